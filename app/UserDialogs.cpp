@@ -1,0 +1,69 @@
+#include "UserDialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+const QString kFilter = QStringLiteral("VKT Files (*.vkt)");
+
+} // namespace
+
+std::unique_ptr<QPrinter> QtUserDialogs::ChoosePrinter(PrintJobKind)
+{
+    // A new printer each time: the second dialog starts on the default printer,
+    // whatever was chosen for the first job.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), parent_);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    return printer;
+}
+
+std::optional<QString> QtUserDialogs::AskOpenPath()
+{
+    QFileDialog dialog(parent_, QString(), lastFolder_, kFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("vkt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
+    lastFolder_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+std::optional<QString> QtUserDialogs::AskSavePath()
+{
+    QFileDialog dialog(parent_, QString(), lastFolder_, kFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("vkt"));
+    // QFileDialog asks before replacing an existing file unless told not to.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
+    lastFolder_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+bool QtUserDialogs::ConfirmExit()
+{
+    return QMessageBox::question(parent_, QStringLiteral("Выход из программы"),
+                                 QStringLiteral("В форме могут находиться несохраненные данные. "
+                                                "Вы действительно хотите выйти из программы?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+void QtUserDialogs::ShowError(const QString &title, const QString &message)
+{
+    QMessageBox::critical(parent_, title, message);
+}

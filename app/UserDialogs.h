@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PrintJobs.h"
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// Every modal question the program asks goes through here, so that tests can
+// script the answers and never block on a dialog.
+class UserDialogs : public PrinterChooser {
+public:
+    // A path to open or to save to; nothing when the clerk cancels.
+    virtual std::optional<QString> AskOpenPath() = 0;
+    virtual std::optional<QString> AskSavePath() = 0;
+    virtual bool ConfirmExit() = 0;
+    virtual void ShowError(const QString &title, const QString &message) = 0;
+};
+
+// The real dialogs of Qt, modal over `parent`.
+class QtUserDialogs : public UserDialogs {
+public:
+    explicit QtUserDialogs(QWidget *parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget *parent) { parent_ = parent; }
+
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job) override;
+    std::optional<QString> AskOpenPath() override;
+    std::optional<QString> AskSavePath() override;
+    bool ConfirmExit() override;
+    void ShowError(const QString &title, const QString &message) override;
+
+private:
+    QWidget *parent_;
+    QString lastFolder_;
+};

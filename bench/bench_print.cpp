@@ -1,0 +1,54 @@
+// Drawing cost of all sheets on the recording device, and a whole PDF export.
+//   bench_print draw [iterations]   CPU time per full set of sheets
+//   bench_print export OUT.pdf      one export, for timing the whole process
+#include "PrintJobs.h"
+#include "RecordFixtures.h"
+#include "RecordingDevice.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+SheetTime Fixed()
+{
+    return 1709629200;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("draw");
+    const ApplicantRecord record = FullRecord(20, 20);
+    if (mode == QStringLiteral("export") && argc > 2) {
+        QGuiApplication app(argc, argv);
+        QString error;
+        if (!ExportPdf(record, QString::fromLocal8Bit(argv[2]), Fixed, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
+    const int iterations = argc > 2 ? std::atoi(argv[2]) : 2000;
+    RecordingDevice portrait(4960, 7016), landscape(7016, 4960);
+    const double start = CpuSeconds();
+    for (int i = 0; i < iterations; ++i) {
+        portrait.clear();
+        landscape.clear();
+        PrintApplicationSet(portrait, record, Fixed);
+        PrintRequestSet(landscape, record, Fixed);
+    }
+    const double perSet = (CpuSeconds() - start) / iterations;
+    std::printf("draw all sheets, 20 children + 20 work places: %.1f us CPU per set (%d sets)\n",
+                perSet * 1e6, iterations);
+    return 0;
+}

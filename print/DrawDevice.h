@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+// A text font as the sheets ask for it: the height of the character cell in
+// device pixels (ascent + descent, not the em size) and a weight, 400 or 700.
+// The face is always "Arial".
+struct FontSpec {
+    int cellHeight = 0;
+    int weight = 400;
+
+    bool operator==(const FontSpec &) const = default;
+};
+
+// A solid black pen; width 0 draws the thinnest line the device has.
+struct PenSpec {
+    int width = 0;
+
+    bool operator==(const PenSpec &) const = default;
+};
+
+// What the sheets need of a printer: select a font or a pen (getting back the
+// one that was selected, so it can be put back), put text by the top-left
+// corner of its cell on an opaque white cell, measure text, draw lines, move
+// the viewport origin, and bracket pages and documents. All coordinates are
+// device pixels.
+class DrawDevice {
+public:
+    virtual ~DrawDevice() = default;
+
+    // The printable area in device pixels (the original's HORZRES/VERTRES).
+    virtual int printableWidth() const = 0;
+    virtual int printableHeight() const = 0;
+
+    // False when the job could not be opened (no printer, file not writable).
+    virtual bool startDoc(const QString &documentName) = 0;
+    virtual void startPage() = 0;
+    virtual void endPage() = 0;
+    // False when the finished job could not be handed over.
+    virtual bool endDoc() = 0;
+
+    virtual FontSpec selectFont(const FontSpec &font) = 0;
+    virtual PenSpec selectPen(const PenSpec &pen) = 0;
+
+    virtual void textOut(int x, int y, const QString &text) = 0;
+    // The width of a text in the selected font, measured as a menu caption is:
+    // a single '&' is a mnemonic prefix and takes no room, "&&" is one '&'.
+    virtual int measureText(const QString &text) = 0;
+
+    virtual void moveTo(int x, int y) = 0;
+    virtual void lineTo(int x, int y) = 0;
+
+    // Every later device point is shifted by this origin (until it is set again).
+    virtual void setViewportOrigin(int x, int y) = 0;
+};
+
+// The text that measuring takes into account, with mnemonic prefixes removed.
+QString MeasuredText(const QString &text);

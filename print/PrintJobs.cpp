@@ -1,0 +1,117 @@
+#include "PrintJobs.h"
+
+#include "ApplicantRecord.h"
+#include "PageScale.h"
+#include "PainterDevice.h"
+#include "Sheets.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace {
+
+using SheetFunction = void (*)(DrawDevice &, const PageScale &, const ApplicantRecord &, const Clock &);
+
+JobOutcome RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantRecord &record,
+                        const Clock &clock)
+{
+    PreparePrinter(printer, job);
+    PainterDevice device(&printer);
+    const bool ok = job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
+                                                  : PrintRequestSet(device, record, clock);
+    if (ok)
+        return {JobOutcome::State::Printed, {}};
+    QString where = printer.printerName();
+    if (where.isEmpty())
+        where = printer.outputFileName();
+    QString reason = device.lastError();
+    if (reason.isEmpty())
+        reason = QStringLiteral("принтер не принял задание");
+    return {JobOutcome::State::Failed,
+            QStringLiteral("Не удалось напечатать на «%1»: %2.").arg(where, reason)};
+}
+
+} // namespace
+
+bool PrintApplicationSet(DrawDevice &dc, const ApplicantRecord &record, const Clock &clock)
+{
+    const PageScale scale = PageScale::Portrait(dc.printableWidth(), dc.printableHeight());
+    if (!dc.startDoc(kJobName))
+        return false;
+    for (SheetFunction sheet : {&DrawDepartureSheet, &DrawApplicationSheet1, &DrawApplicationSheet2}) {
+        dc.startPage();
+        sheet(dc, scale, record, clock);
+        dc.endPage();
+    }
+    return dc.endDoc();
+}
+
+bool PrintRequestSet(DrawDevice &dc, const ApplicantRecord &record, const Clock &clock)
+{
+    const PageScale scale = PageScale::Landscape(dc.printableWidth(), dc.printableHeight());
+    if (!dc.startDoc(kJobName))
+        return false;
+    dc.startPage();
+    DrawRequestPages(dc, scale, record, clock);
+    dc.endPage();
+    return dc.endDoc();
+}
+
+void PreparePrinter(QPrinter &printer, PrintJobKind job)
+{
+    printer.setFullPage(false);
+    printer.setDocName(kJobName);
+    if (job == PrintJobKind::Landscape)
+        printer.setPageOrientation(QPageLayout::Landscape);
+    // Qt keeps its own default margins otherwise; the sheet is meant to spread
+    // over everything the printer can print.
+    QPageLayout layout = printer.pageLayout();
+    printer.setPageMargins(layout.minimumMargins(), layout.units());
+}
+
+PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &chooser, const Clock &clock)
+{
+    PrintOutcome outcome;
+    if (std::unique_ptr<QPrinter> printer = chooser.ChoosePrinter(PrintJobKind::Portrait))
+        outcome.portrait = RunOnPrinter(*printer, PrintJobKind::Portrait, record, clock);
+    if (std::unique_ptr<QPrinter> printer = chooser.ChoosePrinter(PrintJobKind::Landscape))
+        outcome.landscape = RunOnPrinter(*printer, PrintJobKind::Landscape, record, clock);
+    return outcome;
+}
+
+bool ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock, QString *error)
+{
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать PDF «%1»: %2.").arg(path, reason);
+        return false;
+    };
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+
+    bool drawn = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Бланкир"));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        PainterDevice device(&writer, PainterDevice::Mode::OneFile);
+        drawn = PrintApplicationSet(device, record, clock);
+        if (drawn) {
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+            drawn = PrintRequestSet(device, record, clock);
+        }
+        drawn = device.finish() && drawn;
+    }
+    if (!drawn) {
+        file.cancelWriting();
+        return fail(QStringLiteral("страницы не удалось нарисовать"));
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}

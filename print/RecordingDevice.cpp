@@ -1,0 +1,113 @@
+#include "RecordingDevice.h"
+
+#include <utility>
+
+RecordingDevice::RecordingDevice(int printableWidth, int printableHeight)
+    : width(printableWidth), height(printableHeight),
+      width_([](const QString &measured, const FontSpec &font) {
+          return static_cast<int>(measured.size()) * (font.cellHeight / 2);
+      })
+{
+    calls_.reserve(1024);
+}
+
+bool RecordingDevice::startDoc(const QString &documentName)
+{
+    calls_.push_back({Op::StartDoc, 0, 0, documentName, {}, {}});
+    return startDocResult_;
+}
+
+void RecordingDevice::startPage()
+{
+    calls_.push_back({Op::StartPage});
+}
+
+void RecordingDevice::endPage()
+{
+    calls_.push_back({Op::EndPage});
+}
+
+bool RecordingDevice::endDoc()
+{
+    calls_.push_back({Op::EndDoc});
+    return true;
+}
+
+FontSpec RecordingDevice::selectFont(const FontSpec &font)
+{
+    calls_.push_back({Op::SelectFont, 0, 0, {}, font, {}});
+    return std::exchange(font_, font);
+}
+
+PenSpec RecordingDevice::selectPen(const PenSpec &pen)
+{
+    calls_.push_back({Op::SelectPen, 0, 0, {}, {}, pen});
+    return std::exchange(pen_, pen);
+}
+
+void RecordingDevice::textOut(int x, int y, const QString &text)
+{
+    calls_.push_back({Op::TextOut, x, y, text, font_, {}});
+}
+
+int RecordingDevice::measureText(const QString &text)
+{
+    return width_(MeasuredText(text), font_);
+}
+
+void RecordingDevice::moveTo(int x, int y)
+{
+    calls_.push_back({Op::MoveTo, x, y});
+}
+
+void RecordingDevice::lineTo(int x, int y)
+{
+    calls_.push_back({Op::LineTo, x, y, {}, {}, pen_});
+}
+
+void RecordingDevice::setViewportOrigin(int x, int y)
+{
+    calls_.push_back({Op::SetViewportOrigin, x, y});
+}
+
+std::vector<RecordingDevice::Text> RecordingDevice::texts() const
+{
+    std::vector<Text> result;
+    int page = -1, ox = 0, oy = 0;
+    for (const Call &c : calls_) {
+        if (c.op == Op::StartPage)
+            ++page;
+        else if (c.op == Op::SetViewportOrigin)
+            ox = c.x, oy = c.y;
+        else if (c.op == Op::TextOut)
+            result.push_back({page, c.x + ox, c.y + oy, c.text, c.font});
+    }
+    return result;
+}
+
+std::vector<RecordingDevice::Line> RecordingDevice::lines() const
+{
+    std::vector<Line> result;
+    int page = -1, ox = 0, oy = 0, cx = 0, cy = 0;
+    for (const Call &c : calls_) {
+        if (c.op == Op::StartPage) {
+            ++page;
+        } else if (c.op == Op::SetViewportOrigin) {
+            ox = c.x, oy = c.y;
+        } else if (c.op == Op::MoveTo) {
+            cx = c.x + ox, cy = c.y + oy;
+        } else if (c.op == Op::LineTo) {
+            result.push_back({page, cx, cy, c.x + ox, c.y + oy, c.pen.width});
+            cx = c.x + ox, cy = c.y + oy;
+        }
+    }
+    return result;
+}
+
+int RecordingDevice::pageCount() const
+{
+    int pages = 0;
+    for (const Call &c : calls_)
+        pages += c.op == Op::StartPage;
+    return pages;
+}

@@ -1,0 +1,7 @@
+#include "ApplicantRecord.h"
+
+void ResetRecord(ApplicantRecord &record)
+{
+    record = ApplicantRecord{};
+    record.clearance = QStringLiteral("Нет");
+}

@@ -1,0 +1,185 @@
+#include "ApplicantRecord.h"
+#include "PageScale.h"
+#include "RecordFixtures.h"
+#include "RecordingDevice.h"
+#include "Sheets.h"
+
+#include <QTest>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// Logical units map one to one, so positions read as in the layout.
+const PageScale kUnit{1.0f, 1.0f};
+
+SheetTime Noon(int year, int month, int day)
+{
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+RecordingDevice Draw(const ApplicantRecord &record, SheetTime when = Noon(2024, 3, 5))
+{
+    RecordingDevice dc(800, 1131);
+    DrawDepartureSheet(dc, kUnit, record, [when] { return when; });
+    return dc;
+}
+
+std::vector<RecordingDevice::Text> TextsAt(const RecordingDevice &dc, int x, int y)
+{
+    std::vector<RecordingDevice::Text> found;
+    for (const auto &t : dc.texts())
+        if (t.x == x && t.y == y)
+            found.push_back(t);
+    return found;
+}
+
+std::optional<QString> TextAt(const RecordingDevice &dc, int x, int y)
+{
+    const auto found = TextsAt(dc, x, y);
+    if (found.empty())
+        return std::nullopt;
+    return found.front().text;
+}
+
+ApplicantRecord Empty()
+{
+    ApplicantRecord r;
+    ResetRecord(r);
+    return r;
+}
+
+} // namespace
+
+class TestDeparture : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fixedRowsAndHeadings()
+    {
+        ApplicantRecord r = Empty();
+        r.surname = QStringLiteral("Иванов");
+        r.birthDate = QStringLiteral("01.01.1970");
+        const RecordingDevice dc = Draw(r);
+        QCOMPARE(TextAt(dc, 42, 52), QStringLiteral("СВЕДЕНИЯ НА ОТЪЕЗЖАЮЩЕГО ЗА ГРАНИЦУ"));
+        QCOMPARE(TextsAt(dc, 392, 52).front().font, (FontSpec{18, 700}));
+        QCOMPARE(TextAt(dc, 42, 92), QStringLiteral("Фамилия: Иванов"));
+        // Empty fields keep their captions, separators included.
+        QCOMPARE(TextAt(dc, 42, 132), QStringLiteral("Имя: "));
+        QCOMPARE(TextAt(dc, 42, 192), QStringLiteral("Число, место, год рождения: 01.01.1970"));
+        QCOMPARE(TextAt(dc, 512, 332), QStringLiteral("Паспорт ОК"));
+        QCOMPARE(TextAt(dc, 512, 512), QStringLiteral("Выписать новый ОК"));
+
+        // 30 texts (rows 1 to 32, one of each alternative pair) and then the grid:
+        // no text is drawn after the first rule.
+        const auto &calls = dc.calls();
+        const auto firstLine = std::find_if(calls.begin(), calls.end(),
+                                            [](const auto &c) { return c.op == RecordingDevice::Op::LineTo; });
+        QVERIFY(std::none_of(firstLine, calls.end(),
+                             [](const auto &c) { return c.op == RecordingDevice::Op::TextOut; }));
+        QCOMPARE(int(dc.texts().size()), 30);
+        // 23 boxes with 38 edges between them, whatever the record holds.
+        QCOMPARE(int(dc.lines().size()), 38);
+        QCOMPARE(int(Draw(FullRecord(12, 7)).lines().size()), 38);
+        // The year cell: a vertical at x 390 from y 70 to 110 and so on, closed by x 510.
+        const auto lines = dc.lines();
+        QVERIFY(std::count_if(lines.begin(), lines.end(), [](const auto &l) {
+                    return l.x1 == 390 && l.x2 == 390 && l.y1 == 70 && l.y2 == 110;
+                }) == 1);
+        QVERIFY(std::count_if(lines.begin(), lines.end(), [](const auto &l) {
+                    return l.x1 == 510 && l.x2 == 510 && l.y1 == 50 && l.y2 == 210;
+                }) == 1);
+    }
+
+    void yearOfTheSheetTime()
+    {
+        const RecordingDevice dc = Draw(Empty(), Noon(2031, 12, 31));
+        const auto year = TextsAt(dc, 462, 172);
+        QCOMPARE(int(year.size()), 1);
+        QCOMPARE(year.front().text, QStringLiteral("2031"));
+        QCOMPARE(year.front().font, (FontSpec{18, 700}));
+    }
+
+    void maritalStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("expected"); // empty: no line at all
+        QTest::newRow("0") << 0 << QStringLiteral("Семейное положение: Холост");
+        QTest::newRow("1") << 1 << QStringLiteral("Семейное положение: Не замужем");
+        QTest::newRow("2") << 2 << QStringLiteral("Семейное положение: Женат");
+        QTest::newRow("3") << 3 << QStringLiteral("Семейное положение: Замужем");
+        QTest::newRow("4") << 4 << QStringLiteral("Семейное положение: Разведен");
+        QTest::newRow("5") << 5 << QStringLiteral("Семейное положение: Разведена");
+        QTest::newRow("nothing chosen") << -1 << QString();
+        QTest::newRow("6") << 6 << QString();
+        QTest::newRow("large") << 1000000 << QString();
+        QTest::newRow("very negative") << -2147483647 << QString();
+    }
+
+    void maritalStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, expected);
+        ApplicantRecord r = Empty();
+        r.maritalStatus = status;
+        const RecordingDevice dc = Draw(r);
+        if (expected.isEmpty()) {
+            QVERIFY(TextsAt(dc, 42, 292).empty());
+            QCOMPARE(int(dc.texts().size()), 29);
+        } else {
+            QCOMPARE(TextAt(dc, 42, 292), expected);
+        }
+    }
+
+    void familyAndWorkRows()
+    {
+        // No children, no work places: plain labels without trailing spaces.
+        RecordingDevice dc = Draw(Empty());
+        QCOMPARE(TextAt(dc, 42, 312), QStringLiteral("Имена и год рождения отъезжающих членов семьи:"));
+        QCOMPARE(TextAt(dc, 42, 392), QStringLiteral("Должность и место работы:"));
+
+        ApplicantRecord r = Empty();
+        r.children = {{QStringLiteral("Иванов Петр"), QStringLiteral("2001 Москва")}, {}};
+        r.workPlaces = {{QStringLiteral("1990"), QStringLiteral("1995"), QStringLiteral("Завод"), QStringLiteral("Тула")},
+                        {QStringLiteral("1995"), QStringLiteral("2000"), QString(), QStringLiteral("Тверь")}};
+        dc = Draw(r);
+        // The children text is wrapped, so its first line starts with a space;
+        // a child with both fields empty still adds its separators.
+        QString family;
+        for (const auto &t : dc.texts())
+            if (t.x == 42 && t.y >= 312 && t.y < 392)
+                family += t.text + u'|';
+        QCOMPARE(family, QStringLiteral(" Имена и год рождения отъезжающих членов семьи: Иванов Петр 2001|Москва,  ,|"));
+        // Only the last work place counts, here with an empty position.
+        QCOMPARE(TextAt(dc, 42, 392), QStringLiteral(" Должность и место работы:"));
+        QCOMPARE(int(TextsAt(dc, 42, 392).size()), 1);
+
+        r.workPlaces.back().positionAndPlace = QStringLiteral("Инженер");
+        QCOMPARE(Draw(r).texts().size(), dc.texts().size());
+        QCOMPARE(TextAt(Draw(r), 42, 392), QStringLiteral(" Должность и место работы: Инженер"));
+    }
+
+    void longFamilyRunsOverTheWorkRow()
+    {
+        ApplicantRecord r = Empty();
+        for (int i = 0; i < 20; ++i)
+            r.children.push_back({QStringLiteral("Ребенок%1").arg(i), QStringLiteral("2000")});
+        r.workPlaces = {{{}, {}, QStringLiteral("Токарь"), {}}};
+        const RecordingDevice dc = Draw(r);
+        // The fifth line of the family text lands on y 392, and the work text
+        // is drawn there all the same: nothing below moves.
+        const auto atWorkRow = TextsAt(dc, 42, 392);
+        QCOMPARE(int(atWorkRow.size()), 2);
+        QVERIFY(atWorkRow[0].text.contains(QStringLiteral("Ребенок")));
+        QCOMPARE(atWorkRow[1].text, QStringLiteral(" Должность и место работы: Токарь"));
+        QCOMPARE(TextAt(dc, 42, 452), QStringLiteral("Номер и дата решения"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDeparture)
+#include "tst_departure.moc"

@@ -1,0 +1,218 @@
+#include "PageScale.h"
+#include "Primitives.h"
+#include "RecordingDevice.h"
+#include "SheetTime.h"
+
+#include <QTest>
+#include <bit>
+#include <cstdint>
+
+using Op = RecordingDevice::Op;
+
+struct WrappedLine {
+    int y;
+    QString text;
+    bool operator==(const WrappedLine &) const = default;
+};
+Q_DECLARE_METATYPE(QList<WrappedLine>)
+
+namespace QTest {
+template <>
+char *toString(const QList<WrappedLine> &lines)
+{
+    QString s;
+    for (const WrappedLine &l : lines)
+        s += QStringLiteral("[%1 \"%2\"] ").arg(l.y).arg(l.text);
+    return qstrdup(s.toUtf8().constData());
+}
+} // namespace QTest
+
+class TestPrimitives : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void scaleConstantsAreTheSinglePrecisionValues()
+    {
+        QCOMPARE(std::bit_cast<std::uint32_t>(PageScale::kPer800), 0x3AA3D70Au);
+        QCOMPARE(std::bit_cast<std::uint32_t>(PageScale::kPer1131), 0x3A67C7DEu);
+    }
+
+    void scaleTruncatesTheExactProduct()
+    {
+        const PageScale portrait = PageScale::Portrait(4960, 7016);
+        QCOMPARE(portrait.sx, 6.1999998f);
+        QCOMPARE(portrait.sy, 6.2033601f);
+        QCOMPARE(portrait.X(800), 4959);
+        QCOMPARE(portrait.Y(1131), 7016);
+        QCOMPARE(portrait.Y(14), 86);
+        QCOMPARE(portrait.X(1), 6);
+        QCOMPARE(portrait.Y(1), 6);
+
+        // The same printer turned: 7016 x 4960 pixels.
+        const PageScale landscape = PageScale::Landscape(7016, 4960);
+        QCOMPARE(landscape.sx, 6.2033601f);
+        QCOMPARE(landscape.sy, 6.1999998f);
+        QCOMPARE(landscape.X(1131), 7016);
+        QCOMPARE(landscape.Y(800), 4959);
+
+        // Toward zero, never to nearest.
+        QCOMPARE(PageScale::Truncate(-1, 6.2f), -6);
+        QCOMPARE((PageScale{0.75f, 0.75f}).X(3), 2);
+    }
+
+    void labelIsPlacedAndSizedThroughTheScale()
+    {
+        RecordingDevice dc(4960, 7016);
+        const PageScale scale = PageScale::Portrait(4960, 7016);
+        DrawLabel(dc, scale, 800, 1131, 14, kBold, QStringLiteral("Фамилия: "));
+        const auto texts = dc.texts();
+        QCOMPARE(texts.size(), size_t(1));
+        QCOMPARE(texts[0].x, 4959);
+        QCOMPARE(texts[0].y, 7016);
+        QCOMPARE(texts[0].font, (FontSpec{86, kBold}));
+        QCOMPARE(texts[0].text, QStringLiteral("Фамилия: "));
+    }
+
+    void wrapped_data()
+    {
+        // Every character is 10 px wide (size 20 at scale 1), so width 100 holds
+        // ten characters, counting the separator before each word.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<WrappedLine>>("expected");
+
+        QTest::newRow("empty text draws nothing") << QString() << 100 << QList<WrappedLine>{};
+        QTest::newRow("one short word keeps its leading space")
+            << QStringLiteral("слово") << 100 << QList<WrappedLine>{{0, QStringLiteral(" слово")}};
+        QTest::newRow("a word too wide alone leaves an empty first line")
+            << QStringLiteral("abcdefghijk") << 100
+            << QList<WrappedLine>{{0, QString()}, {20, QStringLiteral("abcdefghijk")}};
+        QTest::newRow("trailing space is dropped") << QStringLiteral("a b ") << 100
+                                                   << QList<WrappedLine>{{0, QStringLiteral(" a b")}};
+        QTest::newRow("exactly the limit still fits") << QStringLiteral("abcdefghi") << 100
+                                                      << QList<WrappedLine>{{0, QStringLiteral(" abcdefghi")}};
+        QTest::newRow("later lines start with their word")
+            << QStringLiteral("aaaa bbbb cccc dddd eeee") << 100
+            << QList<WrappedLine>{{0, QStringLiteral(" aaaa bbbb")}, {20, QStringLiteral("cccc dddd")},
+                                  {40, QStringLiteral("eeee")}};
+        QTest::newRow("a run of spaces keeps every space") << QStringLiteral("ab   cd") << 100
+                                                           << QList<WrappedLine>{{0, QStringLiteral(" ab   cd")}};
+        QTest::newRow("a break on an empty word starts the next line with a space")
+            << QStringLiteral("aaaaaaaaa  bb") << 100
+            << QList<WrappedLine>{{0, QStringLiteral(" aaaaaaaaa")}, {20, QStringLiteral(" bb")}};
+        QTest::newRow("a leading space gives two spaces") << QStringLiteral(" ab") << 100
+                                                         << QList<WrappedLine>{{0, QStringLiteral("  ab")}};
+        QTest::newRow("a mnemonic ampersand takes no room") << QStringLiteral("a&b") << 30
+                                                            << QList<WrappedLine>{{0, QStringLiteral(" a&b")}};
+        QTest::newRow("a doubled ampersand measures as one")
+            << QStringLiteral("a&&b") << 30 << QList<WrappedLine>{{0, QString()}, {20, QStringLiteral("a&&b")}};
+        QTest::newRow("a word wider than the line stands alone and runs over")
+            << QStringLiteral("ab cdefghijklmn op") << 100
+            << QList<WrappedLine>{{0, QStringLiteral(" ab")}, {20, QStringLiteral("cdefghijklmn")},
+                                  {40, QStringLiteral("op")}};
+    }
+
+    void wrapped()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QList<WrappedLine>, expected);
+
+        RecordingDevice dc(800, 1131);
+        const int lines = DrawWrapped(dc, PageScale{1.0f, 1.0f}, 7, 100, width, 20, kNormal, text);
+        QList<WrappedLine> drawn;
+        for (const auto &t : dc.texts()) {
+            QCOMPARE(t.x, 7);
+            QCOMPARE(t.font, (FontSpec{20, kNormal}));
+            drawn.append({t.y - 100, t.text});
+        }
+        QCOMPARE(drawn, expected);
+        QCOMPARE(lines, int(expected.size()));
+    }
+
+    void wrappedLinesStepTwentyUnitsWhateverTheSize()
+    {
+        RecordingDevice dc(4960, 7016);
+        const PageScale scale = PageScale::Portrait(4960, 7016);
+        // Each character is 43 px (cell 86 / 2); 466 units are 2889.2 px: 67 characters,
+        // so thirty words of seven letters take lines of 8, 8, 8 and 6 words.
+        QString text;
+        for (int i = 0; i < 30; ++i)
+            text += QStringLiteral("слово%1 ").arg(i, 2, 10, QLatin1Char('0'));
+        const int lines = DrawWrapped(dc, scale, 42, 312, 466, 14, kNormal, text);
+        const auto texts = dc.texts();
+        QCOMPARE(lines, 4);
+        QCOMPARE(int(texts.size()), 4);
+        for (int k = 0; k < lines; ++k) {
+            QCOMPARE(texts[k].x, scale.X(42));
+            QCOMPARE(texts[k].y, scale.Y(312 + 20 * k));
+            QVERIFY(texts[k].text.size() * 43 <= 2889);
+        }
+    }
+
+    void boxEdgesAreDrawnLeftRightTopBottomEachWithItsOwnPen()
+    {
+        RecordingDevice dc(4960, 7016);
+        const PageScale scale = PageScale::Portrait(4960, 7016);
+        DrawBoxEdges(dc, scale, 1, 1, 1, 1, 40, 50, 470, 20);
+        const int x0 = scale.X(40), x1 = scale.X(510), y0 = scale.Y(50), y1 = scale.Y(70);
+        using L = RecordingDevice::Line;
+        const std::vector<L> expected = {
+            {-1, x0, y0, x0, y1, 6}, {-1, x1, y0, x1, y1, 6}, {-1, x0, y0, x1, y0, 6}, {-1, x0, y1, x1, y1, 6}};
+        QCOMPARE(dc.lines(), expected);
+        // Each edge: select its pen, move, line, put the old pen back.
+        const std::vector<Op> perEdge = {Op::SelectPen, Op::MoveTo, Op::LineTo, Op::SelectPen};
+        QCOMPARE(int(dc.calls().size()), 16);
+        for (size_t i = 0; i < dc.calls().size(); ++i)
+            QCOMPARE(dc.calls()[i].op, perEdge[i % 4]);
+
+        dc.clear();
+        DrawBoxEdges(dc, scale, 0, 0, 0, 0, 40, 50, 470, 20);
+        QVERIFY(dc.calls().empty());
+        DrawBoxEdges(dc, scale, 0, 0, 0, 2, 40, 50, 470, 20);
+        QCOMPARE(dc.lines(), (std::vector<L>{{-1, x0, y1, x1, y1, 12}}));
+    }
+
+    void primitivesPutBackTheFontAndPenInEffect()
+    {
+        RecordingDevice dc(4960, 7016);
+        const PageScale scale = PageScale::Portrait(4960, 7016);
+        const FontSpec callerFont{33, 555};
+        const PenSpec callerPen{9};
+        dc.selectFont(callerFont);
+        dc.selectPen(callerPen);
+
+        DrawLabel(dc, scale, 10, 10, 16, kNormal, QStringLiteral("метка"));
+        DrawWrapped(dc, scale, 10, 10, 50, 14, kBold, QStringLiteral("несколько слов на строках"));
+        DrawWrapped(dc, scale, 10, 10, 50, 14, kBold, QString());
+        DrawBoxEdges(dc, scale, 1, 1, 1, 1, 0, 0, 10, 10);
+
+        QCOMPARE(dc.currentFont(), callerFont);
+        QCOMPARE(dc.currentPen(), callerPen);
+        for (const auto &t : dc.texts())
+            QVERIFY(t.font != callerFont);
+        for (const auto &l : dc.lines())
+            QCOMPARE(l.penWidth, 6);
+    }
+
+    void datesAreLocalAndFromOneInstant()
+    {
+        // The tests run with TZ=Europe/Moscow (UTC+3): one second after local
+        // midnight on 1 January is still the old year in UTC.
+        std::tm local{};
+        local.tm_year = 2025 - 1900;
+        local.tm_mon = 0;
+        local.tm_mday = 1;
+        local.tm_sec = 1;
+        local.tm_isdst = -1;
+        const SheetTime t = std::mktime(&local);
+        QCOMPARE(YearOf(t), 2025);
+        QCOMPARE(MonthOf(t), 1);
+        QCOMPARE(DayOf(t), 1);
+        QCOMPARE(YearOf(t - 2), 2024);
+        QCOMPARE(MonthOf(t - 2), 12);
+        QCOMPARE(DayOf(t - 2), 31);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPrimitives)
+#include "tst_primitives.moc"
