@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs)
+int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &)
 {
     QDialog window;
     window.setWindowTitle(QStringLiteral("Бланкир"));

@@ -3,5 +3,8 @@
 struct ApplicantRecord;
 class UserDialogs;
 
+#include <QString>
+
 // Shows the program's main window over `record` and returns when it closes.
-int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs);
+// A non-empty `fileToLoad` is loaded at once, as if chosen through "Загрузить".
+int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &fileToLoad = {});
