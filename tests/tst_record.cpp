@@ -1,4 +1,5 @@
 #include "ApplicantRecord.h"
+#include "Cp1251.h"
 
 #include <QTest>
 
@@ -40,6 +41,28 @@ private Q_SLOTS:
         copy.children = {{QStringLiteral("новый"), {}}};
         QCOMPARE(copy.childCount(), 1);
         QVERIFY(!(copy == r));
+    }
+
+    void everyCp1251ByteReadsAndWritesBack()
+    {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(char(b));
+        const QString text = FromCp1251(all);
+        QCOMPARE(text.size(), 256);
+        QVERIFY(CanEncodeCp1251(text));
+        QCOMPARE(ToCp1251(text), all);
+        QCOMPARE(text[0x98].unicode(), char16_t(0x0098));
+        QCOMPARE(FromCp1251("\xC0\xFF\xA8\xB8\xB9\x88"), QStringLiteral("АяЁё№€"));
+    }
+
+    void charactersOutsideCp1251AreRecognised()
+    {
+        QVERIFY(!CanEncodeCp1251(QStringLiteral("Müller")));
+        QVERIFY(!CanEncodeCp1251(QStringLiteral("日本")));
+        QVERIFY(!CanEncodeCp1251(QChar(0x0099)));
+        QVERIFY(CanEncodeCp1251(QStringLiteral("Ёлкин «Ъ» — №5")));
+        QCOMPARE(ToCp1251(QStringLiteral("aä")), QByteArray("a?"));
     }
 };
 
