@@ -4,35 +4,73 @@
 #include "PageScale.h"
 #include "PainterDevice.h"
 #include "Sheets.h"
+#include "Spooler.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace {
 
 using SheetFunction = void (*)(DrawDevice &, const PageScale &, const ApplicantRecord &, const Clock &);
 
+JobOutcome Failed(const QPrinter &printer, const QString &reason)
+{
+    QString where = printer.printerName();
+    if (where.isEmpty())
+        where = printer.outputFileName();
+    return {JobOutcome::State::Failed, QStringLiteral("Не удалось напечатать на «%1»: %2.").arg(where, reason)};
+}
+
 JobOutcome RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantRecord &record,
                         const Clock &clock)
 {
     PreparePrinter(printer, job);
+    // A real printer: Qt's engine renders the job, we hand it to the spooler
+    // ourselves so that a refusal reaches the clerk. The file name must not
+    // end in ".pdf", or Qt would stop treating the printer as a CUPS printer.
+    const bool toSpooler = printer.outputFormat() == QPrinter::NativeFormat;
+    QTemporaryDir spoolDir;
+    const QString spoolFile = spoolDir.filePath(QStringLiteral("job.prn"));
+    if (toSpooler) {
+        if (!spoolDir.isValid())
+            return Failed(printer, QStringLiteral("не удалось создать временный файл задания"));
+        printer.setOutputFileName(spoolFile);
+    }
+
     PainterDevice device(&printer);
-    const bool ok = job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
-                                                  : PrintRequestSet(device, record, clock);
-    if (ok)
-        return {JobOutcome::State::Printed, {}};
-    QString where = printer.printerName();
-    if (where.isEmpty())
-        where = printer.outputFileName();
-    QString reason = device.lastError();
-    if (reason.isEmpty())
-        reason = QStringLiteral("принтер не принял задание");
-    return {JobOutcome::State::Failed,
-            QStringLiteral("Не удалось напечатать на «%1»: %2.").arg(where, reason)};
+    const bool drawn = job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
+                                                     : PrintRequestSet(device, record, clock);
+    if (!drawn) {
+        const QString reason = device.lastError();
+        return Failed(printer, reason.isEmpty() ? QStringLiteral("принтер не принял задание") : reason);
+    }
+    if (toSpooler) {
+        const Spooler::Result sent =
+            Spooler::Submit(printer.printerName(), spoolFile, kJobName, Spooler::JobOptions(printer));
+        if (!sent.ok)
+            return Failed(printer, QStringLiteral("очередь печати отказала: ") + sent.error);
+    }
+    return {JobOutcome::State::Printed, {}};
 }
+
+// Both jobs straight to one queue, without asking (the command line).
+class QueueChooser : public PrinterChooser {
+public:
+    explicit QueueChooser(const QString &queue) : queue_(queue) {}
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind) override
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setPrinterName(queue_);
+        return printer;
+    }
+
+private:
+    QString queue_;
+};
 
 } // namespace
 
@@ -80,6 +118,19 @@ PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &choose
     if (std::unique_ptr<QPrinter> printer = chooser.ChoosePrinter(PrintJobKind::Landscape))
         outcome.landscape = RunOnPrinter(*printer, PrintJobKind::Landscape, record, clock);
     return outcome;
+}
+
+PrintOutcome PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock)
+{
+    // Qt quietly falls back to the default printer for a name it does not
+    // know; a job meant for one queue must never come out of another.
+    if (!Spooler::QueueExists(queue)) {
+        const JobOutcome missing{JobOutcome::State::Failed,
+                                 QStringLiteral("Очередь печати «%1» не найдена.").arg(queue)};
+        return {missing, missing};
+    }
+    QueueChooser chooser(queue);
+    return PrintAllForms(record, chooser, clock);
 }
 
 bool ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock, QString *error)

@@ -44,6 +44,10 @@ struct PrintOutcome {
 // when the first was cancelled, and prints the landscape job.
 PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &chooser, const Clock &clock);
 
+// Both jobs to the CUPS queue `queue`, without dialogs. An unknown queue fails
+// both jobs; nothing is sent anywhere else.
+PrintOutcome PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock);
+
 // Sets a chosen printer up for a job: the printable area is all the printer
 // can print (its minimum margins), the landscape job is turned.
 void PreparePrinter(QPrinter &printer, PrintJobKind job);

@@ -11,6 +11,7 @@ PACKAGES=(
   qt6-translations-l10n qt6-qpa-plugins
   fonts-liberation2
   poppler-utils
+  libcups2-dev cups-daemon cups-client
   "$@"
 )
 

@@ -1,0 +1,74 @@
+#include "Spooler.h"
+
+#include <QPageLayout>
+#include <QPrintEngine>
+#include <QPrinter>
+
+#include <cups/cups.h>
+
+namespace Spooler {
+
+bool QueueExists(const QString &queue)
+{
+    const QByteArray name = queue.toLocal8Bit();
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest)
+        return false;
+    cupsFreeDests(1, dest);
+    return true;
+}
+
+JobOptionList JobOptions(QPrinter &printer)
+{
+    JobOptionList options;
+    const QPageLayout layout = printer.pageLayout();
+    options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
+    if (printer.copyCount() > 1) {
+        options.emplace_back("copies", QByteArray::number(printer.copyCount()));
+        if (printer.collateCopies())
+            options.emplace_back("Collate", "True");
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        options.emplace_back("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        options.emplace_back("sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
+                                                                               : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        options.emplace_back("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        options.emplace_back("sides", "two-sided-short-edge");
+        break;
+    }
+    if (layout.orientation() == QPageLayout::Landscape)
+        options.emplace_back("landscape", "");
+    // Driver options chosen in the dialog's properties, as name/value pairs.
+    // Qt keeps them under a private engine property key (0xfe00).
+    const auto cupsOptionsKey = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
+    const QStringList chosen = printer.printEngine()->property(cupsOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+        options.emplace_back(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit());
+    return options;
+}
+
+Result Submit(const QString &queue, const QString &file, const QString &title,
+              const JobOptionList &options)
+{
+    std::vector<cups_option_t> cupsOptions;
+    cupsOptions.reserve(options.size());
+    for (const auto &[name, value] : options)
+        cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
+    // A printer name may carry an instance ("queue/instance"); CUPS wants the queue.
+    const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.toLocal8Bit().constData(),
+                                   title.toUtf8().constData(), static_cast<int>(cupsOptions.size()),
+                                   cupsOptions.data());
+    if (job > 0)
+        return {true, {}};
+    return {false, QString::fromUtf8(cupsLastErrorString())};
+}
+
+} // namespace Spooler

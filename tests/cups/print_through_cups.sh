@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# End to end through a real spooler: a private cupsd (its own configuration,
+# spool, logs, socket and port under a temporary folder; never the machine's
+# own), a queue whose backend writes every job it receives to a file, and
+# `blankir --print QUEUE FILE` against it.
+#
+#   print_through_cups.sh BLANKIR RECORD.vkt EXPECTED_LANDSCAPE_PAGES
+set -euo pipefail
+
+BLANKIR=$1
+RECORD=$2
+LANDSCAPE_PAGES=$3
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in cupsd lpadmin cupsenable cupsreject pdfinfo; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (packages cups-daemon, cups-client, poppler-utils)"
+done
+
+WORK=$(mktemp -d /tmp/blankir-cups.XXXXXX)
+CUPSD_PID=
+cleanup() {
+  if [ -n "$CUPSD_PID" ]; then
+    kill "$CUPSD_PID" 2>/dev/null || true
+    wait "$CUPSD_PID" 2>/dev/null || true
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+mkdir -p "$WORK"/{conf,spool/tmp,cache,state,logs,run,out,bin/backend}
+# Everything cupsd runs must live in folders only root can write to.
+chmod 0755 "$WORK"
+for d in filter cgi-bin daemon monitor notifier; do
+  [ -e "/usr/lib/cups/$d" ] && ln -s "/usr/lib/cups/$d" "$WORK/bin/$d"
+done
+cat > "$WORK/bin/backend/capture" <<'BACKEND'
+#!/bin/sh
+# capture:/FOLDER writes each job it receives to FOLDER/job-<id>.
+[ $# -eq 0 ] && { echo 'direct capture "Unknown" "Job capture"'; exit 0; }
+dir="${DEVICE_URI#capture:}"
+if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$dir/job-$1.part" && mv "$dir/job-$1.part" "$dir/job-$1"
+BACKEND
+chmod 0700 "$WORK/bin/backend/capture" # run as root, so it may write the folder
+
+# A free port on loopback (the socket is what the clients use).
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])' 2>/dev/null || echo 16631)
+cat > "$WORK/conf/cupsd.conf" <<CONF
+Listen 127.0.0.1:$PORT
+Listen $WORK/run/cups.sock
+LogLevel info
+PageLogFormat "%j name=%{job-name}"
+Browsing No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow all
+</Location>
+CONF
+cat > "$WORK/conf/cups-files.conf" <<CONF
+ServerRoot $WORK/conf
+ServerBin $WORK/bin
+RequestRoot $WORK/spool
+TempDir $WORK/spool/tmp
+CacheDir $WORK/cache
+StateDir $WORK/state
+AccessLog $WORK/logs/access_log
+ErrorLog $WORK/logs/error_log
+PageLog $WORK/logs/page_log
+Sandboxing relaxed
+CONF
+
+cupsd -f -c "$WORK/conf/cupsd.conf" -s "$WORK/conf/cups-files.conf" >"$WORK/logs/cupsd.out" 2>&1 &
+CUPSD_PID=$!
+export CUPS_SERVER="$WORK/run/cups.sock"
+for _ in $(seq 1 100); do
+  lpstat -r >/dev/null 2>&1 && break
+  kill -0 "$CUPSD_PID" 2>/dev/null || { cat "$WORK/logs/cupsd.out" "$WORK/logs/error_log" >&2 || true; fail "cupsd did not start"; }
+  sleep 0.1
+done
+lpstat -r >/dev/null 2>&1 || fail "cupsd did not answer"
+
+lpadmin -p forms -E -v "capture:$WORK/out" 2>/dev/null
+lpadmin -p refusing -E -v "capture:$WORK/out" 2>/dev/null
+cupsreject refusing
+
+export QT_QPA_PLATFORM=offscreen
+
+# 1. Both jobs reach the queue.
+"$BLANKIR" --print forms "$RECORD" 2>"$WORK/stderr" || { cat "$WORK/stderr" >&2; fail "--print exited $?"; }
+for _ in $(seq 1 300); do
+  [ "$(ls "$WORK/out" | grep -c '^job-[0-9]*$')" -ge 2 ] && break
+  sleep 0.1
+done
+mapfile -t jobs < <(ls "$WORK/out" | grep '^job-[0-9]*$' | sort -t- -k2 -n)
+[ ${#jobs[@]} -eq 2 ] || fail "expected 2 jobs in the queue's output, found ${#jobs[@]}: $(ls "$WORK/out")"
+
+pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
+# Width and height of each page as the viewer shows it (rotation applied).
+orientations() {
+  pdfinfo -f 1 -l 999 "$1" | awk '
+    /^Page +[0-9]+ size:/ { w[$2] = $4; h[$2] = $6 }
+    /^Page +[0-9]+ rot:/  { r[$2] = $4 }
+    END { for (p in w) { W = w[p]; H = h[p]; if (r[p] % 180) { t = W; W = H; H = t }
+          print (W > H ? "landscape" : "portrait") } }' | sort -u
+}
+portrait_job="$WORK/out/${jobs[0]}"
+landscape_job="$WORK/out/${jobs[1]}"
+[ "$(pages "$portrait_job")" = 3 ] || fail "portrait job has $(pages "$portrait_job") pages, expected 3"
+[ "$(orientations "$portrait_job")" = portrait ] || fail "portrait job pages: $(orientations "$portrait_job")"
+[ "$(pages "$landscape_job")" = "$LANDSCAPE_PAGES" ] || fail "landscape job has $(pages "$landscape_job") pages, expected $LANDSCAPE_PAGES"
+[ "$(orientations "$landscape_job")" = landscape ] || fail "landscape job pages: $(orientations "$landscape_job")"
+# Both jobs went to the spooler under the document name.
+for _ in $(seq 1 50); do [ "$(grep -c . "$WORK/logs/page_log" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c 'name=Загран-паспорт$' "$WORK/logs/page_log" || true)" = 2 ] \
+  || fail "job names in the page log: $(cat "$WORK/logs/page_log" 2>/dev/null)"
+echo "ok: portrait job 3 pages, landscape job $LANDSCAPE_PAGES pages"
+
+# 2. An unknown queue is an error, and nothing is printed anywhere.
+before=$(ls "$WORK/out" | wc -l)
+if "$BLANKIR" --print no-such-queue "$RECORD" 2>"$WORK/stderr"; then fail "--print to an unknown queue exited 0"; fi
+grep -q 'no-such-queue' "$WORK/stderr" || fail "no message naming the unknown queue: $(cat "$WORK/stderr")"
+echo "ok: unknown queue refused: $(head -n1 "$WORK/stderr")"
+
+# 3. A queue that refuses jobs is reported, not taken for printed.
+if "$BLANKIR" --print refusing "$RECORD" 2>"$WORK/stderr"; then fail "--print to a refusing queue exited 0"; fi
+[ -s "$WORK/stderr" ] || fail "no message for a refused job"
+echo "ok: refused job reported: $(head -n1 "$WORK/stderr")"
+sleep 0.5
+[ "$(ls "$WORK/out" | wc -l)" = "$before" ] || fail "a job came out although it should not have"
