@@ -1,6 +1,7 @@
 #include "PainterDevice.h"
 
-#include <QFontMetricsF>
+#include <QFont>
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QPen>
@@ -11,23 +12,13 @@
 
 namespace {
 
-// The sheets ask for a font by the height of its character cell (ascent +
-// descent), as printers have always been given it; Qt sizes a font by its em.
-// Scale the em so the cell comes out at the height asked for.
-QFont CellSizedFont(const FontSpec &spec, QPaintDevice *device, double *baseline)
+QFont ArialFont(int weight, int pixelSize)
 {
     QFont font(QStringLiteral("Arial"));
-    font.setKerning(false); // printer text is laid out glyph by glyph, unkerned
     font.setStyleStrategy(QFont::PreferOutline);
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight, 1, 1000)));
-    const int cell = std::max(1, spec.cellHeight);
-    font.setPixelSize(cell);
-    QFontMetricsF probe(font, device);
-    const double probeCell = probe.ascent() + probe.descent();
-    const double ratio = probeCell > 0 ? cell / probeCell : 1.0;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(cell * ratio))));
-    *baseline = probeCell > 0 ? cell * probe.ascent() / probeCell : cell;
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+    font.setPixelSize(std::max(1, pixelSize));
     return font;
 }
 
@@ -115,17 +106,46 @@ PenSpec PainterDevice::selectPen(const PenSpec &pen)
     return std::exchange(pen_, pen);
 }
 
+// The sheets ask for a font by the height of its character cell (ascent +
+// descent), as printers have always been given it; Qt sizes a font by its em.
+// The em is scaled so the cell comes out at the height asked for.
 const PainterDevice::SizedFont &PainterDevice::currentFont()
 {
     const quint64 key = (static_cast<quint64>(static_cast<quint32>(font_.cellHeight)) << 32)
         | static_cast<quint32>(font_.weight);
     auto it = fonts_.find(key);
-    if (it == fonts_.end()) {
-        SizedFont sized;
-        sized.font = CellSizedFont(font_, device_, &sized.baseline);
-        it = fonts_.insert(key, sized);
+    if (it != fonts_.end())
+        return *it;
+
+    // One face per weight is looked up through the font database; every size
+    // is then a resized copy of it, which is far cheaper than a new lookup.
+    auto face = faces_.find(font_.weight);
+    if (face == faces_.end()) {
+        constexpr int probeSize = 1000;
+        Face loaded{QRawFont::fromFont(ArialFont(font_.weight, probeSize)), 1.0, 0.8};
+        const double cell = loaded.font.ascent() + loaded.font.descent();
+        if (cell > 0) {
+            loaded.cellPerPixel = cell / probeSize;
+            loaded.ascentShare = loaded.font.ascent() / cell;
+        }
+        face = faces_.insert(font_.weight, loaded);
     }
-    return *it;
+    const int cell = std::max(1, font_.cellHeight);
+    SizedFont sized{face->font, cell * face->ascentShare};
+    sized.font.setPixelSize(std::max(1.0, std::round(cell / face->cellPerPixel)));
+    return *fonts_.insert(key, sized);
+}
+
+void PainterDevice::Layout(const SizedFont &font, const QString &text, QList<quint32> *glyphs,
+                           QList<int> *advances) const
+{
+    // Laid out glyph by glyph, unkerned and unshaped, as printer text always
+    // was; it is also far cheaper than shaping every label.
+    *glyphs = font.font.glyphIndexesForString(text);
+    const QList<QPointF> design = font.font.advancesForGlyphIndexes(*glyphs, QRawFont::UseDesignMetrics);
+    advances->resize(design.size());
+    for (qsizetype i = 0; i < design.size(); ++i)
+        (*advances)[i] = static_cast<int>(std::lround(design[i].x()));
 }
 
 void PainterDevice::textOut(int x, int y, const QString &text)
@@ -133,19 +153,35 @@ void PainterDevice::textOut(int x, int y, const QString &text)
     if (!painter_.isActive() || text.isEmpty())
         return;
     const SizedFont &sized = currentFont();
-    painter_.setFont(sized.font);
+    QList<quint32> glyphs;
+    QList<int> advances;
+    Layout(sized, text, &glyphs, &advances);
+    QList<QPointF> positions(glyphs.size());
+    int pen = 0;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        positions[i] = QPointF(pen, sized.baseline);
+        pen += advances[i];
+    }
     const QPointF topLeft = origin_ + QPointF(x, y);
     // Text stands on an opaque white cell, so it hides what was drawn under it.
-    const double advance = QFontMetricsF(sized.font, device_).horizontalAdvance(text);
-    painter_.fillRect(QRectF(topLeft, QSizeF(advance, std::max(1, font_.cellHeight))), Qt::white);
+    painter_.fillRect(QRectF(topLeft, QSizeF(pen, std::max(1, font_.cellHeight))), Qt::white);
+    QGlyphRun run;
+    run.setRawFont(sized.font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
     painter_.setPen(QPen(Qt::black));
-    painter_.drawText(topLeft + QPointF(0, sized.baseline), text);
+    painter_.drawGlyphRun(topLeft, run);
 }
 
 int PainterDevice::measureText(const QString &text)
 {
-    const SizedFont &sized = currentFont();
-    return QFontMetrics(sized.font, device_).horizontalAdvance(MeasuredText(text));
+    QList<quint32> glyphs;
+    QList<int> advances;
+    Layout(currentFont(), MeasuredText(text), &glyphs, &advances);
+    int width = 0;
+    for (int advance : advances)
+        width += advance;
+    return width;
 }
 
 void PainterDevice::moveTo(int x, int y)

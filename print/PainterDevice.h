@@ -2,10 +2,10 @@
 
 #include "DrawDevice.h"
 
-#include <QFont>
 #include <QHash>
 #include <QPainter>
 #include <QPointF>
+#include <QRawFont>
 
 class QPagedPaintDevice;
 
@@ -42,15 +42,23 @@ public:
 
 private:
     struct SizedFont {
-        QFont font;
+        QRawFont font;
         double baseline; // from the top of the cell
     };
     const SizedFont &currentFont();
+    // Glyphs of `text` and their advances, each a whole pixel as printers lay text out.
+    void Layout(const SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances) const;
 
     QPagedPaintDevice *device_;
     Mode mode_;
     QPainter painter_;
     QHash<quint64, SizedFont> fonts_;
+    struct Face {
+        QRawFont font;
+        double cellPerPixel; // cell height per pixel of em size
+        double ascentShare;  // of the cell
+    };
+    QHash<int, Face> faces_; // by weight
     FontSpec font_;
     PenSpec pen_;
     QPointF current_;
