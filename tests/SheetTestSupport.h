@@ -8,6 +8,8 @@
 
 #include <ctime>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 // Logical units map one to one, so positions read as in the layout.
@@ -48,4 +50,19 @@ inline ApplicantRecord Empty()
     ApplicantRecord r;
     ResetRecord(r);
     return r;
+}
+
+inline QString Spaces(int n)
+{
+    return QString(n, u' ');
+}
+
+// Horizontal lines with y from fromY to toY, as (y, x from, x to).
+inline std::set<std::tuple<int, int, int>> HorizontalLines(const RecordingDevice &dc, int fromY, int toY)
+{
+    std::set<std::tuple<int, int, int>> found;
+    for (const auto &l : dc.lines())
+        if (l.y1 == l.y2 && l.y1 >= fromY && l.y1 <= toY)
+            found.insert({l.y1, l.x1, l.x2});
+    return found;
 }

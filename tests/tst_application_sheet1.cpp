@@ -6,8 +6,6 @@
 
 #include <QTest>
 #include <algorithm>
-#include <set>
-#include <tuple>
 
 using Op = RecordingDevice::Op;
 
@@ -18,21 +16,6 @@ RecordingDevice Draw(const ApplicantRecord &record)
     RecordingDevice dc(800, 1131);
     DrawApplicationSheet1(dc, kUnit, record, [] { return Noon(2024, 3, 5); });
     return dc;
-}
-
-QString Spaces(int n)
-{
-    return QString(n, u' ');
-}
-
-// Horizontal lines as (y, x from, x to).
-std::set<std::tuple<int, int, int>> HorizontalLines(const RecordingDevice &dc, int fromY, int toY)
-{
-    std::set<std::tuple<int, int, int>> found;
-    for (const auto &l : dc.lines())
-        if (l.y1 == l.y2 && l.y1 >= fromY && l.y1 <= toY)
-            found.insert({l.y1, l.x1, l.x2});
-    return found;
 }
 
 } // namespace
