@@ -17,3 +17,16 @@ void DrawApplicationSheet2(DrawDevice &dc, const PageScale &scale, const Applica
                            const Clock &clock);
 void DrawRequestPages(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record,
                       const Clock &clock);
+
+// Which surname a copy of the request shows: the current one whole, or the
+// first word of a former one.
+enum class RequestVariant { CurrentSurname = 0, FormerSurname1 = 1, FormerSurname2 = 2 };
+
+// The second copy on a request sheet stands this many logical units to the
+// right of the first.
+inline constexpr int kRequestCopyOffset = 565;
+
+// One copy of the request, shifted right by `xOffset` logical units through the
+// viewport origin (left set for the next copy to replace). Reads `clock` once.
+void DrawRequestCopy(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record,
+                     const Clock &clock, int xOffset, RequestVariant variant);

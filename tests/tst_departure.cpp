@@ -2,57 +2,19 @@
 #include "PageScale.h"
 #include "RecordFixtures.h"
 #include "RecordingDevice.h"
+#include "SheetTestSupport.h"
 #include "Sheets.h"
 
 #include <QTest>
 #include <algorithm>
-#include <optional>
 
 namespace {
-
-// Logical units map one to one, so positions read as in the layout.
-const PageScale kUnit{1.0f, 1.0f};
-
-SheetTime Noon(int year, int month, int day)
-{
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
 
 RecordingDevice Draw(const ApplicantRecord &record, SheetTime when = Noon(2024, 3, 5))
 {
     RecordingDevice dc(800, 1131);
     DrawDepartureSheet(dc, kUnit, record, [when] { return when; });
     return dc;
-}
-
-std::vector<RecordingDevice::Text> TextsAt(const RecordingDevice &dc, int x, int y)
-{
-    std::vector<RecordingDevice::Text> found;
-    for (const auto &t : dc.texts())
-        if (t.x == x && t.y == y)
-            found.push_back(t);
-    return found;
-}
-
-std::optional<QString> TextAt(const RecordingDevice &dc, int x, int y)
-{
-    const auto found = TextsAt(dc, x, y);
-    if (found.empty())
-        return std::nullopt;
-    return found.front().text;
-}
-
-ApplicantRecord Empty()
-{
-    ApplicantRecord r;
-    ResetRecord(r);
-    return r;
 }
 
 } // namespace

@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY2(ExportPdf(FullRecord(), pdf, FixedTime, &error), qPrintable(error));
 
         const QList<QSizeF> pages = PageSizes(pdf);
-        QCOMPARE(pages.size(), 4); // three portrait sheets, one request sheet (no former surnames drawn yet)
+        QCOMPARE(pages.size(), 6); // three portrait sheets, three request sheets (two former surnames)
         for (int i = 0; i < 3; ++i)
             QVERIFY(qAbs(pages[i].width() - 595.3) < 1 && qAbs(pages[i].height() - 841.9) < 1);
         QVERIFY(qAbs(pages[3].width() - 841.9) < 1 && qAbs(pages[3].height() - 595.3) < 1);

@@ -1,0 +1,68 @@
+#pragma once
+
+// Helpers for tests that draw a sheet on the recording device.
+#include "ApplicantRecord.h"
+#include "PageScale.h"
+#include "RecordingDevice.h"
+#include "SheetTime.h"
+
+#include <ctime>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <vector>
+
+// Logical units map one to one, so positions read as in the layout.
+inline const PageScale kUnit{1.0f, 1.0f};
+
+// Local noon of a day, away from any change of date around midnight.
+inline SheetTime Noon(int year, int month, int day)
+{
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+inline std::vector<RecordingDevice::Text> TextsAt(const RecordingDevice &dc, int x, int y)
+{
+    std::vector<RecordingDevice::Text> found;
+    for (const auto &t : dc.texts())
+        if (t.x == x && t.y == y)
+            found.push_back(t);
+    return found;
+}
+
+inline std::optional<QString> TextAt(const RecordingDevice &dc, int x, int y)
+{
+    const auto found = TextsAt(dc, x, y);
+    if (found.empty())
+        return std::nullopt;
+    return found.front().text;
+}
+
+// The record as the program starts with it.
+inline ApplicantRecord Empty()
+{
+    ApplicantRecord r;
+    ResetRecord(r);
+    return r;
+}
+
+inline QString Spaces(int n)
+{
+    return QString(n, u' ');
+}
+
+// Horizontal lines with y from fromY to toY, as (y, x from, x to).
+inline std::set<std::tuple<int, int, int>> HorizontalLines(const RecordingDevice &dc, int fromY, int toY)
+{
+    std::set<std::tuple<int, int, int>> found;
+    for (const auto &l : dc.lines())
+        if (l.y1 == l.y2 && l.y1 >= fromY && l.y1 <= toY)
+            found.insert({l.y1, l.x1, l.x2});
+    return found;
+}
