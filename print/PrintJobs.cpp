@@ -162,7 +162,12 @@ bool ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &
         file.cancelWriting();
         return fail(QStringLiteral("страницы не удалось нарисовать"));
     }
-    if (!file.commit())
-        return fail(file.errorString());
+    // QSaveFile::commit() does not notice when its own final flush fails (a
+    // full disk, a size limit), so flush first and let that failure count.
+    if (!file.flush() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
     return true;
 }

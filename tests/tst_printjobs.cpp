@@ -4,6 +4,7 @@
 #include "RecordingDevice.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -11,6 +12,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using Op = RecordingDevice::Op;
 
@@ -183,6 +187,46 @@ private Q_SLOTS:
         QVERIFY2(qAbs(m.captured(2).toDouble() - 52 * pt) < 2, qPrintable(m.captured(2)));
         QVERIFY(html.contains(QStringLiteral(">Иванова</word>")));
         QVERIFY(html.contains(QStringLiteral(">2024</word>")));
+    }
+
+    void anExportCutShortKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("limit");
+        // Limits below, at and between the writer's buffer sizes: the last
+        // piece of the file is written only by the final flush.
+        for (int limit : {4096, 16384, 20000, 32768})
+            QTest::newRow(qPrintable(QString::number(limit))) << limit;
+    }
+
+    void anExportCutShortKeepsTheOldFile()
+    {
+        QFETCH(int, limit);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
+        {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        // A file size limit stops the write part way, as a full disk would,
+        // and does so for root as well.
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = limit;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const bool exported = ExportPdf(FullRecord(), pdf, FixedTime, &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedSignal);
+
+        QVERIFY(!exported);
+        QVERIFY(error.contains(pdf));
+        QFile kept(pdf);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("forms.pdf")});
     }
 
     void aFailedExportLeavesNoFile()
