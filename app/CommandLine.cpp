@@ -17,12 +17,14 @@ namespace {
 
 const QString kProgram = QStringLiteral("blankir");
 
-const QString kUsage = QStringLiteral("Использование: blankir [ФАЙЛ.vkt] или blankir --export-pdf ВЫХОД.pdf "
+const QString kUsage = QStringLiteral("Использование: blankir [ФАЙЛ.vkt], blankir --export-pdf ВЫХОД.pdf "
+                                      "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt или blankir --print ОЧЕРЕДЬ "
                                       "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt (подробнее: blankir --help)");
 
 const QString kHelp = QStringLiteral(
     "Использование: blankir [ФАЙЛ.vkt]\n"
     "               blankir --export-pdf ВЫХОД.pdf [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
+    "               blankir --print ОЧЕРЕДЬ [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
     "\n"
     "Бланкир: анкета на заграничный паспорт и печать её бланков.\n"
     "\n"
@@ -30,6 +32,8 @@ const QString kHelp = QStringLiteral(
     "                           или взять данные для --export-pdf\n"
     "  --export-pdf ВЫХОД.pdf   без окна записать в PDF бланки обоих заданий\n"
     "                           печати; при ошибке файл PDF не создаётся\n"
+    "  --print ОЧЕРЕДЬ          без окна и вопросов отправить оба задания\n"
+    "                           печати в очередь CUPS с этим именем\n"
     "  --date ГГГГ-ММ-ДД        дата на бланках (полдень этого дня);\n"
     "                           без неё берётся текущее время\n"
     "  -h, --help               показать эту справку\n"
@@ -93,9 +97,10 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
     const QCommandLineOption showVersion({QStringLiteral("v"), QStringLiteral("version")}, {});
     const QCommandLineOption exportPdf(QStringLiteral("export-pdf"), {}, QStringLiteral("OUT.pdf"));
+    const QCommandLineOption print(QStringLiteral("print"), {}, QStringLiteral("QUEUE"));
     const QCommandLineOption date(QStringLiteral("date"), {}, QStringLiteral("YYYY-MM-DD"));
     QCommandLineParser parser;
-    parser.addOptions({help, showVersion, exportPdf, date});
+    parser.addOptions({help, showVersion, exportPdf, print, date});
 
     if (!parser.parse(arguments))
         return Refuse(ParseMistake(parser));
@@ -112,9 +117,11 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
         return Refuse(QStringLiteral("лишние аргументы: нужен один файл анкеты, а дано %1").arg(files.size()));
     command.recordPath = files.value(0);
 
+    if (parser.isSet(exportPdf) && parser.isSet(print))
+        return Refuse(QStringLiteral("параметры «--export-pdf» и «--print» не сочетаются: выберите один"));
     if (parser.isSet(date)) {
-        if (!parser.isSet(exportPdf))
-            return Refuse(QStringLiteral("параметр «--date» действует только вместе с «--export-pdf»"));
+        if (!parser.isSet(exportPdf) && !parser.isSet(print))
+            return Refuse(QStringLiteral("параметр «--date» действует только вместе с «--export-pdf» или «--print»"));
         const QString value = parser.value(date);
         command.date = QDate::fromString(value, Qt::ISODate);
         if (!command.date.isValid() || value.size() != 10)
@@ -131,6 +138,14 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
         // Writing the PDF over the record file would lose the record.
         if (SameFile(command.pdfPath, command.recordPath))
             return Refuse(QStringLiteral("файл PDF не может быть тем же файлом, что и анкета"));
+    }
+    if (parser.isSet(print)) {
+        command.action = CommandLine::Action::Print;
+        command.queue = parser.value(print);
+        if (command.queue.isEmpty())
+            return Refuse(QStringLiteral("не указана очередь печати для «--print»"));
+        if (command.recordPath.isEmpty())
+            return Refuse(QStringLiteral("не указан файл анкеты для «--print»"));
     }
     return command;
 }
@@ -160,45 +175,73 @@ void OnlyQtErrors(QtMsgType type, const QMessageLogContext &context, const QStri
 
 } // namespace
 
-void PrepareHeadlessExport()
+void PrepareHeadless()
 {
     qtMessages = qInstallMessageHandler(OnlyQtErrors);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-int RunExport(const CommandLine &command)
-{
-    auto fail = [](const QString &line) {
-        WriteStderr(kProgram + QStringLiteral(": ") + line + u'\n');
-        return kExitFailed;
-    };
+namespace {
 
-    ApplicantRecord record;
+int Fail(const QString &line)
+{
+    WriteStderr(kProgram + QStringLiteral(": ") + line + u'\n');
+    return kExitFailed;
+}
+
+// Loads the record for work that nobody watches; an empty string when it loaded whole.
+QString LoadUnattended(const CommandLine &command, ApplicantRecord &record)
+{
     ResetRecord(record);
     const RecordReadResult read = ReadRecordFile(command.recordPath, record);
     if (read.outcome == RecordReadResult::Outcome::Failed)
-        return fail(QStringLiteral("не удалось загрузить %1: %2.").arg(Quoted(command.recordPath), read.error));
-    // Forms printed from a cut-off file would silently lack
-    // children or work places; nobody watches an export, so refuse it.
+        return QStringLiteral("не удалось загрузить %1: %2.").arg(Quoted(command.recordPath), read.error);
+    // Forms made from a cut-off file would silently lack children or work
+    // places; nobody watches this, so refuse it.
     if (read.outcome == RecordReadResult::Outcome::Incomplete)
-        return fail(QStringLiteral("файл %1 неполный: он обрывается перед строкой %2; PDF не записан "
-                                   "(откройте файл в программе, проверьте и сохраните его)")
-                        .arg(Quoted(command.recordPath))
-                        .arg(read.firstMissingLine));
+        return QStringLiteral("файл %1 неполный: он обрывается перед строкой %2; бланки не сделаны "
+                              "(откройте файл в программе, проверьте и сохраните его)")
+            .arg(Quoted(command.recordPath))
+            .arg(read.firstMissingLine);
+    return {};
+}
 
-    Clock clock = SystemClockNow;
-    if (command.date.isValid()) {
-        // Noon is on the same day in every time zone offset that matters, and
-        // never falls into a daylight-saving gap.
-        const SheetTime noon = QDateTime(command.date, QTime(12, 0)).toSecsSinceEpoch();
-        clock = [noon] { return noon; };
-    }
+Clock ClockFor(const CommandLine &command)
+{
+    if (!command.date.isValid())
+        return SystemClockNow;
+    // Noon is on the same day in every time zone offset that matters, and
+    // never falls into a daylight-saving gap.
+    const SheetTime noon = QDateTime(command.date, QTime(12, 0)).toSecsSinceEpoch();
+    return [noon] { return noon; };
+}
+
+} // namespace
+
+int RunExport(const CommandLine &command)
+{
+    ApplicantRecord record;
+    if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
+        return Fail(problem);
     QString error;
-    if (!ExportPdf(record, command.pdfPath, clock, &error)) {
+    if (!ExportPdf(record, command.pdfPath, ClockFor(command), &error)) {
         const QString problem = WriteProblemAt(command.pdfPath);
-        return fail(problem.isEmpty() ? error
+        return Fail(problem.isEmpty() ? error
                                       : QStringLiteral("не удалось записать PDF %1: %2.").arg(Quoted(command.pdfPath), problem));
     }
+    return 0;
+}
+
+int RunPrint(const CommandLine &command)
+{
+    ApplicantRecord record;
+    if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
+        return Fail(problem);
+    const PrintOutcome outcome = PrintToQueue(record, command.queue, ClockFor(command));
+    if (outcome.portrait.state == JobOutcome::State::Failed)
+        return Fail(outcome.portrait.error);
+    if (outcome.landscape.state == JobOutcome::State::Failed)
+        return Fail(outcome.landscape.error);
     return 0;
 }

@@ -7,16 +7,19 @@
 // What the program is asked to do:
 //   blankir [FILE.vkt]
 //   blankir --export-pdf OUT.pdf [--date YYYY-MM-DD] FILE.vkt
+//   blankir --print QUEUE [--date YYYY-MM-DD] FILE.vkt
 struct CommandLine {
     enum class Action {
         RunWindow, // the main window, loading recordPath first when there is one
         ExportPdf, // recordPath to pdfPath, without any window
+        Print,     // recordPath's two jobs to the CUPS queue `queue`, without any window or dialog
         Show,      // help or version: `text` for standard output, exit 0
         Refuse     // a mistake: `text` (the mistake, then the usage line) for standard error
     };
     Action action = Action::RunWindow;
     QString recordPath;
     QString pdfPath;
+    QString queue;
     QDate date; // for the sheets; invalid means today
     QString text;
 };
@@ -33,9 +36,13 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
 void WriteStdout(const QString &text);
 void WriteStderr(const QString &text);
 
-// The PDF export never needs a screen: unless a platform was chosen, use the
-// one that draws off screen. Call before the application object exists.
-void PrepareHeadlessExport();
+// The PDF export and printing from the command line never need a screen:
+// unless a platform was chosen, use the one that draws off screen. Call before
+// the application object exists.
+void PrepareHeadless();
 // Loads the record file and writes the PDF; on failure writes one line to
 // standard error and leaves no PDF. Needs a QGuiApplication. Returns the exit code.
 int RunExport(const CommandLine &command);
+// Loads the record file and sends both jobs to the queue; exit code 0 only when
+// the spooler accepted both. Needs a QGuiApplication.
+int RunPrint(const CommandLine &command);

@@ -22,10 +22,11 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Refuse:
         WriteStderr(command.text);
         return kExitUsage;
-    case CommandLine::Action::ExportPdf: {
-        PrepareHeadlessExport();
+    case CommandLine::Action::ExportPdf:
+    case CommandLine::Action::Print: {
+        PrepareHeadless();
         QGuiApplication app(argc, argv);
-        return RunExport(command);
+        return command.action == CommandLine::Action::Print ? RunPrint(command) : RunExport(command);
     }
     case CommandLine::Action::RunWindow:
         break;

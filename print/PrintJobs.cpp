@@ -22,7 +22,10 @@ JobOutcome Failed(const QPrinter &printer, const QString &reason)
     QString where = printer.printerName();
     if (where.isEmpty())
         where = printer.outputFileName();
-    return {JobOutcome::State::Failed, QStringLiteral("Не удалось напечатать на «%1»: %2.").arg(where, reason)};
+    QString sentence = reason.trimmed();
+    if (!sentence.endsWith(u'.'))
+        sentence += u'.';
+    return {JobOutcome::State::Failed, QStringLiteral("Не удалось напечатать на «%1»: %2").arg(where, sentence)};
 }
 
 JobOutcome RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantRecord &record,

@@ -95,16 +95,20 @@ private Q_SLOTS:
         const QString date = QStringLiteral("--date");
         const QString out = QStringLiteral("out.pdf");
         const QString vkt = QStringLiteral("a.vkt");
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--print"), vkt}
-                                        << QStringLiteral("неизвестный параметр «--print»");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--fax"), vkt}
+                                        << QStringLiteral("неизвестный параметр «--fax»");
         QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")}
                                               << QStringLiteral("неизвестный параметр «-x»");
         QTest::newRow("option without its value") << QStringList{pdf} << QStringLiteral("у параметра «--export-pdf» нет значения");
         QTest::newRow("two record files") << QStringList{vkt, QStringLiteral("b.vkt")} << QStringLiteral("лишние аргументы");
         QTest::newRow("export without a record file") << QStringList{pdf, out}
                                                       << QStringLiteral("не указан файл анкеты");
+        QTest::newRow("print without a record file") << QStringList{QStringLiteral("--print"), QStringLiteral("q")}
+                                                     << QStringLiteral("не указан файл анкеты для «--print»");
+        QTest::newRow("export and print at once")
+            << QStringList{pdf, out, QStringLiteral("--print"), QStringLiteral("q"), vkt} << QStringLiteral("не сочетаются");
         QTest::newRow("date without export") << QStringList{date, QStringLiteral("2024-03-05"), vkt}
-                                             << QStringLiteral("только вместе с «--export-pdf»");
+                                             << QStringLiteral("только вместе с «--export-pdf» или «--print»");
         QTest::newRow("no such day") << QStringList{pdf, out, date, QStringLiteral("2024-02-30"), vkt}
                                      << QStringLiteral("неверная дата «2024-02-30»");
         QTest::newRow("date not in ISO form") << QStringList{pdf, out, date, QStringLiteral("05.03.2024"), vkt}

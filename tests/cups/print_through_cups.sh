@@ -12,6 +12,10 @@ RECORD=$2
 LANDSCAPE_PAGES=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: a private cupsd runs its backends as root only for root; run the tests as root (scripts/test does)"
+  exit 77
+fi
 for tool in cupsd lpadmin cupsenable cupsreject pdfinfo; do
   command -v "$tool" >/dev/null || fail "$tool is missing (packages cups-daemon, cups-client, poppler-utils)"
 done
@@ -48,7 +52,7 @@ cat > "$WORK/conf/cupsd.conf" <<CONF
 Listen 127.0.0.1:$PORT
 Listen $WORK/run/cups.sock
 LogLevel info
-PageLogFormat "%j name=%{job-name}"
+PageLogFormat %j name=%{job-name}
 Browsing No
 DefaultAuthType None
 <Location />
