@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-liberation2
   poppler-utils
   libcups2-dev cups-daemon cups-client
+  desktop-file-utils shared-mime-info
   "$@"
 )
 
