@@ -67,3 +67,15 @@ void QtUserDialogs::ShowError(const QString &title, const QString &message)
 {
     QMessageBox::critical(parent_, title, message);
 }
+
+bool QtUserDialogs::KeepIncompleteLoad(const QString &path, int firstMissingLine)
+{
+    return QMessageBox::question(parent_, QStringLiteral("Загрузка"),
+                                 QStringLiteral("Файл «%1» оборван: в нём нет строки %2 и следующих.\n\n"
+                                                "Оставить то, что удалось загрузить? "
+                                                "«Нет» вернёт данные, которые были в форме до загрузки.")
+                                     .arg(path)
+                                     .arg(firstMissingLine),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
