@@ -1,18 +1,39 @@
 #include "ApplicantRecord.h"
+#include "CommandLine.h"
 #include "StartWindow.h"
 #include "UserDialogs.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("blankir"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Бланкир"));
-    QApplication::setApplicationVersion(QStringLiteral(BLANKIR_VERSION));
+    QCoreApplication::setApplicationName(QStringLiteral("blankir"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BLANKIR_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Бланкир"));
 
+    // Read before any application object exists: help, version, mistakes and
+    // the export must all work without a display.
+    const CommandLine command = ParseCommandLine(ArgumentsOf(argc, argv), QStringLiteral(BLANKIR_VERSION));
+    switch (command.action) {
+    case CommandLine::Action::Show:
+        WriteStdout(command.text);
+        return 0;
+    case CommandLine::Action::Refuse:
+        WriteStderr(command.text);
+        return kExitUsage;
+    case CommandLine::Action::ExportPdf: {
+        PrepareHeadlessExport();
+        QGuiApplication app(argc, argv);
+        return RunExport(command);
+    }
+    case CommandLine::Action::RunWindow:
+        break;
+    }
+
+    QApplication app(argc, argv);
     ApplicantRecord record;
     QtUserDialogs dialogs;
-    RunMainWindow(record, dialogs);
+    RunMainWindow(record, dialogs, command.recordPath);
     return 0;
 }

@@ -1,0 +1,204 @@
+#include "CommandLine.h"
+
+#include "ApplicantRecord.h"
+#include "FileProblems.h"
+#include "PrintJobs.h"
+#include "RecordFile.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+const QString kProgram = QStringLiteral("blankir");
+
+const QString kUsage = QStringLiteral("Использование: blankir [ФАЙЛ.vkt] или blankir --export-pdf ВЫХОД.pdf "
+                                      "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt (подробнее: blankir --help)");
+
+const QString kHelp = QStringLiteral(
+    "Использование: blankir [ФАЙЛ.vkt]\n"
+    "               blankir --export-pdf ВЫХОД.pdf [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
+    "\n"
+    "Бланкир: анкета на заграничный паспорт и печать её бланков.\n"
+    "\n"
+    "  ФАЙЛ.vkt                 файл анкеты: открыть его в окне программы\n"
+    "                           или взять данные для --export-pdf\n"
+    "  --export-pdf ВЫХОД.pdf   без окна записать в PDF бланки обоих заданий\n"
+    "                           печати; при ошибке файл PDF не создаётся\n"
+    "  --date ГГГГ-ММ-ДД        дата на бланках (полдень этого дня);\n"
+    "                           без неё берётся текущее время\n"
+    "  -h, --help               показать эту справку\n"
+    "  -v, --version            показать версию программы\n");
+
+CommandLine Refuse(const QString &mistake)
+{
+    CommandLine command;
+    command.action = CommandLine::Action::Refuse;
+    command.text = kProgram + QStringLiteral(": ") + mistake + u'\n' + kUsage + u'\n';
+    return command;
+}
+
+QString Quoted(const QString &path)
+{
+    return u'«' + QDir::toNativeSeparators(path) + u'»';
+}
+
+// QCommandLineParser says what went wrong in English; say it in Russian.
+QString ParseMistake(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("неизвестный параметр «%1%2»")
+            .arg(unknown.constFirst().size() == 1 ? u"-" : u"--", unknown.constFirst());
+    const QRegularExpressionMatch quoted = QRegularExpression(QStringLiteral("'(.*)'")).match(parser.errorText());
+    if (quoted.hasMatch() && parser.errorText().startsWith(QLatin1String("Missing value")))
+        return QStringLiteral("у параметра «%1» нет значения").arg(quoted.captured(1));
+    if (quoted.hasMatch() && parser.errorText().startsWith(QLatin1String("Unexpected value")))
+        return QStringLiteral("параметр «%1» не принимает значения").arg(quoted.captured(1));
+    return parser.errorText();
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QFileInfo x(a), y(b);
+    if (x.exists() && y.exists())
+        return x.canonicalFilePath() == y.canonicalFilePath();
+    return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
+
+void Write(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+QStringList ArgumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+CommandLine ParseCommandLine(const QStringList &arguments, const QString &version)
+{
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
+    const QCommandLineOption showVersion({QStringLiteral("v"), QStringLiteral("version")}, {});
+    const QCommandLineOption exportPdf(QStringLiteral("export-pdf"), {}, QStringLiteral("OUT.pdf"));
+    const QCommandLineOption date(QStringLiteral("date"), {}, QStringLiteral("YYYY-MM-DD"));
+    QCommandLineParser parser;
+    parser.addOptions({help, showVersion, exportPdf, date});
+
+    if (!parser.parse(arguments))
+        return Refuse(ParseMistake(parser));
+
+    CommandLine command;
+    if (parser.isSet(help) || parser.isSet(showVersion)) {
+        command.action = CommandLine::Action::Show;
+        command.text = parser.isSet(help) ? kHelp : kProgram + u' ' + version + u'\n';
+        return command;
+    }
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return Refuse(QStringLiteral("лишние аргументы: нужен один файл анкеты, а дано %1").arg(files.size()));
+    command.recordPath = files.value(0);
+
+    if (parser.isSet(date)) {
+        if (!parser.isSet(exportPdf))
+            return Refuse(QStringLiteral("параметр «--date» действует только вместе с «--export-pdf»"));
+        const QString value = parser.value(date);
+        command.date = QDate::fromString(value, Qt::ISODate);
+        if (!command.date.isValid() || value.size() != 10)
+            return Refuse(QStringLiteral("неверная дата «%1», нужна в виде ГГГГ-ММ-ДД").arg(value));
+    }
+
+    if (parser.isSet(exportPdf)) {
+        command.action = CommandLine::Action::ExportPdf;
+        command.pdfPath = parser.value(exportPdf);
+        if (command.pdfPath.isEmpty())
+            return Refuse(QStringLiteral("не указан файл PDF для «--export-pdf»"));
+        if (command.recordPath.isEmpty())
+            return Refuse(QStringLiteral("не указан файл анкеты для «--export-pdf»"));
+        // Writing the PDF over the record file would lose the record.
+        if (SameFile(command.pdfPath, command.recordPath))
+            return Refuse(QStringLiteral("файл PDF не может быть тем же файлом, что и анкета"));
+    }
+    return command;
+}
+
+void WriteStdout(const QString &text)
+{
+    Write(stdout, text);
+}
+
+void WriteStderr(const QString &text)
+{
+    Write(stderr, text);
+}
+
+namespace {
+
+QtMessageHandler qtMessages = nullptr;
+
+// The export promises one line on standard error when it fails and nothing
+// when it works, so Qt's remarks about the environment (no XDG_RUNTIME_DIR,
+// and the like) are kept out of it; real errors still get through.
+void OnlyQtErrors(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        qtMessages(type, context, message);
+}
+
+} // namespace
+
+void PrepareHeadlessExport()
+{
+    qtMessages = qInstallMessageHandler(OnlyQtErrors);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int RunExport(const CommandLine &command)
+{
+    auto fail = [](const QString &line) {
+        WriteStderr(kProgram + QStringLiteral(": ") + line + u'\n');
+        return kExitFailed;
+    };
+
+    ApplicantRecord record;
+    ResetRecord(record);
+    const RecordReadResult read = ReadRecordFile(command.recordPath, record);
+    if (read.outcome == RecordReadResult::Outcome::Failed)
+        return fail(QStringLiteral("не удалось загрузить %1: %2.").arg(Quoted(command.recordPath), read.error));
+    // Bank-style forms printed from a cut-off file would silently lack
+    // children or work places; nobody watches an export, so refuse it.
+    if (read.outcome == RecordReadResult::Outcome::Incomplete)
+        return fail(QStringLiteral("файл %1 неполный: он обрывается перед строкой %2; PDF не записан "
+                                   "(откройте файл в программе, проверьте и сохраните его)")
+                        .arg(Quoted(command.recordPath))
+                        .arg(read.firstMissingLine));
+
+    Clock clock = SystemClockNow;
+    if (command.date.isValid()) {
+        // Noon is on the same day in every time zone offset that matters, and
+        // never falls into a daylight-saving gap.
+        const SheetTime noon = QDateTime(command.date, QTime(12, 0)).toSecsSinceEpoch();
+        clock = [noon] { return noon; };
+    }
+    QString error;
+    if (!ExportPdf(record, command.pdfPath, clock, &error)) {
+        const QString problem = WriteProblemAt(command.pdfPath);
+        return fail(problem.isEmpty() ? error
+                                      : QStringLiteral("не удалось записать PDF %1: %2.").arg(Quoted(command.pdfPath), problem));
+    }
+    return 0;
+}

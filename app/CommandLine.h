@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// What the program is asked to do:
+//   blankir [FILE.vkt]
+//   blankir --export-pdf OUT.pdf [--date YYYY-MM-DD] FILE.vkt
+struct CommandLine {
+    enum class Action {
+        RunWindow, // the main window, loading recordPath first when there is one
+        ExportPdf, // recordPath to pdfPath, without any window
+        Show,      // help or version: `text` for standard output, exit 0
+        Refuse     // a mistake: `text` (the mistake, then the usage line) for standard error
+    };
+    Action action = Action::RunWindow;
+    QString recordPath;
+    QString pdfPath;
+    QDate date; // for the sheets; invalid means today
+    QString text;
+};
+
+// Exit codes: 0 done, 1 the work failed, 2 the command line was wrong.
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+QStringList ArgumentsOf(int argc, char *argv[]);
+// Needs no application object: help, version and mistakes must not need a display.
+CommandLine ParseCommandLine(const QStringList &arguments, const QString &version);
+
+// Prints `text` as it is, in the terminal's encoding.
+void WriteStdout(const QString &text);
+void WriteStderr(const QString &text);
+
+// The PDF export never needs a screen: unless a platform was chosen, use the
+// one that draws off screen. Call before the application object exists.
+void PrepareHeadlessExport();
+// Loads the record file and writes the PDF; on failure writes one line to
+// standard error and leaves no PDF. Needs a QGuiApplication. Returns the exit code.
+int RunExport(const CommandLine &command);

@@ -1,0 +1,202 @@
+// The blankir executable as a user runs it: exit codes, what it prints, what it leaves on disk.
+#include "RecordFile.h"
+#include "RecordFixtures.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Without any display, and without a Qt platform chosen for it.
+Run Blankir(const QStringList &arguments, const QString &dir = {}, const QString &timeZone = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    if (!timeZone.isEmpty())
+        env.insert(QStringLiteral("TZ"), timeZone);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir);
+    process.start(QStringLiteral(BLANKIR_EXE), arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString Poppler(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PdfText(const QString &path)
+{
+    return Poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+}
+
+QString PdfPageSizes(const QString &path)
+{
+    return Poppler(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                               QStringLiteral("99"), path});
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void versionAndHelpNeedNoDisplay()
+    {
+        const Run version = Blankir({QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QStringLiteral("blankir " BLANKIR_VERSION "\n"));
+        QCOMPARE(version.err, QString());
+
+        const Run help = Blankir({QStringLiteral("-h")});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.startsWith(QStringLiteral("Использование: blankir [ФАЙЛ.vkt]\n")));
+        QVERIFY(help.out.contains(QStringLiteral("--export-pdf ВЫХОД.pdf")));
+        QVERIFY(help.out.contains(QStringLiteral("--date ГГГГ-ММ-ДД")));
+        QCOMPARE(help.err, QString());
+    }
+
+    void mistakesAreRefusedWithTheUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("mistake");
+        const QString pdf = QStringLiteral("--export-pdf");
+        const QString date = QStringLiteral("--date");
+        const QString out = QStringLiteral("out.pdf");
+        const QString vkt = QStringLiteral("a.vkt");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--print"), vkt}
+                                        << QStringLiteral("неизвестный параметр «--print»");
+        QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")}
+                                              << QStringLiteral("неизвестный параметр «-x»");
+        QTest::newRow("option without its value") << QStringList{pdf} << QStringLiteral("у параметра «--export-pdf» нет значения");
+        QTest::newRow("two record files") << QStringList{vkt, QStringLiteral("b.vkt")} << QStringLiteral("лишние аргументы");
+        QTest::newRow("export without a record file") << QStringList{pdf, out}
+                                                      << QStringLiteral("не указан файл анкеты");
+        QTest::newRow("date without export") << QStringList{date, QStringLiteral("2024-03-05"), vkt}
+                                             << QStringLiteral("только вместе с «--export-pdf»");
+        QTest::newRow("no such day") << QStringList{pdf, out, date, QStringLiteral("2024-02-30"), vkt}
+                                     << QStringLiteral("неверная дата «2024-02-30»");
+        QTest::newRow("date not in ISO form") << QStringList{pdf, out, date, QStringLiteral("05.03.2024"), vkt}
+                                              << QStringLiteral("неверная дата «05.03.2024»");
+        QTest::newRow("PDF over the record file") << QStringList{pdf, QStringLiteral("./a.vkt"), vkt}
+                                                  << QStringLiteral("тем же файлом, что и анкета");
+    }
+
+    void mistakesAreRefusedWithTheUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, mistake);
+        QTemporaryDir dir;
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).ok);
+        const QByteArray before = ReadAll(dir.filePath(QStringLiteral("a.vkt")));
+
+        const Run run = Blankir(arguments, dir.path());
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QString());
+        const QStringList lines = run.err.split(u'\n');
+        QCOMPARE(lines.size(), 3); // the mistake, the usage, nothing after the last line end
+        QVERIFY2(lines[0].startsWith(QStringLiteral("blankir: ")) && lines[0].contains(mistake), qPrintable(lines[0]));
+        QVERIFY(lines[1].startsWith(QStringLiteral("Использование: blankir ")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.pdf"))));
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("a.vkt"))), before);
+    }
+
+    void exportWritesBothJobsForTheGivenDay()
+    {
+        QTemporaryDir dir;
+        const QString vkt = dir.filePath(QStringLiteral("anketa.vkt"));
+        const QString pdf = dir.filePath(QStringLiteral("anketa.pdf"));
+        QVERIFY(WriteRecordFile(vkt, FullRecord()).ok);
+
+        // Local noon of the day: at UTC-10 midnight UTC would still be the day before.
+        const Run run = Blankir({QStringLiteral("--export-pdf"), pdf, QStringLiteral("--date"),
+                                 QStringLiteral("2020-01-01"), vkt},
+                                {}, QStringLiteral("Pacific/Honolulu"));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, QString());
+        QVERIFY(ReadAll(pdf).startsWith("%PDF-"));
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Иванова")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("2020")) && !text.contains(QStringLiteral("2019")), qPrintable(text));
+        // Three portrait pages, then the landscape job.
+        const QString pages = PdfPageSizes(pdf);
+        QVERIFY2(pages.contains(QStringLiteral("Page    3 size:  595 x 842"))
+                     && pages.contains(QStringLiteral("Page    4 size:  842 x 595")),
+                 qPrintable(pages));
+    }
+
+    void failedExportSaysWhyInOneLine_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("pdf");
+        QTest::addColumn<QString>("reason");
+        const QByteArray good = EncodeRecord(FullRecord());
+        const QString out = QStringLiteral("out.pdf");
+        QTest::newRow("record file missing") << QStringLiteral("missing.vkt") << good << out
+                                             << QStringLiteral("не удалось загрузить «missing.vkt»: файл не найден.");
+        QTest::newRow("not a record file") << QStringLiteral("a.vkt") << QByteArray("%PDF-1.4\n\0\0", 11) << out
+                                           << QStringLiteral("в строке 2 есть нулевой байт");
+        QTest::newRow("incomplete record file") << QStringLiteral("a.vkt") << good.left(good.indexOf("\r\n") + 2) << out
+                                                << QStringLiteral("файл «a.vkt» неполный: он обрывается перед строкой 2");
+        QTest::newRow("PDF folder missing") << QStringLiteral("a.vkt") << good << QStringLiteral("no/out.pdf")
+                                            << QStringLiteral("не удалось записать PDF «no/out.pdf»: папка");
+    }
+
+    void failedExportSaysWhyInOneLine()
+    {
+        QFETCH(QString, record);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, pdf);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(WriteBytes(dir.filePath(QStringLiteral("a.vkt")), contents));
+        // A PDF already there is left as it was.
+        QVERIFY(WriteBytes(dir.filePath(QStringLiteral("out.pdf")), "old"));
+
+        const Run run = Blankir({QStringLiteral("--export-pdf"), pdf, record}, dir.path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith(QStringLiteral("blankir: ")) && run.err.contains(reason), qPrintable(run.err));
+        QCOMPARE(run.err.count(u'\n'), 1);
+        QVERIFY(run.err.endsWith(u'\n'));
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("out.pdf"))), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("a.vkt"), QStringLiteral("out.pdf")}));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
