@@ -133,7 +133,7 @@ void MainDialog::OnSave()
     const RecordWriteResult result = WriteRecordFile(*path, record);
     if (!result.ok)
         dialogs.ShowError(QStringLiteral("Сохранение"),
-                          QStringLiteral("Не удалось сохранить файл «%1»: %2").arg(*path, result.error));
+                          QStringLiteral("Не удалось сохранить «%1»: %2.").arg(*path, result.error));
 }
 
 void MainDialog::OnLoad()
@@ -157,7 +157,7 @@ void MainDialog::LoadChosenFile(const QString &path)
     CreateSelectedPage();
     if (result.outcome == RecordReadResult::Outcome::Failed)
         dialogs.ShowError(QStringLiteral("Загрузка"),
-                          QStringLiteral("Не удалось загрузить файл «%1»: %2").arg(path, result.error));
+                          QStringLiteral("Не удалось загрузить «%1»: %2.").arg(path, result.error));
 }
 
 void MainDialog::OnPrint()

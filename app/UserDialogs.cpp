@@ -71,7 +71,7 @@ void QtUserDialogs::ShowError(const QString &title, const QString &message)
 bool QtUserDialogs::KeepIncompleteLoad(const QString &path, int firstMissingLine)
 {
     return QMessageBox::question(parent_, QStringLiteral("Загрузка"),
-                                 QStringLiteral("Файл «%1» оборван: в нём нет строки %2 и следующих.\n\n"
+                                 QStringLiteral("Файл «%1» неполный: он обрывается перед строкой %2.\n\n"
                                                 "Оставить то, что удалось загрузить? "
                                                 "«Нет» вернёт данные, которые были в форме до загрузки.")
                                      .arg(path)

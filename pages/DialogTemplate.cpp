@@ -118,13 +118,13 @@ QWidget *MakeControl(QWidget *dialog, const ControlTemplate &control, const Dial
     return nullptr;
 }
 
-// The control a label names, when the label stands beside it: on the same
-// row of the template, to its right.
+// The field a label names, when the label stands beside it: on the same row
+// of the template, to its right.
 const ControlTemplate *ControlBeside(const DialogTemplate &t, const ControlTemplate &label)
 {
     const ControlTemplate *nearest = nullptr;
     for (const ControlTemplate &c : t.controls)
-        if (c.kind != ControlKind::Label && c.rect.y == label.rect.y
+        if ((c.kind == ControlKind::Edit || c.kind == ControlKind::DropDownList) && c.rect.y == label.rect.y
             && c.rect.x >= label.rect.x + label.rect.width && (!nearest || c.rect.x < nearest->rect.x))
             nearest = &c;
     return nearest;
