@@ -1,5 +1,5 @@
-// Development aid: draws the window's five tabs and the two item dialogs,
-// filled with a sample applicant, into PNG files for docs/.
+// Development aid: draws the window's five tabs, the two item dialogs and
+// the exit question, filled with a sample applicant, into PNG files for docs/.
 //
 //   Xvfb :99 & DISPLAY=:99 build/app/blankir-screenshots docs
 //
@@ -11,15 +11,16 @@
 #include "Page.h"
 #include "RecordFile.h"
 #include "RecordFixtures.h"
+#include "StartWindow.h"
 #include "UserDialogs.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
 #include <QPrinter>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
 
@@ -58,8 +59,8 @@ int main(int argc, char *argv[])
     }
     const QDir out(args.at(1));
     QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    if (!InstallQtRussian(qtTexts))
+        QTextStream(stderr) << "Qt's Russian texts are missing (qt6-translations-l10n)\n";
 
     // The sample goes in the way a clerk's file does.
     QTemporaryDir temp;
@@ -96,5 +97,16 @@ int main(int argc, char *argv[])
     WorkPlaceDialog placeDialog(&place, &window);
     placeDialog.show();
     ok = Save(&placeDialog, out.filePath(QStringLiteral("dialog-work-place.png"))) && ok;
+    placeDialog.hide();
+
+    // The exit question as the program asks it, to show Qt's buttons in Russian.
+    QtUserDialogs real(&window);
+    QTimer::singleShot(200, &window, [&] {
+        if (QWidget *question = QApplication::activeModalWidget()) {
+            ok = Save(question, out.filePath(QStringLiteral("dialog-exit.png"))) && ok;
+            question->close();
+        }
+    });
+    real.ConfirmExit();
     return ok ? 0 : 1;
 }

@@ -8,13 +8,18 @@
 #include <QTimer>
 #include <QTranslator>
 
+bool InstallQtRussian(QTranslator &translator)
+{
+    if (!translator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
+}
+
 int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &fileToLoad)
 {
-    // Qt's own texts (standard buttons, the file and print dialogs) in Russian,
-    // like everything else the clerk reads.
+    // Qt's own texts in Russian, like everything else the clerk reads.
     QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    InstallQtRussian(qtTexts);
 
     MainDialog window(record, dialogs);
     // Qt's dialogs belong over the window, so that they stay on top of it.

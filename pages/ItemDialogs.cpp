@@ -23,12 +23,20 @@ QLineEdit *ItemDialog::Edit(int id) const
     return FindControl<QLineEdit>(this, id);
 }
 
+void ItemDialog::FocusFirstEdit(QLineEdit *edit)
+{
+    // All selected, so typing replaces it, but selected from the end back to
+    // the start: a text longer than the narrow field shows its beginning.
+    edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
+    edit->setFocus();
+}
+
 ChildDialog::ChildDialog(ChildEntry *boundEntry, QWidget *parent)
     : ItemDialog(kChildTemplate, parent), boundEntry(boundEntry)
 {
     Edit(1031)->setText(boundEntry->fullName);
     Edit(1020)->setText(boundEntry->birthDateAndPlace);
-    Edit(1031)->setFocus();
+    FocusFirstEdit(Edit(1031));
 }
 
 void ChildDialog::accept()
@@ -45,7 +53,7 @@ WorkPlaceDialog::WorkPlaceDialog(WorkPlaceEntry *boundEntry, QWidget *parent)
     Edit(1034)->setText(boundEntry->leftOn);
     Edit(1035)->setText(boundEntry->positionAndPlace);
     Edit(1036)->setText(boundEntry->address);
-    Edit(1033)->setFocus();
+    FocusFirstEdit(Edit(1033));
 }
 
 void WorkPlaceDialog::accept()

@@ -15,6 +15,7 @@ class ItemDialog : public QDialog {
 protected:
     ItemDialog(const DialogTemplate &dialogTemplate, QWidget *parent);
     QLineEdit *Edit(int id) const;
+    static void FocusFirstEdit(QLineEdit *edit);
 };
 
 // Template 135, "Данные о ребенке".

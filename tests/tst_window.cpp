@@ -289,6 +289,16 @@ private Q_SLOTS:
         f.ClickTab(2);
         QCOMPARE(f.Edit(1022)->text(), QStringLiteral("51"));
         QCOMPARE(f.Edit(1023)->text(), QStringLiteral("7654321"));
+        // A new page takes the focus, ready for typing.
+        QCOMPARE(QApplication::focusWidget(), f.Edit(1022));
+
+        // The keyboard changes tabs too, through the same commit.
+        Type(f.Edit(1024), QStringLiteral("01.02.2010"));
+        QTest::keyClick(f.Edit(1024), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(f.Tabs()->currentIndex(), 3);
+        QCOMPARE(f.record.fpIssuedOn, QStringLiteral("01.02.2010"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.Tabs()->currentIndex(), 2);
 
         QCOMPARE(f.record.idSeries, QStringLiteral("46 03"));
         QCOMPARE(f.record.idIssuedBy, QStringLiteral("ОВД г. Королёва"));
