@@ -96,6 +96,9 @@ void MainDialog::CreateSelectedPage()
     default: return;
     }
     currentPage->show();
+    // The page's frame reaches a little into the row of tabs when the tabs are
+    // taller than the template allowed for; the tabs stay on top and clickable.
+    tabControl->raise();
     // The focus was lost with the old page if it was on one of its controls.
     if (isVisible() && !focusWidget())
         currentPage->FocusFirstControl();

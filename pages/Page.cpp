@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 
 Page::Page(ApplicantRecord &record, const DialogTemplate &pageTemplate, QWidget *parent)
-    : QWidget(parent), record(record), template_(pageTemplate)
+    : QWidget(parent), record(record)
 {
     const DialogUnits units = TemplateUnits(font());
     setGeometry(units.ToPixels(pageTemplate.frame));

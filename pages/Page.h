@@ -14,7 +14,6 @@ public:
     // Copies every control into the record.
     virtual void Commit() = 0;
 
-    const DialogTemplate &Template() const { return template_; }
     // Puts the focus on the page's first control in tab order.
     void FocusFirstControl();
 
@@ -30,6 +29,4 @@ protected:
 
 private:
     void FocusNextControl(QWidget *from);
-
-    const DialogTemplate &template_;
 };

@@ -5,6 +5,7 @@
 #include "MainDialog.h"
 #include "RecordFile.h"
 #include "RecordFixtures.h"
+#include "StartWindow.h"
 #include "UserDialogs.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
@@ -235,6 +237,45 @@ private Q_SLOTS:
         ResetRecord(initial);
         QCOMPARE(f.record, initial);
         QVERIFY(f.dialogs.unexpected.isEmpty());
+    }
+
+    void theProgramsWindowOpensTheGivenFileAndQtSpeaksRussian()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("given.vkt"));
+        QVERIFY(WriteRecordFile(path, FullRecord()).ok);
+        ApplicantRecord record;
+        ScriptedDialogs dialogs;
+        dialogs.exitAnswers = {true};
+
+        // Looks at the running window from inside its event loop, then leaves.
+        QString surname;
+        QString yes;
+        int polls = 0;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *window = qobject_cast<MainDialog *>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            surname = FindControl<QLineEdit>(window, 1011)->text();
+            if (surname.isEmpty() && ++polls < 500)
+                return; // the file is read just after the window opens
+            QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Yes);
+            yes = box.button(QMessageBox::Yes)->text();
+            poll.stop();
+            window->reject();
+        });
+        poll.start();
+        RunMainWindow(record, dialogs, path);
+
+        QCOMPARE(surname, FullRecord().surname);
+        QVERIFY2(yes.contains(QStringLiteral("Да")), qPrintable(yes));
+        QCOMPARE(dialogs.exitQuestions, 1);
+        QVERIFY(dialogs.errors.isEmpty());
+        // The Russian came from the window's translation, which is gone with it.
+        QMessageBox after(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Yes);
+        QVERIFY(!after.button(QMessageBox::Yes)->text().contains(QStringLiteral("Да")));
     }
 
     void typedTextReachesTheRecordOnlyAtTheTabChange()
