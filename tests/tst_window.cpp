@@ -358,13 +358,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dialogCaption");
         QTest::addColumn<QString>("tabWord");
         QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QList<int>>("widths");
         QTest::newRow("children") << 3 << 1026 << QList<int>{1031, 1020} << QStringLiteral("Данные о ребенке")
                                   << QStringLiteral("Дети")
-                                  << QStringList{QStringLiteral("Имя"), QStringLiteral("Дата и место рождения")};
+                                  << QStringList{QStringLiteral("Имя"), QStringLiteral("Дата и место рождения")}
+                                  << QList<int>{200, 300};
         QTest::newRow("work places") << 4 << 1027 << QList<int>{1033, 1034, 1035, 1036}
                                      << QStringLiteral("Место работы") << QStringLiteral("Места работы")
                                      << QStringList{QStringLiteral("Поступил"), QStringLiteral("Уволен"),
-                                                    QStringLiteral("Наименование места"), QStringLiteral("Адрес")};
+                                                    QStringLiteral("Наименование места"), QStringLiteral("Адрес")}
+                                     << QList<int>{100, 100, 200, 200};
     }
 
     void listPagesEditRowsAndCommitThemWhole()
@@ -375,14 +378,19 @@ private Q_SLOTS:
         QFETCH(QString, dialogCaption);
         QFETCH(QString, tabWord);
         QFETCH(QStringList, headings);
+        QFETCH(QList<int>, widths);
 
         Fixture f;
         f.ClickTab(tab);
         auto *list = f.Control<QTreeWidget>(listId);
         QStringList shownHeadings;
-        for (int c = 0; c < list->columnCount(); ++c)
+        QList<int> shownWidths;
+        for (int c = 0; c < list->columnCount(); ++c) {
             shownHeadings.append(list->headerItem()->text(c));
+            shownWidths.append(list->columnWidth(c));
+        }
         QCOMPARE(shownHeadings, headings);
+        QCOMPARE(shownWidths, widths);
 
         const auto rowOf = [&](const QString &name) {
             QStringList texts;
@@ -700,14 +708,17 @@ private Q_SLOTS:
     void enterInsideAPageMovesOnAndNeverPrints()
     {
         Fixture f;
+        // Enter walks the fields in the template's tab order, the former
+        // surnames last, and from the last back to the first, never out to
+        // the window's buttons.
+        QList<int> visited;
         f.Edit(1011)->setFocus();
-        QTest::keyClick(f.Edit(1011), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), f.Edit(1014));
-        // From the last field in tab order back to the first, not out to the buttons.
-        f.Edit(1013)->setFocus();
-        QTest::keyClick(f.Edit(1013), Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(QApplication::focusWidget(), f.Edit(1011));
-        QTest::keyClick(f.Control<QComboBox>(1017), Qt::Key_Return);
+        for (int i = 0; i < 13; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            visited.append(focus->objectName().toInt());
+            QTest::keyClick(focus, i % 2 ? Qt::Key_Enter : Qt::Key_Return, i % 2 ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        QCOMPARE(visited, (QList<int>{1011, 1014, 1015, 1017, 1016, 1018, 1019, 1020, 1021, 1022, 1012, 1013, 1011}));
         QVERIFY(f.dialogs.printerQuestions.empty());
         QVERIFY(f.window.isVisible());
         QVERIFY(f.window.CurrentPage()->isVisible());
