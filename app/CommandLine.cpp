@@ -179,7 +179,7 @@ int RunExport(const CommandLine &command)
     const RecordReadResult read = ReadRecordFile(command.recordPath, record);
     if (read.outcome == RecordReadResult::Outcome::Failed)
         return fail(QStringLiteral("не удалось загрузить %1: %2.").arg(Quoted(command.recordPath), read.error));
-    // Bank-style forms printed from a cut-off file would silently lack
+    // Forms printed from a cut-off file would silently lack
     // children or work places; nobody watches an export, so refuse it.
     if (read.outcome == RecordReadResult::Outcome::Incomplete)
         return fail(QStringLiteral("файл %1 неполный: он обрывается перед строкой %2; PDF не записан "

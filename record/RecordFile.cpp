@@ -9,11 +9,29 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <initializer_list>
+#include <iterator>
 
 namespace {
 
 using Outcome = RecordReadResult::Outcome;
+
+// The texts of lines 1-5 and 8-20; the two integers lie between them.
+constexpr QString ApplicantRecord::*kTextsBeforeIntegers[] = {
+    &ApplicantRecord::surname, &ApplicantRecord::formerSurname1, &ApplicantRecord::formerSurname2,
+    &ApplicantRecord::givenName, &ApplicantRecord::patronymic,
+};
+constexpr QString ApplicantRecord::*kTextsAfterIntegers[] = {
+    &ApplicantRecord::clearance, &ApplicantRecord::birthDate, &ApplicantRecord::birthPlace,
+    &ApplicantRecord::residenceLine1, &ApplicantRecord::residenceLine2, &ApplicantRecord::idSeries,
+    &ApplicantRecord::idNumber, &ApplicantRecord::idIssuedOn, &ApplicantRecord::idIssuedBy,
+    &ApplicantRecord::fpSeries, &ApplicantRecord::fpNumber, &ApplicantRecord::fpIssuedOn,
+    &ApplicantRecord::fpIssuedBy,
+};
+// An entry's lines in file order: a child's birth line comes before its name.
+constexpr QString ChildEntry::*kChildLines[] = {&ChildEntry::birthDateAndPlace, &ChildEntry::fullName};
+constexpr QString WorkPlaceEntry::*kWorkPlaceLines[] = {
+    &WorkPlaceEntry::startedOn, &WorkPlaceEntry::leftOn, &WorkPlaceEntry::positionAndPlace, &WorkPlaceEntry::address,
+};
 
 RecordReadResult Failure(const QString &why)
 {
@@ -41,21 +59,16 @@ void AppendInteger(QByteArray &out, int value)
 template<typename Visit>
 void ForEachText(const ApplicantRecord &r, Visit visit)
 {
-    for (const QString *t : {&r.surname, &r.formerSurname1, &r.formerSurname2, &r.givenName, &r.patronymic,
-                             &r.clearance, &r.birthDate, &r.birthPlace, &r.residenceLine1, &r.residenceLine2,
-                             &r.idSeries, &r.idNumber, &r.idIssuedOn, &r.idIssuedBy, &r.fpSeries, &r.fpNumber,
-                             &r.fpIssuedOn, &r.fpIssuedBy})
-        visit(*t);
-    for (const ChildEntry &c : r.children) {
-        visit(c.birthDateAndPlace);
-        visit(c.fullName);
-    }
-    for (const WorkPlaceEntry &w : r.workPlaces) {
-        visit(w.startedOn);
-        visit(w.leftOn);
-        visit(w.positionAndPlace);
-        visit(w.address);
-    }
+    for (auto field : kTextsBeforeIntegers)
+        visit(r.*field);
+    for (auto field : kTextsAfterIntegers)
+        visit(r.*field);
+    for (const ChildEntry &c : r.children)
+        for (auto field : kChildLines)
+            visit(c.*field);
+    for (const WorkPlaceEntry &w : r.workPlaces)
+        for (auto field : kWorkPlaceLines)
+            visit(w.*field);
 }
 
 // --- Reading ---------------------------------------------------------------
@@ -138,7 +151,7 @@ public:
     // An upper bound on the lines still to come: each takes at least one byte.
     qsizetype linesLeftAtMost() const { return end_ - next_; }
     // The number of the line the file lacked; valid once a read has failed.
-    int missingLine() const { return taken_ + 1; }
+    int missingLine() const { return int(std::min<qint64>(taken_ + 1, INT_MAX)); }
 
 private:
     bool take(QByteArrayView &line)
@@ -158,7 +171,7 @@ private:
 
     const char *next_;
     const char *end_;
-    int taken_ = 0;
+    qint64 taken_ = 0;
 };
 
 // Fills `r` line by line; false where the file ends before the layout does.
@@ -166,36 +179,35 @@ private:
 // never used to size anything beyond what the file can still hold.
 bool ReadLayout(LineReader &in, ApplicantRecord &r)
 {
-    for (QString *t : {&r.surname, &r.formerSurname1, &r.formerSurname2, &r.givenName, &r.patronymic})
-        if (!in.text(*t))
+    for (auto field : kTextsBeforeIntegers)
+        if (!in.text(r.*field))
             return false;
     if (!in.integer(r.maritalStatus) || !in.integer(r.sex))
         return false;
-    for (QString *t : {&r.clearance, &r.birthDate, &r.birthPlace, &r.residenceLine1, &r.residenceLine2,
-                       &r.idSeries, &r.idNumber, &r.idIssuedOn, &r.idIssuedBy, &r.fpSeries, &r.fpNumber,
-                       &r.fpIssuedOn, &r.fpIssuedBy})
-        if (!in.text(*t))
+    for (auto field : kTextsAfterIntegers)
+        if (!in.text(r.*field))
             return false;
 
     int count = 0;
     if (!in.integer(count))
         return false;
-    r.children.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / 2));
+    r.children.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / std::size(kChildLines)));
     for (int k = 0; k < count; ++k) {
         ChildEntry child;
-        if (!in.text(child.birthDateAndPlace) || !in.text(child.fullName))
-            return false;
+        for (auto field : kChildLines)
+            if (!in.text(child.*field))
+                return false;
         r.children.push_back(std::move(child));
     }
 
     if (!in.integer(count))
         return false;
-    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / 4));
+    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / std::size(kWorkPlaceLines)));
     for (int k = 0; k < count; ++k) {
         WorkPlaceEntry place;
-        if (!in.text(place.startedOn) || !in.text(place.leftOn) || !in.text(place.positionAndPlace)
-            || !in.text(place.address))
-            return false;
+        for (auto field : kWorkPlaceLines)
+            if (!in.text(place.*field))
+                return false;
         r.workPlaces.push_back(std::move(place));
     }
     return true;
@@ -210,26 +222,20 @@ QByteArray EncodeRecord(const ApplicantRecord &r)
     QByteArray out;
     out.reserve(size);
 
-    for (const QString *t : {&r.surname, &r.formerSurname1, &r.formerSurname2, &r.givenName, &r.patronymic})
-        AppendText(out, *t);
+    for (auto field : kTextsBeforeIntegers)
+        AppendText(out, r.*field);
     AppendInteger(out, r.maritalStatus);
     AppendInteger(out, r.sex);
-    for (const QString *t : {&r.clearance, &r.birthDate, &r.birthPlace, &r.residenceLine1, &r.residenceLine2,
-                             &r.idSeries, &r.idNumber, &r.idIssuedOn, &r.idIssuedBy, &r.fpSeries, &r.fpNumber,
-                             &r.fpIssuedOn, &r.fpIssuedBy})
-        AppendText(out, *t);
+    for (auto field : kTextsAfterIntegers)
+        AppendText(out, r.*field);
     AppendInteger(out, r.childCount());
-    for (const ChildEntry &c : r.children) {
-        AppendText(out, c.birthDateAndPlace);
-        AppendText(out, c.fullName);
-    }
+    for (const ChildEntry &c : r.children)
+        for (auto field : kChildLines)
+            AppendText(out, c.*field);
     AppendInteger(out, r.workPlaceCount());
-    for (const WorkPlaceEntry &w : r.workPlaces) {
-        AppendText(out, w.startedOn);
-        AppendText(out, w.leftOn);
-        AppendText(out, w.positionAndPlace);
-        AppendText(out, w.address);
-    }
+    for (const WorkPlaceEntry &w : r.workPlaces)
+        for (auto field : kWorkPlaceLines)
+            AppendText(out, w.*field);
     return out;
 }
 
@@ -268,7 +274,7 @@ RecordReadResult ReadRecordFile(const QString &path, ApplicantRecord &record)
     // without being read whole.
     constexpr qint64 kPiece = 1 << 20;
     QByteArray bytes;
-    bytes.reserve(std::max<qint64>(file.size(), 0));
+    bytes.reserve(std::clamp<qint64>(file.size(), 0, 64 << 20));
     for (;;) {
         const qsizetype before = bytes.size();
         bytes.resize(before + kPiece);
