@@ -1,35 +1,35 @@
-// A plain window until the data-entry pages exist: it prints the record as it stands.
 #include "StartWindow.h"
 
-#include "ApplicantRecord.h"
+#include "MainDialog.h"
 #include "UserDialogs.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QTranslator>
 
-int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &)
+bool InstallQtRussian(QTranslator &translator)
 {
-    QDialog window;
-    window.setWindowTitle(QStringLiteral("Бланкир"));
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("Анкета на загранпаспорт"), &window));
-    auto *buttons = new QDialogButtonBox(&window);
-    QPushButton *print = buttons->addButton(QStringLiteral("Печать"), QDialogButtonBox::ActionRole);
-    QPushButton *quit = buttons->addButton(QStringLiteral("Выход"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    ResetRecord(record);
-    QObject::connect(print, &QPushButton::clicked, &window, [&] {
-        const PrintOutcome outcome = PrintAllForms(record, dialogs, SystemClockNow);
-        for (const JobOutcome *job : {&outcome.portrait, &outcome.landscape})
-            if (job->state == JobOutcome::State::Failed)
-                dialogs.ShowError(QStringLiteral("Печать"), job->error);
-    });
-    QObject::connect(quit, &QPushButton::clicked, &window, [&] {
-        if (dialogs.ConfirmExit())
-            window.accept();
-    });
-    return window.exec();
+    if (!translator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
+}
+
+int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &fileToLoad)
+{
+    // Qt's own texts in Russian, like everything else the clerk reads.
+    QTranslator qtTexts;
+    InstallQtRussian(qtTexts);
+
+    MainDialog window(record, dialogs);
+    // Qt's dialogs belong over the window, so that they stay on top of it.
+    auto *qtDialogs = dynamic_cast<QtUserDialogs *>(&dialogs);
+    if (qtDialogs)
+        qtDialogs->setParent(&window);
+    if (!fileToLoad.isEmpty())
+        QTimer::singleShot(0, &window, [&] { window.LoadChosenFile(fileToLoad); });
+    const int result = window.exec();
+    if (qtDialogs)
+        qtDialogs->setParent(nullptr);
+    return result;
 }

@@ -5,6 +5,12 @@ class UserDialogs;
 
 #include <QString>
 
+class QTranslator;
+
 // Shows the program's main window over `record` and returns when it closes.
 // A non-empty `fileToLoad` is loaded at once, as if chosen through "Загрузить".
 int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &fileToLoad = {});
+
+// Loads Qt's own Russian texts (standard buttons, the file and print dialogs)
+// into `translator` and installs it; false when the catalogue is missing.
+bool InstallQtRussian(QTranslator &translator);

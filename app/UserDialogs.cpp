@@ -56,14 +56,29 @@ std::optional<QString> QtUserDialogs::AskSavePath()
 
 bool QtUserDialogs::ConfirmExit()
 {
-    return QMessageBox::question(parent_, QStringLiteral("Выход из программы"),
-                                 QStringLiteral("В форме могут находиться несохраненные данные. "
-                                                "Вы действительно хотите выйти из программы?"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    // A plain question without an icon. "Нет" is the default: Enter pressed
+    // by mistake must not throw away unsaved work.
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Выход из программы"),
+                    QStringLiteral("В форме могут находиться несохраненные данные. "
+                                   "Вы действительно хотите выйти из программы?"),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void QtUserDialogs::ShowError(const QString &title, const QString &message)
 {
     QMessageBox::critical(parent_, title, message);
+}
+
+bool QtUserDialogs::KeepIncompleteLoad(const QString &path, int firstMissingLine)
+{
+    return QMessageBox::question(parent_, QStringLiteral("Загрузка"),
+                                 QStringLiteral("Файл «%1» неполный: он обрывается перед строкой %2.\n\n"
+                                                "Оставить то, что удалось загрузить? "
+                                                "«Нет» вернёт данные, которые были в форме до загрузки.")
+                                     .arg(path)
+                                     .arg(firstMissingLine),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
 }

@@ -16,6 +16,16 @@ public:
     virtual std::optional<QString> AskSavePath() = 0;
     virtual bool ConfirmExit() = 0;
     virtual void ShowError(const QString &title, const QString &message) = 0;
+    // The file broke off before line `firstMissingLine`: keep what it held
+    // (true), or go back to what the form held before the load (false).
+    // Keeping is what the file reader has already done, so that is the answer
+    // of an implementation that does not ask.
+    virtual bool KeepIncompleteLoad(const QString &path, int firstMissingLine)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(firstMissingLine);
+        return true;
+    }
 };
 
 // The real dialogs of Qt, modal over `parent`.
@@ -29,6 +39,7 @@ public:
     std::optional<QString> AskSavePath() override;
     bool ConfirmExit() override;
     void ShowError(const QString &title, const QString &message) override;
+    bool KeepIncompleteLoad(const QString &path, int firstMissingLine) override;
 
 private:
     QWidget *parent_;

@@ -1,0 +1,112 @@
+// Development aid: draws the window's five tabs, the two item dialogs and
+// the exit question, filled with a sample applicant, into PNG files for docs/.
+//
+//   Xvfb :99 & DISPLAY=:99 build/app/blankir-screenshots docs
+//
+// The pictures come from the widgets themselves (QWidget::grab), so they show
+// the window without the window manager's frame.
+#include "ApplicantRecord.h"
+#include "ItemDialogs.h"
+#include "MainDialog.h"
+#include "Page.h"
+#include "RecordFile.h"
+#include "RecordFixtures.h"
+#include "StartWindow.h"
+#include "UserDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPrinter>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QTranslator>
+#include <QTreeWidget>
+
+namespace {
+
+// Answers nothing: the screenshots never get as far as a question.
+class SilentDialogs : public UserDialogs {
+public:
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind) override { return nullptr; }
+    std::optional<QString> AskOpenPath() override { return std::nullopt; }
+    std::optional<QString> AskSavePath() override { return std::nullopt; }
+    bool ConfirmExit() override { return true; }
+    void ShowError(const QString &, const QString &message) override
+    {
+        QTextStream(stderr) << message << '\n';
+    }
+};
+
+bool Save(QWidget *widget, const QString &path)
+{
+    QApplication::processEvents();
+    const bool ok = widget->grab().save(path);
+    QTextStream(ok ? stdout : stderr) << (ok ? "wrote " : "could not write ") << path << '\n';
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 2) {
+        QTextStream(stderr) << "usage: blankir-screenshots OUTPUT-FOLDER\n";
+        return 2;
+    }
+    const QDir out(args.at(1));
+    QTranslator qtTexts;
+    if (!InstallQtRussian(qtTexts))
+        QTextStream(stderr) << "Qt's Russian texts are missing (qt6-translations-l10n)\n";
+
+    // The sample goes in the way a clerk's file does.
+    QTemporaryDir temp;
+    const QString sample = temp.filePath(QStringLiteral("sample.vkt"));
+    const ApplicantRecord filled = FullRecord(2, 3);
+    if (const RecordWriteResult written = WriteRecordFile(sample, filled); !written.ok)
+        QTextStream(stderr) << "sample not written: " << written.error << '\n';
+
+    ApplicantRecord record;
+    SilentDialogs dialogs;
+    MainDialog window(record, dialogs);
+    window.show();
+    window.LoadChosenFile(sample);
+
+    const char *names[] = {"window-1-personal", "window-2-document", "window-3-foreign-passport",
+                           "window-4-children", "window-5-work-places"};
+    bool ok = true;
+    for (int tab = 0; tab < 5; ++tab) {
+        window.TabControl()->setCurrentIndex(tab);
+        // Show a selected row on the list pages, as when about to edit it.
+        if (auto *list = window.CurrentPage()->findChild<QTreeWidget *>())
+            if (list->topLevelItemCount() > 0)
+                list->setCurrentItem(list->topLevelItem(0));
+        ok = Save(&window, out.filePath(QString::fromLatin1(names[tab]) + QStringLiteral(".png"))) && ok;
+    }
+
+    ChildEntry child = filled.children.front();
+    ChildDialog childDialog(&child, &window);
+    childDialog.show();
+    ok = Save(&childDialog, out.filePath(QStringLiteral("dialog-child.png"))) && ok;
+    childDialog.hide();
+
+    WorkPlaceEntry place = filled.workPlaces.front();
+    WorkPlaceDialog placeDialog(&place, &window);
+    placeDialog.show();
+    ok = Save(&placeDialog, out.filePath(QStringLiteral("dialog-work-place.png"))) && ok;
+    placeDialog.hide();
+
+    // The exit question as the program asks it, to show Qt's buttons in Russian.
+    QtUserDialogs real(&window);
+    QTimer::singleShot(200, &window, [&] {
+        if (QWidget *question = QApplication::activeModalWidget()) {
+            ok = Save(question, out.filePath(QStringLiteral("dialog-exit.png"))) && ok;
+            question->close();
+        }
+    });
+    real.ConfirmExit();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,159 @@
+#include "DialogTemplate.h"
+
+#include "TextInput.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+DialogUnits DialogUnits::OfFont(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {double((letters / 26 + 1) / 2), double(metrics.height())};
+}
+
+DialogUnits DialogUnits::FittingTexts(const QFont &font, std::span<const DialogTemplate *const> templates)
+{
+    const DialogUnits windows = OfFont(font);
+    const QFontMetrics metrics(font);
+    double baseX = windows.baseX();
+    for (const DialogTemplate *t : templates)
+        for (const ControlTemplate &control : t->controls)
+            if (control.kind == ControlKind::Label && control.rect.width > 0)
+                baseX = std::max(baseX, metrics.horizontalAdvance(control.text.toString()) * 4.0
+                                            / control.rect.width);
+    return {baseX, windows.baseY()};
+}
+
+int DialogUnits::X(int du) const
+{
+    return int(std::lround(du * baseX_ / 4));
+}
+
+int DialogUnits::Y(int du) const
+{
+    return int(std::lround(du * baseY_ / 8));
+}
+
+QRect DialogUnits::ToPixels(DuRect r) const
+{
+    return {X(r.x), Y(r.y), X(r.width), Y(r.height)};
+}
+
+QString ControlName(int id)
+{
+    return QString::number(id);
+}
+
+namespace {
+
+QWidget *MakeControl(QWidget *dialog, const ControlTemplate &control, const DialogUnits &units)
+{
+    const QRect rect = units.ToPixels(control.rect);
+    switch (control.kind) {
+    case ControlKind::Label: {
+        auto *label = new QLabel(control.text.toString(), dialog);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setGeometry(rect);
+        return label;
+    }
+    case ControlKind::Edit: {
+        auto *edit = new QLineEdit(dialog);
+        ConfigureRecordEdit(edit);
+        edit->setGeometry(rect);
+        return edit;
+    }
+    case ControlKind::DropDownList: {
+        auto *combo = new QComboBox(dialog);
+        combo->setEditable(false);
+        // The template's height is that of the opened list; closed, the box
+        // takes the height the style gives it.
+        combo->setGeometry(rect.x(), rect.y(), rect.width(), combo->sizeHint().height());
+        return combo;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton: {
+        auto *button = new QPushButton(control.text.toString(), dialog);
+        button->setDefault(control.kind == ControlKind::DefaultPushButton);
+        button->setGeometry(rect);
+        return button;
+    }
+    case ControlKind::ListView: {
+        auto *list = new QTreeWidget(dialog);
+        list->setRootIsDecorated(false);
+        list->setItemsExpandable(false);
+        list->setExpandsOnDoubleClick(false);
+        list->setUniformRowHeights(true);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setSortingEnabled(false);
+        list->header()->setSectionsClickable(false);
+        list->header()->setSectionsMovable(false);
+        list->header()->setStretchLastSection(false);
+        list->setGeometry(rect);
+        return list;
+    }
+    case ControlKind::TabControl: {
+        // Only the row of tabs is a widget; the area below belongs to the
+        // window, which frames it and lays the current page over it.
+        auto *tabs = new QTabBar(dialog);
+        tabs->setDrawBase(false);
+        tabs->setExpanding(false);
+        tabs->setFocusPolicy(Qt::NoFocus);
+        tabs->setGeometry(rect.x(), rect.y(), rect.width(), tabs->sizeHint().height());
+        return tabs;
+    }
+    }
+    return nullptr;
+}
+
+// The field a label names, when the label stands beside it: on the same row
+// of the template, to its right.
+const ControlTemplate *ControlBeside(const DialogTemplate &t, const ControlTemplate &label)
+{
+    const ControlTemplate *nearest = nullptr;
+    for (const ControlTemplate &c : t.controls)
+        if ((c.kind == ControlKind::Edit || c.kind == ControlKind::DropDownList) && c.rect.y == label.rect.y
+            && c.rect.x >= label.rect.x + label.rect.width && (!nearest || c.rect.x < nearest->rect.x))
+            nearest = &c;
+    return nearest;
+}
+
+} // namespace
+
+void BuildControls(QWidget *dialog, const DialogTemplate &dialogTemplate, const DialogUnits &units)
+{
+    std::vector<QWidget *> made;
+    for (const ControlTemplate &control : dialogTemplate.controls) {
+        QWidget *widget = MakeControl(dialog, control, units);
+        if (control.id != kNoControlId)
+            widget->setObjectName(ControlName(control.id));
+        made.push_back(widget);
+    }
+    // A label and the field beside it share their top edge in the template,
+    // which put the label's text above the field's. Centred on the field's
+    // height, the two texts stand on one line.
+    for (size_t i = 0; i < made.size(); ++i) {
+        const ControlTemplate &label = dialogTemplate.controls[i];
+        if (label.kind != ControlKind::Label)
+            continue;
+        if (const ControlTemplate *field = ControlBeside(dialogTemplate, label)) {
+            const QRect beside = made[size_t(field - dialogTemplate.controls.data())]->geometry();
+            QRect rect = made[i]->geometry();
+            rect.setTop(beside.top());
+            rect.setHeight(std::max(rect.height(), beside.height()));
+            made[i]->setGeometry(rect);
+        }
+    }
+}

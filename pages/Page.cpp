@@ -1,0 +1,70 @@
+#include "Page.h"
+
+#include "DialogTemplate.h"
+#include "Templates.h"
+
+#include <QKeyEvent>
+
+Page::Page(ApplicantRecord &record, const DialogTemplate &pageTemplate, QWidget *parent)
+    : QWidget(parent), record(record)
+{
+    const DialogUnits units = TemplateUnits(font());
+    setGeometry(units.ToPixels(pageTemplate.frame));
+    BuildControls(this, pageTemplate, units);
+}
+
+namespace {
+
+bool TakesTabFocus(const QWidget *w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(w->window())
+        && !w->focusProxy();
+}
+
+} // namespace
+
+void Page::FocusFirstControl()
+{
+    // The controls were made in tab order.
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (TakesTabFocus(child)) {
+            child->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+void Page::FocusNextControl(QWidget *from)
+{
+    // Around the page's own controls only: Enter must never carry the focus
+    // out to the window's buttons, where the next Enter would press one.
+    for (QWidget *next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain())
+        if (isAncestorOf(next) && TakesTabFocus(next)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+void Page::keyPressEvent(QKeyEvent *event)
+{
+    // Keys the controls leave alone would reach the window next: Esc would ask
+    // to leave the program and Enter would press "Печать". Inside a page Esc
+    // does nothing, and Enter moves on to the next field as on a paper form.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+            break;
+        if (QWidget *focus = window()->focusWidget(); focus && isAncestorOf(focus)) {
+            if (!OnEnter(focus))
+                FocusNextControl(focus);
+        }
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
