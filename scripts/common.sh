@@ -4,16 +4,17 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BLANKIR_BUILD_DIR:-$ROOT/build}"
 
-# Debian packages the build, the program and its tests need.
+# Debian packages the build, the program and its tests need; a script that
+# needs more names them in EXTRA_PACKAGES before sourcing this file.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-translations-l10n qt6-qpa-plugins
-  fonts-liberation2
+  fonts-liberation2 fonts-dejavu-core
   poppler-utils
   libcups2-dev cups-daemon cups-client
   desktop-file-utils shared-mime-info
-  "$@"
+  ${EXTRA_PACKAGES:-}
 )
 
 as_root() {
