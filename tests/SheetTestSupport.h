@@ -27,6 +27,16 @@ inline SheetTime Noon(int year, int month, int day)
     return std::mktime(&local);
 }
 
+// One portrait sheet drawn at logical scale, with the clock fixed at `when`.
+using PortraitSheet = void (*)(DrawDevice &, const PageScale &, const ApplicantRecord &, const Clock &);
+inline RecordingDevice DrawPortrait(PortraitSheet sheet, const ApplicantRecord &record,
+                                    SheetTime when = Noon(2024, 3, 5))
+{
+    RecordingDevice dc(800, 1131);
+    sheet(dc, kUnit, record, [when] { return when; });
+    return dc;
+}
+
 inline std::vector<RecordingDevice::Text> TextsAt(const RecordingDevice &dc, int x, int y)
 {
     std::vector<RecordingDevice::Text> found;

@@ -13,9 +13,7 @@ namespace {
 
 RecordingDevice Draw(const ApplicantRecord &record)
 {
-    RecordingDevice dc(800, 1131);
-    DrawApplicationSheet1(dc, kUnit, record, [] { return Noon(2024, 3, 5); });
-    return dc;
+    return DrawPortrait(&DrawApplicationSheet1, record);
 }
 
 } // namespace

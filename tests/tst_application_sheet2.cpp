@@ -13,9 +13,7 @@ namespace {
 
 RecordingDevice Draw(const ApplicantRecord &record, SheetTime when = Noon(2024, 3, 5))
 {
-    RecordingDevice dc(800, 1131);
-    DrawApplicationSheet2(dc, kUnit, record, [when] { return when; });
-    return dc;
+    return DrawPortrait(&DrawApplicationSheet2, record, when);
 }
 
 } // namespace

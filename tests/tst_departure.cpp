@@ -12,9 +12,7 @@ namespace {
 
 RecordingDevice Draw(const ApplicantRecord &record, SheetTime when = Noon(2024, 3, 5))
 {
-    RecordingDevice dc(800, 1131);
-    DrawDepartureSheet(dc, kUnit, record, [when] { return when; });
-    return dc;
+    return DrawPortrait(&DrawDepartureSheet, record, when);
 }
 
 } // namespace
