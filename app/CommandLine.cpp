@@ -194,16 +194,16 @@ int Fail(const QString &line)
 QString LoadUnattended(const CommandLine &command, ApplicantRecord &record)
 {
     ResetRecord(record);
-    const RecordReadResult read = ReadRecordFile(command.recordPath, record);
-    if (read.outcome == RecordReadResult::Outcome::Failed)
-        return QStringLiteral("не удалось загрузить %1: %2.").arg(Quoted(command.recordPath), read.error);
+    const Result<RecordLoad> read = ReadRecordFile(command.recordPath, record);
+    if (!read)
+        return QStringLiteral("не удалось загрузить %1: %2.").arg(Quoted(command.recordPath), read.Error().Text());
     // Forms made from a cut-off file would silently lack children or work
     // places; nobody watches this, so refuse it.
-    if (read.outcome == RecordReadResult::Outcome::Incomplete)
+    if (!read.Value().Complete())
         return QStringLiteral("файл %1 неполный: он обрывается перед строкой %2; бланки не сделаны "
                               "(откройте файл в программе, проверьте и сохраните его)")
             .arg(Quoted(command.recordPath))
-            .arg(read.firstMissingLine);
+            .arg(read.Value().firstMissingLine);
     return {};
 }
 

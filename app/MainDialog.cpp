@@ -107,8 +107,8 @@ void MainDialog::CreateSelectedPage()
 
 void MainDialog::RefreshListCaptions()
 {
-    tabControl->setTabText(3, CountCaption(QStringLiteral("Дети"), record.childCount()));
-    tabControl->setTabText(4, CountCaption(QStringLiteral("Места работы"), record.workPlaceCount()));
+    tabControl->setTabText(3, CountCaption(QStringLiteral("Дети"), record.ChildCount()));
+    tabControl->setTabText(4, CountCaption(QStringLiteral("Места работы"), record.WorkPlaceCount()));
 }
 
 void MainDialog::OnTabChanged()
@@ -133,10 +133,10 @@ void MainDialog::OnSave()
     const std::optional<QString> path = dialogs.AskSavePath();
     if (!path)
         return;
-    const RecordWriteResult result = WriteRecordFile(*path, record);
-    if (!result.ok)
+    const Result<> saved = WriteRecordFile(*path, record);
+    if (!saved)
         dialogs.ShowError(QStringLiteral("Сохранение"),
-                          QStringLiteral("Не удалось сохранить «%1»: %2.").arg(*path, result.error));
+                          QStringLiteral("Не удалось сохранить «%1»: %2.").arg(*path, saved.Error().Text()));
 }
 
 void MainDialog::OnLoad()
@@ -151,16 +151,15 @@ void MainDialog::LoadChosenFile(const QString &path)
 {
     CommitCurrentPage();
     const ApplicantRecord before = record;
-    const RecordReadResult result = ReadRecordFile(path, record);
+    const Result<RecordLoad> loaded = ReadRecordFile(path, record);
     // A file that breaks off loads up to the break; the clerk decides whether
     // that is better than what the form held before.
-    if (result.outcome == RecordReadResult::Outcome::Incomplete
-        && !dialogs.KeepIncompleteLoad(path, result.firstMissingLine))
+    if (loaded && !loaded.Value().Complete() && !dialogs.KeepIncompleteLoad(path, loaded.Value().firstMissingLine))
         record = before;
     CreateSelectedPage();
-    if (result.outcome == RecordReadResult::Outcome::Failed)
+    if (!loaded)
         dialogs.ShowError(QStringLiteral("Загрузка"),
-                          QStringLiteral("Не удалось загрузить «%1»: %2.").arg(path, result.error));
+                          QStringLiteral("Не удалось загрузить «%1»: %2.").arg(path, loaded.Error().Text()));
 }
 
 void MainDialog::OnPrint()

@@ -66,8 +66,8 @@ int main(int argc, char *argv[])
     QTemporaryDir temp;
     const QString sample = temp.filePath(QStringLiteral("sample.vkt"));
     const ApplicantRecord filled = FullRecord(2, 3);
-    if (const RecordWriteResult written = WriteRecordFile(sample, filled); !written.ok)
-        QTextStream(stderr) << "sample not written: " << written.error << '\n';
+    if (const Result<> written = WriteRecordFile(sample, filled); !written)
+        QTextStream(stderr) << "sample not written: " << written.Error().Text() << '\n';
 
     ApplicantRecord record;
     SilentDialogs dialogs;

@@ -56,9 +56,9 @@ int main(int argc, char *argv[])
         bool ok = true;
         ApplicantRecord read;
         const double encode = MedianMs([&] { ok = ok && EncodeRecord(record).size() == bytes.size(); });
-        const double write = MedianMs([&] { ok = ok && WriteRecordFile(path, record).ok; });
-        const double readMs = MedianMs([&] { ok = ok && ReadRecordFile(path, read).outcome == RecordReadResult::Outcome::Loaded; });
-        const double decode = MedianMs([&] { ok = ok && DecodeRecord(bytes, read).outcome == RecordReadResult::Outcome::Loaded; });
+        const double write = MedianMs([&] { ok = ok && WriteRecordFile(path, record).Ok(); });
+        const double readMs = MedianMs([&] { ok = ok && ReadRecordFile(path, read).Ok(); });
+        const double decode = MedianMs([&] { ok = ok && DecodeRecord(bytes, read).Ok(); });
         if (!ok || !(read == record)) {
             std::fprintf(stderr, "record with %d entries did not survive\n", n);
             return 1;

@@ -1,6 +1,7 @@
 // libFuzzer target: the record file reader on any bytes at all. Besides not
 // crashing, every input must leave the record in a state the rest of the
 // program can rely on; a broken rule aborts with the rule's text.
+#include "RecordFields.h"
 #include "RecordFile.h"
 
 #include <cstdint>
@@ -16,8 +17,6 @@
     } while (false)
 
 namespace {
-
-using Outcome = RecordReadResult::Outcome;
 
 // What the record held before the load: a failed load must leave exactly this.
 const ApplicantRecord &Before()
@@ -43,19 +42,9 @@ bool Storable(const QString &t)
 
 bool AllStorable(const ApplicantRecord &r)
 {
-    for (const QString *t : {&r.surname, &r.formerSurname1, &r.formerSurname2, &r.givenName, &r.patronymic,
-                             &r.clearance, &r.birthDate, &r.birthPlace, &r.residenceLine1, &r.residenceLine2,
-                             &r.idSeries, &r.idNumber, &r.idIssuedOn, &r.idIssuedBy, &r.fpSeries, &r.fpNumber,
-                             &r.fpIssuedOn, &r.fpIssuedBy})
-        if (!Storable(*t))
-            return false;
-    for (const ChildEntry &c : r.children)
-        if (!Storable(c.fullName) || !Storable(c.birthDateAndPlace))
-            return false;
-    for (const WorkPlaceEntry &w : r.workPlaces)
-        if (!Storable(w.startedOn) || !Storable(w.leftOn) || !Storable(w.positionAndPlace) || !Storable(w.address))
-            return false;
-    return true;
+    bool all = true;
+    ForEachText(r, [&](const QString &t) { all = all && Storable(t); });
+    return all;
 }
 
 } // namespace
@@ -64,25 +53,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     ApplicantRecord record = Before();
-    const RecordReadResult result = DecodeRecord(bytes, record);
+    const Result<RecordLoad> result = DecodeRecord(bytes, record);
 
-    if (result.outcome == Outcome::Failed) {
+    if (!result) {
         REQUIRE(record == Before());
-        REQUIRE(!result.error.isEmpty());
+        REQUIRE(!result.Error().cause.isEmpty());
         return 0;
     }
 
     const qsizetype lines = bytes.count('\n') + (bytes.endsWith('\n') ? 0 : 1);
     const qsizetype layout = 22 + 2 * qsizetype(record.children.size()) + 4 * qsizetype(record.workPlaces.size());
-    REQUIRE(record.childCount() == qsizetype(record.children.size()));
-    REQUIRE(record.workPlaceCount() == qsizetype(record.workPlaces.size()));
-    if (result.outcome == Outcome::Loaded) {
-        REQUIRE(result.firstMissingLine == 0);
+    REQUIRE(record.ChildCount() == qsizetype(record.children.size()));
+    REQUIRE(record.WorkPlaceCount() == qsizetype(record.workPlaces.size()));
+    if (result.Value().Complete()) {
+        REQUIRE(result.Value().firstMissingLine == 0);
         REQUIRE(lines >= layout);
     } else {
-        REQUIRE(result.outcome == Outcome::Incomplete);
-        REQUIRE(result.firstMissingLine == lines + 1);
-        REQUIRE(!result.error.isEmpty());
+        REQUIRE(result.Value().firstMissingLine == lines + 1);
     }
     REQUIRE(AllStorable(record));
 
@@ -90,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray saved = EncodeRecord(record);
     REQUIRE(saved.count('\n') == layout);
     ApplicantRecord reloaded = Before();
-    REQUIRE(DecodeRecord(saved, reloaded).outcome == Outcome::Loaded);
+    REQUIRE(DecodeRecord(saved, reloaded).Ok());
     REQUIRE(reloaded == record);
     REQUIRE(EncodeRecord(reloaded) == saved);
     return 0;

@@ -19,17 +19,17 @@ bool RecordingDevice::startDoc(const QString &documentName)
 
 void RecordingDevice::startPage()
 {
-    calls_.push_back({Op::StartPage});
+    calls_.push_back({Op::StartPage, 0, 0, {}, {}, {}});
 }
 
 void RecordingDevice::endPage()
 {
-    calls_.push_back({Op::EndPage});
+    calls_.push_back({Op::EndPage, 0, 0, {}, {}, {}});
 }
 
 bool RecordingDevice::endDoc()
 {
-    calls_.push_back({Op::EndDoc});
+    calls_.push_back({Op::EndDoc, 0, 0, {}, {}, {}});
     return true;
 }
 
@@ -57,7 +57,7 @@ int RecordingDevice::measureText(const QString &text)
 
 void RecordingDevice::moveTo(int x, int y)
 {
-    calls_.push_back({Op::MoveTo, x, y});
+    calls_.push_back({Op::MoveTo, x, y, {}, {}, {}});
 }
 
 void RecordingDevice::lineTo(int x, int y)
@@ -67,7 +67,7 @@ void RecordingDevice::lineTo(int x, int y)
 
 void RecordingDevice::setViewportOrigin(int x, int y)
 {
-    calls_.push_back({Op::SetViewportOrigin, x, y});
+    calls_.push_back({Op::SetViewportOrigin, x, y, {}, {}, {}});
 }
 
 std::vector<RecordingDevice::Text> RecordingDevice::texts() const

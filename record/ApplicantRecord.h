@@ -51,8 +51,8 @@ struct ApplicantRecord {
     std::vector<ChildEntry> children;
     std::vector<WorkPlaceEntry> workPlaces;
 
-    int childCount() const { return static_cast<int>(children.size()); }
-    int workPlaceCount() const { return static_cast<int>(workPlaces.size()); }
+    int ChildCount() const { return static_cast<int>(children.size()); }
+    int WorkPlaceCount() const { return static_cast<int>(workPlaces.size()); }
 
     bool operator==(const ApplicantRecord &) const = default;
 };

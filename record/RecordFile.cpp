@@ -2,6 +2,7 @@
 
 #include "Cp1251.h"
 #include "FileProblems.h"
+#include "RecordFields.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -10,32 +11,16 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 namespace {
 
-using Outcome = RecordReadResult::Outcome;
+constexpr auto kTextsBefore = std::span(kApplicantTexts).first(kTextsBeforeIntegers);
+constexpr auto kTextsAfter = std::span(kApplicantTexts).subspan(kTextsBeforeIntegers);
 
-// The texts of lines 1-5 and 8-20; the two integers lie between them.
-constexpr QString ApplicantRecord::*kTextsBeforeIntegers[] = {
-    &ApplicantRecord::surname, &ApplicantRecord::formerSurname1, &ApplicantRecord::formerSurname2,
-    &ApplicantRecord::givenName, &ApplicantRecord::patronymic,
-};
-constexpr QString ApplicantRecord::*kTextsAfterIntegers[] = {
-    &ApplicantRecord::clearance, &ApplicantRecord::birthDate, &ApplicantRecord::birthPlace,
-    &ApplicantRecord::residenceLine1, &ApplicantRecord::residenceLine2, &ApplicantRecord::idSeries,
-    &ApplicantRecord::idNumber, &ApplicantRecord::idIssuedOn, &ApplicantRecord::idIssuedBy,
-    &ApplicantRecord::fpSeries, &ApplicantRecord::fpNumber, &ApplicantRecord::fpIssuedOn,
-    &ApplicantRecord::fpIssuedBy,
-};
-// An entry's lines in file order: a child's birth line comes before its name.
-constexpr QString ChildEntry::*kChildLines[] = {&ChildEntry::birthDateAndPlace, &ChildEntry::fullName};
-constexpr QString WorkPlaceEntry::*kWorkPlaceLines[] = {
-    &WorkPlaceEntry::startedOn, &WorkPlaceEntry::leftOn, &WorkPlaceEntry::positionAndPlace, &WorkPlaceEntry::address,
-};
-
-RecordReadResult Failure(const QString &why)
+Failure Because(const QString &cause, const QString &detail = {})
 {
-    return {Outcome::Failed, 0, why};
+    return {cause, detail};
 }
 
 // --- Writing ---------------------------------------------------------------
@@ -54,21 +39,6 @@ void AppendInteger(QByteArray &out, int value)
     // QByteArray::number writes what "%i" writes: sign only when negative, no padding.
     out.append(QByteArray::number(value));
     out.append("\r\n", 2);
-}
-
-template<typename Visit>
-void ForEachText(const ApplicantRecord &r, Visit visit)
-{
-    for (auto field : kTextsBeforeIntegers)
-        visit(r.*field);
-    for (auto field : kTextsAfterIntegers)
-        visit(r.*field);
-    for (const ChildEntry &c : r.children)
-        for (auto field : kChildLines)
-            visit(c.*field);
-    for (const WorkPlaceEntry &w : r.workPlaces)
-        for (auto field : kWorkPlaceLines)
-            visit(w.*field);
 }
 
 // --- Reading ---------------------------------------------------------------
@@ -179,34 +149,35 @@ private:
 // never used to size anything beyond what the file can still hold.
 bool ReadLayout(LineReader &in, ApplicantRecord &r)
 {
-    for (auto field : kTextsBeforeIntegers)
-        if (!in.text(r.*field))
+    for (const auto &field : kTextsBefore)
+        if (!in.text(r.*field.member))
             return false;
-    if (!in.integer(r.maritalStatus) || !in.integer(r.sex))
-        return false;
-    for (auto field : kTextsAfterIntegers)
-        if (!in.text(r.*field))
+    for (const auto &field : kApplicantIntegers)
+        if (!in.integer(r.*field.member))
+            return false;
+    for (const auto &field : kTextsAfter)
+        if (!in.text(r.*field.member))
             return false;
 
     int count = 0;
     if (!in.integer(count))
         return false;
-    r.children.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / std::size(kChildLines)));
+    r.children.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / std::size(kChildTexts)));
     for (int k = 0; k < count; ++k) {
         ChildEntry child;
-        for (auto field : kChildLines)
-            if (!in.text(child.*field))
+        for (const auto &field : kChildTexts)
+            if (!in.text(child.*field.member))
                 return false;
         r.children.push_back(std::move(child));
     }
 
     if (!in.integer(count))
         return false;
-    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / std::size(kWorkPlaceLines)));
+    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / std::size(kWorkPlaceTexts)));
     for (int k = 0; k < count; ++k) {
         WorkPlaceEntry place;
-        for (auto field : kWorkPlaceLines)
-            if (!in.text(place.*field))
+        for (const auto &field : kWorkPlaceTexts)
+            if (!in.text(place.*field.member))
                 return false;
         r.workPlaces.push_back(std::move(place));
     }
@@ -222,52 +193,48 @@ QByteArray EncodeRecord(const ApplicantRecord &r)
     QByteArray out;
     out.reserve(size);
 
-    for (auto field : kTextsBeforeIntegers)
-        AppendText(out, r.*field);
-    AppendInteger(out, r.maritalStatus);
-    AppendInteger(out, r.sex);
-    for (auto field : kTextsAfterIntegers)
-        AppendText(out, r.*field);
-    AppendInteger(out, r.childCount());
+    for (const auto &field : kTextsBefore)
+        AppendText(out, r.*field.member);
+    for (const auto &field : kApplicantIntegers)
+        AppendInteger(out, r.*field.member);
+    for (const auto &field : kTextsAfter)
+        AppendText(out, r.*field.member);
+    AppendInteger(out, r.ChildCount());
     for (const ChildEntry &c : r.children)
-        for (auto field : kChildLines)
-            AppendText(out, c.*field);
-    AppendInteger(out, r.workPlaceCount());
+        for (const auto &field : kChildTexts)
+            AppendText(out, c.*field.member);
+    AppendInteger(out, r.WorkPlaceCount());
     for (const WorkPlaceEntry &w : r.workPlaces)
-        for (auto field : kWorkPlaceLines)
-            AppendText(out, w.*field);
+        for (const auto &field : kWorkPlaceTexts)
+            AppendText(out, w.*field.member);
     return out;
 }
 
-RecordReadResult DecodeRecord(const QByteArray &bytes, ApplicantRecord &record)
+Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record)
 {
     if (bytes.isEmpty())
-        return Failure(QStringLiteral("файл пуст"));
+        return Because(QStringLiteral("файл пуст"));
     if (const QString why = WhyNotRecordLines(bytes); !why.isEmpty())
-        return Failure(why);
+        return Because(why);
 
     // Fields the file does not reach stay as a new record has them: empty, 0.
     ApplicantRecord loaded;
     LineReader in(bytes);
-    RecordReadResult result;
-    if (!ReadLayout(in, loaded)) {
-        result.outcome = Outcome::Incomplete;
-        result.firstMissingLine = in.missingLine();
-        result.error = QStringLiteral("файл неполный: он обрывается перед строкой %1, "
-                                      "загружено только то, что было до неё")
-                           .arg(result.firstMissingLine);
-    }
+    RecordLoad load;
+    if (!ReadLayout(in, loaded))
+        load.firstMissingLine = in.missingLine();
     record = std::move(loaded);
-    return result;
+    return load;
 }
 
-RecordReadResult ReadRecordFile(const QString &path, ApplicantRecord &record)
+Result<RecordLoad> ReadRecordFile(const QString &path, ApplicantRecord &record)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         const QString problem = ReadProblemAt(path);
-        return Failure(!problem.isEmpty() ? problem
-                                          : QStringLiteral("не удалось открыть файл (%1)").arg(file.errorString()));
+        if (!problem.isEmpty())
+            return Because(problem);
+        return Because(QStringLiteral("не удалось открыть файл"), file.errorString());
     }
     // Read in pieces and look at each as it comes, so that a large file of
     // another kind (which soon shows a NUL or an endless line) is given up
@@ -281,7 +248,7 @@ RecordReadResult ReadRecordFile(const QString &path, ApplicantRecord &record)
         const qint64 got = file.read(bytes.data() + before, kPiece);
         bytes.resize(before + std::max<qint64>(got, 0));
         if (got < 0)
-            return Failure(QStringLiteral("ошибка чтения файла (%1)").arg(file.errorString()));
+            return Because(QStringLiteral("ошибка чтения файла"), file.errorString());
         if (got == 0)
             break;
         // From the start of the line the piece continues: that line may have grown too long.
@@ -292,21 +259,20 @@ RecordReadResult ReadRecordFile(const QString &path, ApplicantRecord &record)
     return DecodeRecord(bytes, record);
 }
 
-RecordWriteResult WriteRecordFile(const QString &path, const ApplicantRecord &record)
+Result<> WriteRecordFile(const QString &path, const ApplicantRecord &record)
 {
     bool fits = true;
     ForEachText(record, [&](const QString &t) { fits = fits && t.size() <= kMaxRecordLineBytes; });
     if (!fits)
-        return {false, QStringLiteral("в анкете есть текст длиннее %1 знаков, такой файл нельзя было бы загрузить")
-                           .arg(kMaxRecordLineBytes)};
+        return Because(QStringLiteral("в анкете есть текст длиннее %1 знаков, такой файл нельзя было бы загрузить")
+                           .arg(kMaxRecordLineBytes));
 
-    auto failure = [&](const QSaveFile &file) -> RecordWriteResult {
-        QString why = WriteProblemAt(path);
-        if (why.isEmpty())
-            why = file.error() == QFileDevice::ResourceError
-                ? QStringLiteral("на диске не хватило места")
-                : QStringLiteral("ошибка записи (%1)").arg(file.errorString());
-        return {false, why};
+    auto failure = [&](const QSaveFile &file) {
+        if (const QString why = WriteProblemAt(path); !why.isEmpty())
+            return Because(why);
+        if (file.error() == QFileDevice::ResourceError)
+            return Because(QStringLiteral("на диске не хватило места"));
+        return Because(QStringLiteral("ошибка записи"), file.errorString());
     };
 
     const QByteArray bytes = EncodeRecord(record);
@@ -319,13 +285,13 @@ RecordWriteResult WriteRecordFile(const QString &path, const ApplicantRecord &re
     for (qsizetype done = 0; done < bytes.size();) {
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0) {
-            const RecordWriteResult result = failure(file);
+            Failure why = failure(file);
             file.cancelWriting();
-            return result;
+            return why;
         }
         done += written;
     }
     if (!file.commit())
         return failure(file);
-    return {true, {}};
+    return {};
 }

@@ -122,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QString, mistake);
         QTemporaryDir dir;
-        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).ok);
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
         const QByteArray before = ReadAll(dir.filePath(QStringLiteral("a.vkt")));
 
         const Run run = Blankir(arguments, dir.path());
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString vkt = dir.filePath(QStringLiteral("anketa.vkt"));
         const QString pdf = dir.filePath(QStringLiteral("anketa.pdf"));
-        QVERIFY(WriteRecordFile(vkt, FullRecord()).ok);
+        QVERIFY(WriteRecordFile(vkt, FullRecord()).Ok());
 
         // Local noon of the day: at UTC-10 midnight UTC would still be the day before.
         const Run run = Blankir({QStringLiteral("--export-pdf"), pdf, QStringLiteral("--date"),

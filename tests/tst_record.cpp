@@ -19,8 +19,8 @@ private Q_SLOTS:
         ApplicantRecord expected;
         expected.clearance = QStringLiteral("Нет");
         QCOMPARE(r, expected);
-        QCOMPARE(r.childCount(), 0);
-        QCOMPARE(r.workPlaceCount(), 0);
+        QCOMPARE(r.ChildCount(), 0);
+        QCOMPARE(r.WorkPlaceCount(), 0);
         // Reset differs from a fresh record only in the clearance.
         QVERIFY(!(ApplicantRecord{} == r));
     }
@@ -35,11 +35,11 @@ private Q_SLOTS:
         QCOMPARE(copy, r);
         QCOMPARE(copy.maritalStatus, 7);
         QCOMPARE(copy.sex, -1);
-        QCOMPARE(copy.childCount(), 2);
+        QCOMPARE(copy.ChildCount(), 2);
         QCOMPARE(copy.children[1].fullName, QStringLiteral("второй"));
         // Replacing a list whole drops every old entry.
         copy.children = {{QStringLiteral("новый"), {}}};
-        QCOMPARE(copy.childCount(), 1);
+        QCOMPARE(copy.ChildCount(), 1);
         QVERIFY(!(copy == r));
     }
 

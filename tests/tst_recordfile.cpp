@@ -1,4 +1,5 @@
 #include "Cp1251.h"
+#include "RecordFields.h"
 #include "RecordFile.h"
 #include "RecordFixtures.h"
 
@@ -17,7 +18,14 @@ Q_DECLARE_METATYPE(ApplicantRecord)
 
 namespace {
 
-using Outcome = RecordReadResult::Outcome;
+enum class Outcome { Loaded, Incomplete, Failed };
+
+Outcome OutcomeOf(const Result<RecordLoad> &result)
+{
+    if (!result)
+        return Outcome::Failed;
+    return result.Value().Complete() ? Outcome::Loaded : Outcome::Incomplete;
+}
 
 // "Нет", "Иванов" and "Анна" as the file holds them.
 const QByteArray kNet = "\xCD\xE5\xF2";
@@ -84,17 +92,18 @@ QStringList FilesIn(const QString &dir)
 // Failure messages show the record as lines of text.
 char *toString(const ApplicantRecord &r)
 {
-    QStringList fields{r.surname, r.formerSurname1, r.formerSurname2, r.givenName, r.patronymic,
-                       QString::number(r.maritalStatus), QString::number(r.sex), r.clearance, r.birthDate,
-                       r.birthPlace, r.residenceLine1, r.residenceLine2, r.idSeries, r.idNumber, r.idIssuedOn,
-                       r.idIssuedBy, r.fpSeries, r.fpNumber, r.fpIssuedOn, r.fpIssuedBy};
-    fields << QStringLiteral("children %1:").arg(r.childCount());
+    QStringList fields;
+    for (const auto &field : kApplicantTexts)
+        fields << field.name.toString() + QStringLiteral(": ") + r.*field.member;
+    for (const auto &field : kApplicantIntegers)
+        fields << field.name.toString() + QStringLiteral(": ") + QString::number(r.*field.member);
+    fields << QStringLiteral("children %1:").arg(r.ChildCount());
     for (const ChildEntry &c : r.children)
         fields << c.fullName + QStringLiteral(" / ") + c.birthDateAndPlace;
-    fields << QStringLiteral("work places %1:").arg(r.workPlaceCount());
+    fields << QStringLiteral("work places %1:").arg(r.WorkPlaceCount());
     for (const WorkPlaceEntry &w : r.workPlaces)
         fields << QStringList{w.startedOn, w.leftOn, w.positionAndPlace, w.address}.join(u" / ");
-    return qstrdup(("\n  " + fields.join(u"\n  ")).toUtf8().constData());
+    return qstrdup((QStringLiteral("\n  ") + fields.join(u"\n  ")).toUtf8().constData());
 }
 
 class TestRecordFile : public QObject {
@@ -108,8 +117,8 @@ private Q_SLOTS:
         QCOMPARE(file.count('\n'), 22);
 
         ApplicantRecord read = FullRecord();
-        const RecordReadResult result = DecodeRecord(file, read);
-        QCOMPARE(result.outcome, Outcome::Loaded);
+        const Result<RecordLoad> result = DecodeRecord(file, read);
+        QCOMPARE(OutcomeOf(result), Outcome::Loaded);
         QCOMPARE(read, Initial());
     }
 
@@ -138,7 +147,7 @@ private Q_SLOTS:
 
         QCOMPARE(EncodeRecord(r), file);
         ApplicantRecord read;
-        QCOMPARE(DecodeRecord(file, read).outcome, Outcome::Loaded);
+        QCOMPARE(OutcomeOf(DecodeRecord(file, read)), Outcome::Loaded);
         QCOMPARE(read, r);
     }
 
@@ -218,8 +227,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(ApplicantRecord, expected);
         ApplicantRecord read = FullRecord();
-        const RecordReadResult result = DecodeRecord(file, read);
-        QCOMPARE(result.outcome, Outcome::Loaded);
+        const Result<RecordLoad> result = DecodeRecord(file, read);
+        QCOMPARE(OutcomeOf(result), Outcome::Loaded);
         QCOMPARE(read, expected);
     }
 
@@ -262,10 +271,9 @@ private Q_SLOTS:
         QFETCH(ApplicantRecord, expected);
         QFETCH(int, firstMissingLine);
         ApplicantRecord read = FullRecord();
-        const RecordReadResult result = DecodeRecord(file, read);
-        QCOMPARE(result.outcome, Outcome::Incomplete);
-        QCOMPARE(result.firstMissingLine, firstMissingLine);
-        QVERIFY2(result.error.contains(QString::number(firstMissingLine)), qPrintable(result.error));
+        const Result<RecordLoad> result = DecodeRecord(file, read);
+        QCOMPARE(OutcomeOf(result), Outcome::Incomplete);
+        QCOMPARE(result.Value().firstMissingLine, firstMissingLine);
         QCOMPARE(read, expected);
     }
 
@@ -294,9 +302,9 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         const ApplicantRecord before = FullRecord();
         ApplicantRecord record = before;
-        const RecordReadResult result = DecodeRecord(file, record);
-        QCOMPARE(result.outcome, Outcome::Failed);
-        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        const Result<RecordLoad> result = DecodeRecord(file, record);
+        QCOMPARE(OutcomeOf(result), Outcome::Failed);
+        QVERIFY2(result.Error().Text().contains(reason), qPrintable(result.Error().Text()));
         QCOMPARE(record, before);
     }
 
@@ -306,10 +314,10 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("big.vkt"));
         // Large enough to be read in several pieces, lines running across their edges.
         const ApplicantRecord big = FullRecord(20000, 3000);
-        QVERIFY(WriteRecordFile(path, big).ok);
+        QVERIFY(WriteRecordFile(path, big).Ok());
         QVERIFY(QFileInfo(path).size() > 1 << 20);
         ApplicantRecord read;
-        QCOMPARE(ReadRecordFile(path, read).outcome, Outcome::Loaded);
+        QCOMPARE(OutcomeOf(ReadRecordFile(path, read)), Outcome::Loaded);
         QCOMPARE(read, big);
 
         // Another kind of file: a long line far into it is still found.
@@ -317,10 +325,10 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::Append));
         file.write(QByteArray(3 << 20, 'x'));
         file.close();
-        const RecordReadResult result = ReadRecordFile(path, read);
-        QCOMPARE(result.outcome, Outcome::Failed);
-        QVERIFY2(result.error.contains(QStringLiteral("строка %1 длиннее").arg(22 + 2 * 20000 + 4 * 3000 + 1)),
-                 qPrintable(result.error));
+        const Result<RecordLoad> result = ReadRecordFile(path, read);
+        QCOMPARE(OutcomeOf(result), Outcome::Failed);
+        QVERIFY2(result.Error().Text().contains(QStringLiteral("строка %1 длиннее").arg(22 + 2 * 20000 + 4 * 3000 + 1)),
+                 qPrintable(result.Error().Text()));
         QCOMPARE(read, big);
     }
 
@@ -340,9 +348,9 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.vkt")));
         const ApplicantRecord before = FullRecord();
         ApplicantRecord record = before;
-        const RecordReadResult result = ReadRecordFile(dir.filePath(name), record);
-        QCOMPARE(result.outcome, Outcome::Failed);
-        QCOMPARE(result.error, reason);
+        const Result<RecordLoad> result = ReadRecordFile(dir.filePath(name), record);
+        QCOMPARE(OutcomeOf(result), Outcome::Failed);
+        QCOMPARE(result.Error().Text(), reason);
         QCOMPARE(record, before);
     }
 
@@ -358,13 +366,10 @@ private Q_SLOTS:
 
         for (int i = 0; i < 200; ++i) {
             ApplicantRecord r;
-            for (QString *t : {&r.surname, &r.formerSurname1, &r.formerSurname2, &r.givenName, &r.patronymic,
-                               &r.clearance, &r.birthDate, &r.birthPlace, &r.residenceLine1, &r.residenceLine2,
-                               &r.idSeries, &r.idNumber, &r.idIssuedOn, &r.idIssuedBy, &r.fpSeries, &r.fpNumber,
-                               &r.fpIssuedOn, &r.fpIssuedBy})
-                *t = RandomText(random);
-            r.maritalStatus = RandomInteger(random);
-            r.sex = RandomInteger(random);
+            for (const auto &field : kApplicantTexts)
+                r.*field.member = RandomText(random);
+            for (const auto &field : kApplicantIntegers)
+                r.*field.member = RandomInteger(random);
             for (int k = random.bounded(5); k > 0; --k)
                 r.children.push_back({RandomText(random), RandomText(random)});
             for (int k = random.bounded(5); k > 0; --k)
@@ -374,7 +379,7 @@ private Q_SLOTS:
 
             const QByteArray written = EncodeRecord(r);
             ApplicantRecord read;
-            QCOMPARE(DecodeRecord(written, read).outcome, Outcome::Loaded);
+            QCOMPARE(OutcomeOf(DecodeRecord(written, read)), Outcome::Loaded);
             QCOMPARE(read, r);
             QCOMPARE(EncodeRecord(read), written);
         }
@@ -385,17 +390,17 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("anketa.vkt"));
         const ApplicantRecord record = FullRecord(4, 2);
-        const RecordWriteResult written = WriteRecordFile(path, record);
-        QVERIFY2(written.ok, qPrintable(written.error));
+        const Result<> written = WriteRecordFile(path, record);
+        QVERIFY2(written.Ok(), qPrintable(written.Error().Text()));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QCOMPARE(bytes, EncodeRecord(record));
 
         ApplicantRecord read;
-        QCOMPARE(ReadRecordFile(path, read).outcome, Outcome::Loaded);
+        QCOMPARE(OutcomeOf(ReadRecordFile(path, read)), Outcome::Loaded);
         QCOMPARE(read, record);
-        QVERIFY(WriteRecordFile(path, read).ok);
+        QVERIFY(WriteRecordFile(path, read).Ok());
         file.seek(0);
         QCOMPARE(file.readAll(), bytes);
     }
@@ -412,7 +417,7 @@ private Q_SLOTS:
         QCOMPARE(file.count('\n'), 22);
         QVERIFY(file.startsWith("a b\r\n\r\n\r\nc d\r\nM?ller\r\n0\r\n"));
         ApplicantRecord read;
-        QCOMPARE(DecodeRecord(file, read).outcome, Outcome::Loaded);
+        QCOMPARE(OutcomeOf(DecodeRecord(file, read)), Outcome::Loaded);
         QCOMPARE(read.clearance, QStringLiteral("Нет"));
     }
 
@@ -420,12 +425,12 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("anketa.vkt"));
-        QVERIFY(WriteRecordFile(path, FullRecord(9, 9)).ok);
+        QVERIFY(WriteRecordFile(path, FullRecord(9, 9)).Ok());
         const QFileDevice::Permissions perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
         QVERIFY(QFile::setPermissions(path, perms));
 
-        const RecordWriteResult result = WriteRecordFile(path, Initial());
-        QVERIFY2(result.ok, qPrintable(result.error));
+        const Result<> result = WriteRecordFile(path, Initial());
+        QVERIFY2(result.Ok(), qPrintable(result.Error().Text()));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), EncodeRecord(Initial()));
@@ -454,9 +459,9 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.vkt")));
         const QStringList before = FilesIn(dir.path());
 
-        const RecordWriteResult result = WriteRecordFile(dir.filePath(target), FullRecord());
-        QVERIFY(!result.ok);
-        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        const Result<> result = WriteRecordFile(dir.filePath(target), FullRecord());
+        QVERIFY(!result.Ok());
+        QVERIFY2(result.Error().Text().contains(reason), qPrintable(result.Error().Text()));
         QCOMPARE(FilesIn(dir.path()), before);
         QVERIFY(FilesIn(dir.filePath(QStringLiteral("folder.vkt"))).isEmpty());
     }
@@ -465,7 +470,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("anketa.vkt"));
-        QVERIFY(WriteRecordFile(path, Initial()).ok);
+        QVERIFY(WriteRecordFile(path, Initial()).Ok());
 
         // A file size limit fails the write after the new file was begun,
         // as a full disk would, and it does so for root as well.
@@ -475,12 +480,12 @@ private Q_SLOTS:
         rlimit small = old;
         small.rlim_cur = 4096;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const RecordWriteResult result = WriteRecordFile(path, FullRecord(100, 100));
+        const Result<> result = WriteRecordFile(path, FullRecord(100, 100));
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldSignal);
 
-        QVERIFY(!result.ok);
-        QVERIFY2(result.error.startsWith(QStringLiteral("ошибка записи")), qPrintable(result.error));
+        QVERIFY(!result.Ok());
+        QVERIFY2(result.Error().Text().startsWith(QStringLiteral("ошибка записи")), qPrintable(result.Error().Text()));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), EncodeRecord(Initial()));
@@ -493,9 +498,9 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("anketa.vkt"));
         ApplicantRecord r = FullRecord(2, 2);
         r.workPlaces[1].address = QString(kMaxRecordLineBytes + 1, u'x');
-        const RecordWriteResult result = WriteRecordFile(path, r);
-        QVERIFY(!result.ok);
-        QVERIFY2(result.error.contains(QStringLiteral("длиннее 65536")), qPrintable(result.error));
+        const Result<> result = WriteRecordFile(path, r);
+        QVERIFY(!result.Ok());
+        QVERIFY2(result.Error().Text().contains(QStringLiteral("длиннее 65536")), qPrintable(result.Error().Text()));
         QVERIFY(FilesIn(dir.path()).isEmpty());
     }
 };

@@ -243,7 +243,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("given.vkt"));
-        QVERIFY(WriteRecordFile(path, FullRecord()).ok);
+        QVERIFY(WriteRecordFile(path, FullRecord()).Ok());
         ApplicantRecord record;
         ScriptedDialogs dialogs;
         dialogs.exitAnswers = {true};
@@ -501,7 +501,7 @@ private Q_SLOTS:
         // Cancelling the save dialog comes after the commit.
         f.dialogs.savePaths = {std::nullopt};
         f.Click(1004);
-        QCOMPARE(f.record.childCount(), 2);
+        QCOMPARE(f.record.ChildCount(), 2);
         QVERIFY(qobject_cast<ChildrenPage *>(f.window.CurrentPage()));
         QCOMPARE(ListRows(f.Control<QTreeWidget>(1026)).size(), 2);
 
@@ -510,9 +510,9 @@ private Q_SLOTS:
         f.Click(1004);
         QVERIFY(f.dialogs.errors.isEmpty());
         ApplicantRecord saved;
-        QCOMPARE(ReadRecordFile(path, saved).outcome, RecordReadResult::Outcome::Loaded);
+        QVERIFY(ReadRecordFile(path, saved).Ok());
         QCOMPARE(saved, f.record);
-        QCOMPARE(saved.childCount(), 2);
+        QCOMPARE(saved.ChildCount(), 2);
         QCOMPARE(saved.children[1].fullName, QStringLiteral("Мария"));
         QCOMPARE(f.Tabs()->tabText(3), QStringLiteral("Дети: нет"));
 
@@ -531,7 +531,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("three.vkt"));
         const ApplicantRecord onFile = FullRecord(1, 3);
-        QVERIFY(WriteRecordFile(path, onFile).ok);
+        QVERIFY(WriteRecordFile(path, onFile).Ok());
 
         Fixture f;
         f.ClickTab(4);
@@ -619,7 +619,7 @@ private Q_SLOTS:
         ApplicantRecord six;
         ResetRecord(six);
         six.maritalStatus = 6;
-        QVERIFY(WriteRecordFile(path, six).ok);
+        QVERIFY(WriteRecordFile(path, six).Ok());
 
         Fixture f;
         f.dialogs.openPaths = {path};
@@ -666,7 +666,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("long.vkt"));
         ApplicantRecord onFile = FullRecord(0, 2);
         onFile.workPlaces[0].positionAndPlace = QString(400, u'ж');
-        QVERIFY(WriteRecordFile(path, onFile).ok);
+        QVERIFY(WriteRecordFile(path, onFile).Ok());
 
         Fixture f;
         f.dialogs.openPaths = {path};
