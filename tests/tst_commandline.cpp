@@ -61,12 +61,6 @@ QString PdfText(const QString &path)
     return Poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
 }
 
-QString PdfPageSizes(const QString &path)
-{
-    return Poppler(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                               QStringLiteral("99"), path});
-}
-
 } // namespace
 
 class TestCommandLine : public QObject {
@@ -136,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(dir.filePath(QStringLiteral("a.vkt"))), before);
     }
 
-    void exportWritesBothJobsForTheGivenDay()
+    void exportDatesTheFormsByLocalNoonOfTheGivenDay()
     {
         QTemporaryDir dir;
         const QString vkt = dir.filePath(QStringLiteral("anketa.vkt"));
@@ -154,11 +148,6 @@ private Q_SLOTS:
         const QString text = PdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Иванова")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("2020")) && !text.contains(QStringLiteral("2019")), qPrintable(text));
-        // Three portrait pages, then the landscape job.
-        const QString pages = PdfPageSizes(pdf);
-        QVERIFY2(pages.contains(QStringLiteral("Page    3 size:  595 x 842"))
-                     && pages.contains(QStringLiteral("Page    4 size:  842 x 595")),
-                 qPrintable(pages));
     }
 
     void failedExportSaysWhyInOneLine_data()

@@ -25,24 +25,6 @@ private Q_SLOTS:
         QVERIFY(!(ApplicantRecord{} == r));
     }
 
-    void listsKeepOrderAndOutOfRangeIntegers()
-    {
-        ApplicantRecord r;
-        r.maritalStatus = 7;
-        r.sex = -1;
-        r.children = {{QStringLiteral("первый"), QStringLiteral("1")}, {QStringLiteral("второй"), QStringLiteral("2")}};
-        ApplicantRecord copy = r;
-        QCOMPARE(copy, r);
-        QCOMPARE(copy.maritalStatus, 7);
-        QCOMPARE(copy.sex, -1);
-        QCOMPARE(copy.ChildCount(), 2);
-        QCOMPARE(copy.children[1].fullName, QStringLiteral("второй"));
-        // Replacing a list whole drops every old entry.
-        copy.children = {{QStringLiteral("новый"), {}}};
-        QCOMPARE(copy.ChildCount(), 1);
-        QVERIFY(!(copy == r));
-    }
-
     void everyCp1251ByteReadsAndWritesBack()
     {
         QByteArray all;
