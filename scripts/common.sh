@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-utils
   libcups2-dev cups-daemon cups-client
   desktop-file-utils shared-mime-info
+  clang-format git
   ${EXTRA_PACKAGES:-}
 )
 
@@ -28,8 +29,8 @@ install_missing() {
   done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    as_root apt-get -o DPkg::Lock::Timeout=300 update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"
   fi
 }
 

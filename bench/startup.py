@@ -1,0 +1,186 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Whole-process figures of the program as a clerk meets it.
+
+  bench/startup.py BUILD_DIR [--pairs N] [--skip-window]
+
+1. The PDF export of a full record against the start and exit of an empty Qt
+   program, run alternately in pairs: the ratio of the medians and the peak
+   resident memory of each.
+2. The export of records with more and more children and work places: time,
+   peak memory and the size of the PDF, to show how it grows.
+3. The main window under Xvfb: the time until its first window is mapped,
+   against a QWidget program that shows one label.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def run(argv, env=None):
+    """Runs argv to its end; returns (seconds, peak RSS in MiB)."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    err = proc.stderr.read().decode(errors="replace")
+    proc.stderr.close()
+    if proc.returncode != 0:
+        sys.exit(f"{argv[0]} failed ({proc.returncode}): {err}")
+    return elapsed, usage.ru_maxrss / 1024.0
+
+
+def record_file(path, children, work_places):
+    """A record with every field filled, written as the program writes it."""
+    head = ["Иванова", "Петрова", "Сидорова Мария", "Анна", "Сергеевна", "3", "1", "Нет", "12.04.1975",
+            "г. Москва", "141070, г. Королёв, ул. Ленина", "д. 5, корп. 2, кв. 17, тел. 511-22-33", "46 03",
+            "123456", "15.05.2003", "ОВД г. Королёва Московской обл.", "51", "7654321", "01.02.2010",
+            "УФМС 50001"]
+    lines = list(head)
+    lines.append(str(children))
+    for i in range(children):
+        lines += [f"0{i % 9 + 1}.03.2001 г. Москва", f"Иванов Пётр Иванович {i + 1}"]
+    lines.append(str(work_places))
+    for i in range(work_places):
+        lines += [f"01.09.{1995 + i % 20}", f"31.08.{1998 + i % 20}",
+                  f"Инженер-конструктор {i + 1} категории, ОАО «РКК Энергия»", f"г. Королёв, ул. Ленина, д. {i}"]
+    with open(path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode("cp1251"))
+
+
+def export_argv(build, record, pdf):
+    return [os.path.join(build, "app", "blankir"), "--export-pdf", pdf, "--date", "2024-03-05", record]
+
+
+def headless_env():
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
+    return env
+
+
+def pairs(build, work, count):
+    record = os.path.join(work, "full.vkt")
+    pdf = os.path.join(work, "full.pdf")
+    record_file(record, 3, 3)
+    empty = [os.path.join(build, "bench", "bench_qt_startup")]
+    env = headless_env()
+    run(export_argv(build, record, pdf), env)  # warm the caches
+    run(empty, env)
+    export_times, empty_times, export_rss, empty_rss = [], [], [], []
+    for _ in range(count):
+        t, m = run(export_argv(build, record, pdf), env)
+        export_times.append(t)
+        export_rss.append(m)
+        t, m = run(empty, env)
+        empty_times.append(t)
+        empty_rss.append(m)
+    export_median = statistics.median(export_times)
+    empty_median = statistics.median(empty_times)
+    print(f"## Export of a full record against an empty Qt start ({count} pairs)")
+    print(f"export:      median {export_median * 1000:7.1f} ms, peak RSS {max(export_rss):5.1f} MiB")
+    print(f"empty Qt:    median {empty_median * 1000:7.1f} ms, peak RSS {max(empty_rss):5.1f} MiB")
+    print(f"ratio of medians: {export_median / empty_median:.2f}")
+    print()
+
+
+def scaling(build, work):
+    print("## Export time against the number of entries (children + work places, each)")
+    print("| entries each | median ms | peak RSS MiB | PDF KiB |")
+    print("|---:|---:|---:|---:|")
+    env = headless_env()
+    for entries in (0, 20, 1000, 10000, 100000):
+        record = os.path.join(work, f"r{entries}.vkt")
+        pdf = os.path.join(work, f"r{entries}.pdf")
+        record_file(record, entries, entries)
+        runs = [run(export_argv(build, record, pdf), env) for _ in range(3 if entries >= 100000 else 5)]
+        median = statistics.median(t for t, _ in runs)
+        rss = max(m for _, m in runs)
+        print(f"| {entries} | {median * 1000:.0f} | {rss:.1f} | {os.path.getsize(pdf) / 1024:.0f} |")
+    print()
+
+
+def time_to_map(argv, display, env):
+    """Seconds from the start of argv until it maps its first top-level window."""
+    from Xlib import X, display as xdisplay
+    d = xdisplay.Display(display)
+    root = d.screen().root
+    root.change_attributes(event_mask=X.SubstructureNotifyMask)
+    d.sync()
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        while True:
+            if proc.poll() is not None:
+                sys.exit(f"{argv[0]} ended before it showed a window")
+            while d.pending_events():
+                event = d.next_event()
+                if event.type == X.MapNotify:
+                    return time.perf_counter() - start
+            time.sleep(0.0005)
+    finally:
+        proc.kill()
+        proc.wait()
+        d.close()
+
+
+def wait_for_display(display):
+    from Xlib import display as xdisplay
+    for _ in range(100):
+        try:
+            xdisplay.Display(display).close()
+            return
+        except Exception:
+            time.sleep(0.1)
+    sys.exit(f"Xvfb did not start on {display}")
+
+
+def window(build, count):
+    if not shutil.which("Xvfb"):
+        print("(Xvfb missing: window figures skipped)")
+        return
+    display = ":97"
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for_display(display)
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        program = [os.path.join(build, "app", "blankir")]
+        label = [os.path.join(build, "bench", "bench_label_window")]
+        time_to_map(program, display, env)
+        time_to_map(label, display, env)
+        ours, theirs = [], []
+        for _ in range(count):
+            ours.append(time_to_map(program, display, env))
+            theirs.append(time_to_map(label, display, env))
+        a, b = statistics.median(ours), statistics.median(theirs)
+        print(f"## First window mapped under Xvfb ({count} pairs)")
+        print(f"main window:   median {a * 1000:7.1f} ms")
+        print(f"one QLabel:    median {b * 1000:7.1f} ms")
+        print(f"ratio of medians: {a / b:.2f}")
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--pairs", type=int, default=30)
+    parser.add_argument("--skip-window", action="store_true")
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as work:
+        pairs(args.build, work, args.pairs)
+        scaling(args.build, work)
+        if not args.skip_window:
+            window(args.build, args.pairs)
+
+
+if __name__ == "__main__":
+    main()
