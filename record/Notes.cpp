@@ -105,9 +105,15 @@ constexpr int kFemale = 1;
 
 // The sex a marital-status word is said of: the male words sit at even
 // places of the list, the female ones at odd places.
-int SexOfMaritalStatus(int status) { return status % 2 == 0 ? kMale : kFemale; }
+int SexOfMaritalStatus(int status)
+{
+    return status % 2 == 0 ? kMale : kFemale;
+}
 
-QString Quoted(QStringView text) { return QStringLiteral("«%1»").arg(text.trimmed()); }
+QString Quoted(QStringView text)
+{
+    return QStringLiteral("«%1»").arg(text.trimmed());
+}
 
 QString Capitalised(QStringView text)
 {
@@ -150,7 +156,7 @@ struct Span {
 
 class Checker {
 public:
-    Checker(const ApplicantRecord &record, QDate printDate) : record_(record), printDate_(printDate) {}
+    Checker(const ApplicantRecord &record, QDate printDate) : record_(record), printDate_(printDate) { }
 
     std::vector<Note> Run()
     {
@@ -253,8 +259,7 @@ private:
     {
         const auto issued = CheckApplicantDate(member, QStringLiteral("Дата выдачи ") + document);
         if (issued && birth_ && issued->Last() < birth_->First())
-            Add(FieldRef::ForApplicant(member),
-                QStringLiteral("Дата выдачи %1 раньше даты рождения").arg(document));
+            Add(FieldRef::ForApplicant(member), QStringLiteral("Дата выдачи %1 раньше даты рождения").arg(document));
     }
 
     void CheckPassport()
@@ -296,8 +301,9 @@ private:
                 continue;
             // Only a child surely 14 already: a year alone counts from its last day.
             if (born->Last().addYears(14) <= printDate_)
-                Add(where, QStringLiteral("Ребёнку %1 уже исполнилось 14 лет, а в заявление вносят детей до 14 лет")
-                               .arg(i + 1));
+                Add(where,
+                    QStringLiteral("Ребёнку %1 уже исполнилось 14 лет, а в заявление вносят детей до 14 лет")
+                        .arg(i + 1));
             if (birth_ && born->Last() < birth_->First())
                 Add(where, QStringLiteral("Ребёнок %1 родился раньше заявителя").arg(i + 1));
         }
@@ -351,10 +357,11 @@ private:
             if (!start)
                 continue;
             if (starts[i - 1] && start->last < starts[i - 1]->first) {
-                Add(where, QStringLiteral("Место работы %1 начато раньше места работы %2 — места работы "
-                                          "перечисляют от раннего к позднему")
-                               .arg(i + 1)
-                               .arg(i));
+                Add(where,
+                    QStringLiteral("Место работы %1 начато раньше места работы %2 — места работы "
+                                   "перечисляют от раннего к позднему")
+                        .arg(i + 1)
+                        .arg(i));
                 continue;
             }
             const auto &previousEnd = ends[i - 1];
@@ -363,10 +370,11 @@ private:
             if (start->last < previousEnd->first)
                 Add(where, QStringLiteral("Места работы %1 и %2 пересекаются по датам").arg(i).arg(i + 1));
             else if (previousEnd->last.addMonths(1) < start->first)
-                Add(where, QStringLiteral("Между местами работы %1 и %2 перерыв больше месяца: с %3 по %4")
-                               .arg(i)
-                               .arg(i + 1)
-                               .arg(Quoted(record_.workPlaces[i - 1].leftOn), Quoted(record_.workPlaces[i].startedOn)));
+                Add(where,
+                    QStringLiteral("Между местами работы %1 и %2 перерыв больше месяца: с %3 по %4")
+                        .arg(i)
+                        .arg(i + 1)
+                        .arg(Quoted(record_.workPlaces[i - 1].leftOn), Quoted(record_.workPlaces[i].startedOn)));
         }
 
         CheckTenYears(starts, ends);

@@ -21,7 +21,7 @@ struct ClerkDate {
 
     int year = 0;
     int month = 0; // 0 when only the year is written
-    int day = 0; // 0 unless the precision is Day
+    int day = 0;   // 0 unless the precision is Day
     Precision precision = Precision::Year;
 
     bool IsReal() const;
