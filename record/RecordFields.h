@@ -8,8 +8,7 @@
 // bindings, the checks and the tests all take them from here. A field's name
 // is what the clerk calls it, in lower case, for messages that point at it.
 
-template <class Owner>
-struct TextField {
+template<class Owner> struct TextField {
     QString Owner::*member;
     QStringView name;
 };
@@ -62,8 +61,7 @@ inline constexpr TextField<WorkPlaceEntry> kWorkPlaceTexts[] = {
 };
 
 // Calls `visit` with every text of the record in the file's order.
-template <class Visit>
-void ForEachText(const ApplicantRecord &record, Visit visit)
+template<class Visit> void ForEachText(const ApplicantRecord &record, Visit visit)
 {
     for (const auto &field : kApplicantTexts)
         visit(record.*field.member);
@@ -74,3 +72,68 @@ void ForEachText(const ApplicantRecord &record, Visit visit)
         for (const auto &field : kWorkPlaceTexts)
             visit(place.*field.member);
 }
+
+// Points at one field of the record or of one list entry, for messages that
+// say where something looks wrong (the advisory notes, the paper fit check).
+// The name is taken from the tables above, so it reads as the clerk calls the
+// field; an empty name means the whole entry (or, with no entry, the list).
+struct FieldRef {
+    enum class List { Applicant, Child, WorkPlace };
+
+    List list = List::Applicant;
+    int entry = -1; // 0-based; -1 for the applicant, or for a list as a whole
+    QStringView field;
+
+    static FieldRef ForApplicant(QString ApplicantRecord::*member)
+    {
+        for (const auto &f : kApplicantTexts)
+            if (f.member == member)
+                return {List::Applicant, -1, f.name};
+        return {};
+    }
+    static FieldRef ForApplicant(int ApplicantRecord::*member)
+    {
+        for (const auto &f : kApplicantIntegers)
+            if (f.member == member)
+                return {List::Applicant, -1, f.name};
+        return {};
+    }
+    static FieldRef ForChild(int entry, QString ChildEntry::*member = nullptr)
+    {
+        for (const auto &f : kChildTexts)
+            if (f.member == member)
+                return {List::Child, entry, f.name};
+        return {List::Child, entry, {}};
+    }
+    static FieldRef ForWorkPlace(int entry, QString WorkPlaceEntry::*member = nullptr)
+    {
+        for (const auto &f : kWorkPlaceTexts)
+            if (f.member == member)
+                return {List::WorkPlace, entry, f.name};
+        return {List::WorkPlace, entry, {}};
+    }
+
+    // «фамилия», «ребёнок 3, фамилия, имя, отчество», «место работы 21»;
+    // entries are counted from 1, as the clerk sees them in the lists.
+    QString Describe() const
+    {
+        QString where;
+        switch (list) {
+        case List::Applicant: where = entry < 0 && field.isEmpty() ? QStringLiteral("заявитель") : QString(); break;
+        case List::Child:
+            where = entry < 0 ? QStringLiteral("дети") : QStringLiteral("ребёнок %1").arg(entry + 1);
+            break;
+        case List::WorkPlace:
+            where = entry < 0 ? QStringLiteral("места работы") : QStringLiteral("место работы %1").arg(entry + 1);
+            break;
+        }
+        if (field.isEmpty())
+            return where;
+        return where.isEmpty() ? field.toString() : where + QStringLiteral(", ") + field.toString();
+    }
+
+    bool operator==(const FieldRef &other) const
+    {
+        return list == other.list && entry == other.entry && field == other.field;
+    }
+};
