@@ -1,5 +1,7 @@
 #include "ListPages.h"
 
+#include "Templates.h"
+
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -80,4 +82,14 @@ bool ListPage::OnEnter(QWidget *focus)
         return false;
     OnEdit();
     return true;
+}
+
+ChildrenPage::ChildrenPage(ApplicantRecord &record, QWidget *parent)
+    : EntryListPage(record, kChildrenTemplate, &ApplicantRecord::children, kChildColumns, parent)
+{
+}
+
+WorkPlacesPage::WorkPlacesPage(ApplicantRecord &record, QWidget *parent)
+    : EntryListPage(record, kWorkPlacesTemplate, &ApplicantRecord::workPlaces, kWorkPlaceColumns, parent)
+{
 }

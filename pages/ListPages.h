@@ -3,7 +3,6 @@
 #include "Bindings.h"
 #include "ItemDialogs.h"
 #include "Page.h"
-#include "Templates.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -97,18 +96,12 @@ private:
 class ChildrenPage : public EntryListPage<ChildEntry, ChildrenPageId, ChildDialog> {
     Q_OBJECT
 public:
-    ChildrenPage(ApplicantRecord &record, QWidget *parent)
-        : EntryListPage(record, kChildrenTemplate, &ApplicantRecord::children, kChildColumns, parent)
-    {
-    }
+    ChildrenPage(ApplicantRecord &record, QWidget *parent);
 };
 
 // Tab "Места работы": the work history (template 133).
 class WorkPlacesPage : public EntryListPage<WorkPlaceEntry, WorkPlacesPageId, WorkPlaceDialog> {
     Q_OBJECT
 public:
-    WorkPlacesPage(ApplicantRecord &record, QWidget *parent)
-        : EntryListPage(record, kWorkPlacesTemplate, &ApplicantRecord::workPlaces, kWorkPlaceColumns, parent)
-    {
-    }
+    WorkPlacesPage(ApplicantRecord &record, QWidget *parent);
 };
