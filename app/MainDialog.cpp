@@ -1,6 +1,7 @@
 #include "MainDialog.h"
 
 #include "ApplicantRecord.h"
+#include "ControlIds.h"
 #include "DialogTemplate.h"
 #include "FieldPages.h"
 #include "ListPages.h"
@@ -16,6 +17,8 @@
 #include <QStylePainter>
 #include <QTabBar>
 
+#include <iterator>
+
 namespace {
 
 QIcon AppIcon()
@@ -26,40 +29,62 @@ QIcon AppIcon()
     return icon;
 }
 
-QString CountCaption(const QString &what, int count)
+template<class P> Page *MakePage(ApplicantRecord &record, QWidget *parent)
 {
-    return count != 0 ? QStringLiteral("%1: %2").arg(what).arg(count) : QStringLiteral("%1: нет").arg(what);
+    return new P(record, parent);
+}
+
+struct TabDescriptor {
+    QStringView caption; // on a list's tab, the word before the count
+    Page *(*make)(ApplicantRecord &record, QWidget *parent);
+    // A list's tab counts its entries, as of the last tab change.
+    int (ApplicantRecord::*count)() const = nullptr;
+};
+
+// In the order of Tab.
+constexpr TabDescriptor kTabs[] = {
+    {u"Персональные данные", &MakePage<PersonalPage>},
+    {u"Документ", &MakePage<DocumentPage>},
+    {u"Загран-паспорт", &MakePage<ForeignPassportPage>},
+    {u"Дети", &MakePage<ChildrenPage>, &ApplicantRecord::ChildCount},
+    {u"Места работы", &MakePage<WorkPlacesPage>, &ApplicantRecord::WorkPlaceCount},
+};
+static_assert(std::size(kTabs) == size_t(Tab::WorkPlaces) + 1);
+
+QString TabCaption(const TabDescriptor &tab, const ApplicantRecord &record)
+{
+    const QString word = tab.caption.toString();
+    if (!tab.count)
+        return word;
+    const int count = (record.*tab.count)();
+    return count != 0 ? QStringLiteral("%1: %2").arg(word).arg(count) : QStringLiteral("%1: нет").arg(word);
 }
 
 } // namespace
 
 MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *parent)
-    : QDialog(parent), record(record), dialogs(dialogs), appIcon(AppIcon())
+    : QDialog(parent), record_(record), dialogs_(dialogs), appIcon_(AppIcon())
 {
     setWindowTitle(kMainTemplate.caption.toString());
-    setWindowIcon(appIcon);
+    setWindowIcon(appIcon_);
     const DialogUnits units = TemplateUnits(font());
     setFixedSize(units.SizeOf(kMainTemplate.frame));
     BuildControls(this, kMainTemplate, units);
-    for (const ControlTemplate &control : kMainTemplate.controls)
-        if (control.id == 1005)
-            tabArea = units.ToPixels(control.rect);
+    tabArea_ = units.ToPixels(FindControlTemplate(kMainTemplate, MainId::Tabs)->rect);
 
-    ResetRecord(record);
+    ResetRecord(record_);
 
-    tabControl = FindControl<QTabBar>(this, 1005);
-    for (const QString &caption : {QStringLiteral("Персональные данные"), QStringLiteral("Документ"),
-                                   QStringLiteral("Загран-паспорт"), QStringLiteral("Дети: нет"),
-                                   QStringLiteral("Места работы: нет")})
-        tabControl->addTab(caption);
-    tabControl->resize(tabArea.width(), tabControl->sizeHint().height());
+    tabs_ = FindControl<QTabBar>(this, MainId::Tabs);
+    for (const TabDescriptor &tab : kTabs)
+        tabs_->addTab(TabCaption(tab, record_));
+    tabs_->resize(tabArea_.width(), tabs_->sizeHint().height());
     CreateSelectedPage();
 
-    connect(tabControl, &QTabBar::currentChanged, this, &MainDialog::OnTabChanged);
-    connect(FindControl<QPushButton>(this, 1003), &QPushButton::clicked, this, &MainDialog::OnPrint);
-    connect(FindControl<QPushButton>(this, 1002), &QPushButton::clicked, this, &MainDialog::OnLoad);
-    connect(FindControl<QPushButton>(this, 1004), &QPushButton::clicked, this, &MainDialog::OnSave);
-    connect(FindControl<QPushButton>(this, 2), &QPushButton::clicked, this, &MainDialog::reject);
+    connect(tabs_, &QTabBar::currentChanged, this, &MainDialog::OnTabChanged);
+    connect(FindControl<QPushButton>(this, MainId::Print), &QPushButton::clicked, this, &MainDialog::OnPrint);
+    connect(FindControl<QPushButton>(this, MainId::Load), &QPushButton::clicked, this, &MainDialog::OnLoad);
+    connect(FindControl<QPushButton>(this, MainId::Save), &QPushButton::clicked, this, &MainDialog::OnSave);
+    connect(FindControl<QPushButton>(this, MainId::Exit), &QPushButton::clicked, this, &MainDialog::reject);
 
     // The tabs take no keyboard focus (as in the template); these keys change
     // the tab from anywhere in the window, as in other tabbed programs.
@@ -71,44 +96,41 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     addTabKey(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
     addTabKey(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
 
-    currentPage->FocusFirstControl();
+    currentPage_->FocusFirstControl();
 }
 
 void MainDialog::CommitCurrentPage()
 {
-    if (!currentPage)
+    if (!currentPage_)
         return;
-    currentPage->Commit();
-    delete currentPage;
-    currentPage = nullptr;
+    currentPage_->Commit();
+    delete currentPage_;
+    currentPage_ = nullptr;
 }
 
 void MainDialog::CreateSelectedPage()
 {
-    delete currentPage; // only if a caller broke the commit-then-create pairing
-    currentPage = nullptr;
-    switch (tabControl->currentIndex()) {
-    case 0: currentPage = new PersonalPage(record, this); break;
-    case 1: currentPage = new DocumentPage(record, this); break;
-    case 2: currentPage = new ForeignPassportPage(record, this); break;
-    case 3: currentPage = new ChildrenPage(record, this); break;
-    case 4: currentPage = new WorkPlacesPage(record, this); break;
-    default: return;
-    }
-    currentPage->show();
+    delete currentPage_; // only if a caller broke the commit-then-create pairing
+    currentPage_ = nullptr;
+    const int index = tabs_->currentIndex();
+    if (index < 0 || index >= int(std::size(kTabs)))
+        return;
+    currentPage_ = kTabs[index].make(record_, this);
+    currentPage_->show();
     // The page's frame reaches a little into the row of tabs when the tabs are
     // taller than the template allowed for; the tabs stay on top and clickable.
-    tabControl->raise();
+    tabs_->raise();
     // The focus was lost with the old page if it was on one of its controls.
     if (isVisible() && !focusWidget())
-        currentPage->FocusFirstControl();
+        currentPage_->FocusFirstControl();
     update();
 }
 
 void MainDialog::RefreshListCaptions()
 {
-    tabControl->setTabText(3, CountCaption(QStringLiteral("Дети"), record.ChildCount()));
-    tabControl->setTabText(4, CountCaption(QStringLiteral("Места работы"), record.WorkPlaceCount()));
+    for (int i = 0; i < int(std::size(kTabs)); ++i)
+        if (kTabs[i].count)
+            tabs_->setTabText(i, TabCaption(kTabs[i], record_));
 }
 
 void MainDialog::OnTabChanged()
@@ -116,32 +138,32 @@ void MainDialog::OnTabChanged()
     CommitCurrentPage();
     RefreshListCaptions();
     CreateSelectedPage();
-    if (currentPage)
-        currentPage->FocusFirstControl();
+    if (currentPage_)
+        currentPage_->FocusFirstControl();
 }
 
 void MainDialog::SelectNeighbourTab(int step)
 {
-    const int count = tabControl->count();
-    tabControl->setCurrentIndex((tabControl->currentIndex() + step + count) % count);
+    const int count = tabs_->count();
+    tabs_->setCurrentIndex((tabs_->currentIndex() + step + count) % count);
 }
 
 void MainDialog::OnSave()
 {
     CommitCurrentPage();
     CreateSelectedPage();
-    const std::optional<QString> path = dialogs.AskSavePath();
+    const std::optional<QString> path = dialogs_.AskSavePath();
     if (!path)
         return;
-    const Result<> saved = WriteRecordFile(*path, record);
+    const Result<> saved = WriteRecordFile(*path, record_);
     if (!saved)
-        dialogs.ShowError(QStringLiteral("Сохранение"),
-                          QStringLiteral("Не удалось сохранить «%1»: %2.").arg(*path, saved.Error().Text()));
+        dialogs_.ShowError(QStringLiteral("Сохранение"),
+                           QStringLiteral("Не удалось сохранить «%1»: %2.").arg(*path, saved.Error().Text()));
 }
 
 void MainDialog::OnLoad()
 {
-    const std::optional<QString> path = dialogs.AskOpenPath();
+    const std::optional<QString> path = dialogs_.AskOpenPath();
     if (!path)
         return; // the page stays as it is, its edits not yet committed
     LoadChosenFile(*path);
@@ -150,31 +172,31 @@ void MainDialog::OnLoad()
 void MainDialog::LoadChosenFile(const QString &path)
 {
     CommitCurrentPage();
-    const ApplicantRecord before = record;
-    const Result<RecordLoad> loaded = ReadRecordFile(path, record);
+    const ApplicantRecord before = record_;
+    const Result<RecordLoad> loaded = ReadRecordFile(path, record_);
     // A file that breaks off loads up to the break; the clerk decides whether
     // that is better than what the form held before.
-    if (loaded && !loaded.Value().Complete() && !dialogs.KeepIncompleteLoad(path, loaded.Value().firstMissingLine))
-        record = before;
+    if (loaded && !loaded.Value().Complete() && !dialogs_.KeepIncompleteLoad(path, loaded.Value().firstMissingLine))
+        record_ = before;
     CreateSelectedPage();
     if (!loaded)
-        dialogs.ShowError(QStringLiteral("Загрузка"),
-                          QStringLiteral("Не удалось загрузить «%1»: %2.").arg(path, loaded.Error().Text()));
+        dialogs_.ShowError(QStringLiteral("Загрузка"),
+                           QStringLiteral("Не удалось загрузить «%1»: %2.").arg(path, loaded.Error().Text()));
 }
 
 void MainDialog::OnPrint()
 {
     CommitCurrentPage();
     CreateSelectedPage();
-    const PrintOutcome outcome = PrintAllForms(record, dialogs, SystemClockNow);
+    const PrintOutcome outcome = PrintAllForms(record_, dialogs_, SystemClockNow);
     for (const JobOutcome *job : {&outcome.portrait, &outcome.landscape})
         if (job->state == JobOutcome::State::Failed)
-            dialogs.ShowError(QStringLiteral("Печать"), job->error);
+            dialogs_.ShowError(QStringLiteral("Печать"), job->error);
 }
 
 void MainDialog::reject()
 {
-    if (dialogs.ConfirmExit())
+    if (dialogs_.ConfirmExit())
         QDialog::reject();
 }
 
@@ -188,11 +210,11 @@ void MainDialog::paintEvent(QPaintEvent *)
     frame.shape = QTabBar::RoundedNorth;
     frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
-    const QRect tabs = tabControl->geometry();
-    frame.rect = QRect(tabArea.left(), tabs.bottom() + 1 - overlap, tabArea.width(),
-                       tabArea.bottom() - tabs.bottom() + overlap);
+    const QRect tabs = tabs_->geometry();
+    frame.rect = QRect(tabArea_.left(), tabs.bottom() + 1 - overlap, tabArea_.width(),
+                       tabArea_.bottom() - tabs.bottom() + overlap);
     frame.tabBarSize = tabs.size();
     frame.tabBarRect = tabs;
-    frame.selectedTabRect = tabControl->tabRect(tabControl->currentIndex()).translated(tabs.topLeft());
+    frame.selectedTabRect = tabs_->tabRect(tabs_->currentIndex()).translated(tabs.topLeft());
     painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
 }

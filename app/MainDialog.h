@@ -9,6 +9,9 @@ class Page;
 class QTabBar;
 class UserDialogs;
 
+// The window's tabs, left to right.
+enum class Tab { Personal, Document, ForeignPassport, Children, WorkPlaces };
+
 // The program's window (template 102): five tabs over one page at a time, and
 // "Сохранить", "Загрузить", "Печать", "Выход".
 //
@@ -20,23 +23,15 @@ class MainDialog : public QDialog {
 public:
     MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *parent = nullptr);
 
-    // Writes the page shown into the record and deletes it.
-    void CommitCurrentPage();
-    // Makes the page of the selected tab from the record.
-    void CreateSelectedPage();
-
     // The second half of "Загрузить", for a path already chosen (the open
     // dialog, or a file named when the program was started).
     void LoadChosenFile(const QString &path);
 
-    Page *CurrentPage() const { return currentPage; }
-    QTabBar *TabControl() const { return tabControl; }
+    Page *CurrentPage() const { return currentPage_; }
+    QTabBar *Tabs() const { return tabs_; }
+    // The tab's place in the row of tabs.
+    static int TabIndex(Tab tab) { return int(tab); }
 
-public Q_SLOTS:
-    void OnTabChanged();
-    void OnSave();
-    void OnLoad();
-    void OnPrint();
     // Esc on the window, "Выход" and the close box: leave only after the
     // clerk confirms; nothing is saved.
     void reject() override;
@@ -44,14 +39,24 @@ public Q_SLOTS:
 protected:
     void paintEvent(QPaintEvent *event) override;
 
+private Q_SLOTS:
+    void OnTabChanged();
+    void OnSave();
+    void OnLoad();
+    void OnPrint();
+
 private:
+    // Writes the page shown into the record and deletes it.
+    void CommitCurrentPage();
+    // Makes the page of the selected tab from the record.
+    void CreateSelectedPage();
     void RefreshListCaptions();
     void SelectNeighbourTab(int step);
 
-    ApplicantRecord &record;
-    UserDialogs &dialogs;
-    QTabBar *tabControl = nullptr;
-    QRect tabArea; // the whole tab control: the row of tabs and the page area below
-    QIcon appIcon;
-    Page *currentPage = nullptr;
+    ApplicantRecord &record_;
+    UserDialogs &dialogs_;
+    QTabBar *tabs_ = nullptr;
+    QRect tabArea_; // the whole tab control: the row of tabs and the page area below
+    QIcon appIcon_;
+    Page *currentPage_ = nullptr;
 };

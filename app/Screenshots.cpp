@@ -10,7 +10,7 @@
 #include "MainDialog.h"
 #include "Page.h"
 #include "RecordFile.h"
-#include "RecordFixtures.h"
+#include "SampleRecord.h"
 #include "StartWindow.h"
 #include "UserDialogs.h"
 
@@ -24,6 +24,8 @@
 #include <QTranslator>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 // Answers nothing: the screenshots never get as far as a question.
@@ -33,10 +35,7 @@ public:
     std::optional<QString> AskOpenPath() override { return std::nullopt; }
     std::optional<QString> AskSavePath() override { return std::nullopt; }
     bool ConfirmExit() override { return true; }
-    void ShowError(const QString &, const QString &message) override
-    {
-        QTextStream(stderr) << message << '\n';
-    }
+    void ShowError(const QString &, const QString &message) override { QTextStream(stderr) << message << '\n'; }
 };
 
 bool Save(QWidget *widget, const QString &path)
@@ -65,7 +64,7 @@ int main(int argc, char *argv[])
     // The sample goes in the way a clerk's file does.
     QTemporaryDir temp;
     const QString sample = temp.filePath(QStringLiteral("sample.vkt"));
-    const ApplicantRecord filled = FullRecord(2, 3);
+    const ApplicantRecord filled = SampleRecord();
     if (const Result<> written = WriteRecordFile(sample, filled); !written)
         QTextStream(stderr) << "sample not written: " << written.Error().Text() << '\n';
 
@@ -75,16 +74,21 @@ int main(int argc, char *argv[])
     window.show();
     window.LoadChosenFile(sample);
 
-    const char *names[] = {"window-1-personal", "window-2-document", "window-3-foreign-passport",
-                           "window-4-children", "window-5-work-places"};
+    const std::pair<Tab, const char *> pictures[] = {
+        {Tab::Personal, "window-1-personal"},
+        {Tab::Document, "window-2-document"},
+        {Tab::ForeignPassport, "window-3-foreign-passport"},
+        {Tab::Children, "window-4-children"},
+        {Tab::WorkPlaces, "window-5-work-places"},
+    };
     bool ok = true;
-    for (int tab = 0; tab < 5; ++tab) {
-        window.TabControl()->setCurrentIndex(tab);
+    for (const auto &[tab, name] : pictures) {
+        window.Tabs()->setCurrentIndex(MainDialog::TabIndex(tab));
         // Show a selected row on the list pages, as when about to edit it.
         if (auto *list = window.CurrentPage()->findChild<QTreeWidget *>())
             if (list->topLevelItemCount() > 0)
                 list->setCurrentItem(list->topLevelItem(0));
-        ok = Save(&window, out.filePath(QString::fromLatin1(names[tab]) + QStringLiteral(".png"))) && ok;
+        ok = Save(&window, out.filePath(QString::fromLatin1(name) + QStringLiteral(".png"))) && ok;
     }
 
     ChildEntry child = filled.children.front();

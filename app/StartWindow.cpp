@@ -25,11 +25,11 @@ int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &
     // Qt's dialogs belong over the window, so that they stay on top of it.
     auto *qtDialogs = dynamic_cast<QtUserDialogs *>(&dialogs);
     if (qtDialogs)
-        qtDialogs->setParent(&window);
+        qtDialogs->SetParent(&window);
     if (!fileToLoad.isEmpty())
         QTimer::singleShot(0, &window, [&] { window.LoadChosenFile(fileToLoad); });
     const int result = window.exec();
     if (qtDialogs)
-        qtDialogs->setParent(nullptr);
+        qtDialogs->SetParent(nullptr);
     return result;
 }

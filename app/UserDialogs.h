@@ -31,8 +31,8 @@ public:
 // The real dialogs of Qt, modal over `parent`.
 class QtUserDialogs : public UserDialogs {
 public:
-    explicit QtUserDialogs(QWidget *parent = nullptr) : parent_(parent) {}
-    void setParent(QWidget *parent) { parent_ = parent; }
+    explicit QtUserDialogs(QWidget *parent = nullptr) : parent_(parent) { }
+    void SetParent(QWidget *parent) { parent_ = parent; }
 
     std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job) override;
     std::optional<QString> AskOpenPath() override;

@@ -1,5 +1,7 @@
 #include "DialogTemplate.h"
 
+#include "ControlIds.h"
+
 #include "TextInput.h"
 
 #include <QComboBox>
@@ -18,8 +20,8 @@
 DialogUnits DialogUnits::OfFont(const QFont &font)
 {
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters
+        = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {double((letters / 26 + 1) / 2), double(metrics.height())};
 }
 
@@ -27,13 +29,12 @@ DialogUnits DialogUnits::FittingTexts(const QFont &font, std::span<const DialogT
 {
     const DialogUnits windows = OfFont(font);
     const QFontMetrics metrics(font);
-    double baseX = windows.baseX();
+    double baseX = windows.BaseX();
     for (const DialogTemplate *t : templates)
         for (const ControlTemplate &control : t->controls)
             if (control.kind == ControlKind::Label && control.rect.width > 0)
-                baseX = std::max(baseX, metrics.horizontalAdvance(control.text.toString()) * 4.0
-                                            / control.rect.width);
-    return {baseX, windows.baseY()};
+                baseX = std::max(baseX, metrics.horizontalAdvance(control.text.toString()) * 4.0 / control.rect.width);
+    return {baseX, windows.BaseY()};
 }
 
 int DialogUnits::X(int du) const
@@ -51,9 +52,17 @@ QRect DialogUnits::ToPixels(DuRect r) const
     return {X(r.x), Y(r.y), X(r.width), Y(r.height)};
 }
 
-QString ControlName(int id)
+QString ControlName(ControlId id)
 {
-    return QString::number(id);
+    return QString::number(id.value);
+}
+
+const ControlTemplate *FindControlTemplate(const DialogTemplate &dialogTemplate, ControlId id)
+{
+    for (const ControlTemplate &control : dialogTemplate.controls)
+        if (control.id.value == id.value)
+            return &control;
+    return nullptr;
 }
 
 namespace {
@@ -137,7 +146,7 @@ void BuildControls(QWidget *dialog, const DialogTemplate &dialogTemplate, const 
     std::vector<QWidget *> made;
     for (const ControlTemplate &control : dialogTemplate.controls) {
         QWidget *widget = MakeControl(dialog, control, units);
-        if (control.id != kNoControlId)
+        if (control.id.value != int(LabelId::None))
             widget->setObjectName(ControlName(control.id));
         made.push_back(widget);
     }

@@ -1,11 +1,8 @@
 #include "ItemDialogs.h"
 
-#include "ApplicantRecord.h"
-#include "DialogTemplate.h"
+#include "Bindings.h"
 #include "Templates.h"
-#include "TextInput.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
 ItemDialog::ItemDialog(const DialogTemplate &dialogTemplate, QWidget *parent) : QDialog(parent)
@@ -14,13 +11,12 @@ ItemDialog::ItemDialog(const DialogTemplate &dialogTemplate, QWidget *parent) : 
     const DialogUnits units = TemplateUnits(font());
     setFixedSize(units.SizeOf(dialogTemplate.frame));
     BuildControls(this, dialogTemplate, units);
-    connect(FindControl<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
-    connect(FindControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QLineEdit *ItemDialog::Edit(int id) const
+void ItemDialog::ConnectButtons(QPushButton *ok, QPushButton *cancel)
 {
-    return FindControl<QLineEdit>(this, id);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ItemDialog::FocusFirstEdit(QLineEdit *edit)
@@ -31,36 +27,31 @@ void ItemDialog::FocusFirstEdit(QLineEdit *edit)
     edit->setFocus();
 }
 
-ChildDialog::ChildDialog(ChildEntry *boundEntry, QWidget *parent)
-    : ItemDialog(kChildTemplate, parent), boundEntry(boundEntry)
+ChildDialog::ChildDialog(ChildEntry *entry, QWidget *parent) : ItemDialog(kChildTemplate, parent), entry_(entry)
 {
-    Edit(1031)->setText(boundEntry->fullName);
-    Edit(1020)->setText(boundEntry->birthDateAndPlace);
-    FocusFirstEdit(Edit(1031));
+    ConnectButtons(FindControl<QPushButton>(this, ChildDialogId::Ok),
+                   FindControl<QPushButton>(this, ChildDialogId::Cancel));
+    LoadFields(this, kChildFields, *entry_);
+    FocusFirstEdit(FindControl<QLineEdit>(this, ChildDialogId::FullName));
 }
 
 void ChildDialog::accept()
 {
-    boundEntry->fullName = CommittedText(Edit(1031));
-    boundEntry->birthDateAndPlace = CommittedText(Edit(1020));
+    StoreFields(this, kChildFields, *entry_);
     QDialog::accept();
 }
 
-WorkPlaceDialog::WorkPlaceDialog(WorkPlaceEntry *boundEntry, QWidget *parent)
-    : ItemDialog(kWorkPlaceTemplate, parent), boundEntry(boundEntry)
+WorkPlaceDialog::WorkPlaceDialog(WorkPlaceEntry *entry, QWidget *parent)
+    : ItemDialog(kWorkPlaceTemplate, parent), entry_(entry)
 {
-    Edit(1033)->setText(boundEntry->startedOn);
-    Edit(1034)->setText(boundEntry->leftOn);
-    Edit(1035)->setText(boundEntry->positionAndPlace);
-    Edit(1036)->setText(boundEntry->address);
-    FocusFirstEdit(Edit(1033));
+    ConnectButtons(FindControl<QPushButton>(this, WorkPlaceDialogId::Ok),
+                   FindControl<QPushButton>(this, WorkPlaceDialogId::Cancel));
+    LoadFields(this, kWorkPlaceFields, *entry_);
+    FocusFirstEdit(FindControl<QLineEdit>(this, WorkPlaceDialogId::StartedOn));
 }
 
 void WorkPlaceDialog::accept()
 {
-    boundEntry->startedOn = CommittedText(Edit(1033));
-    boundEntry->leftOn = CommittedText(Edit(1034));
-    boundEntry->positionAndPlace = CommittedText(Edit(1035));
-    boundEntry->address = CommittedText(Edit(1036));
+    StoreFields(this, kWorkPlaceFields, *entry_);
     QDialog::accept();
 }

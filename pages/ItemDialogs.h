@@ -6,15 +6,16 @@ struct ChildEntry;
 struct DialogTemplate;
 struct WorkPlaceEntry;
 class QLineEdit;
+class QPushButton;
 
 // The small modal dialogs of the list pages. Each edits an entry owned by the
-// caller (`boundEntry`), never one of the record: the entry is filled in only
+// caller (`entry_`), never one of the record: the entry is filled in only
 // when the clerk confirms with OK, and left exactly as it was on Cancel.
 class ItemDialog : public QDialog {
     Q_OBJECT
 protected:
     ItemDialog(const DialogTemplate &dialogTemplate, QWidget *parent);
-    QLineEdit *Edit(int id) const;
+    void ConnectButtons(QPushButton *ok, QPushButton *cancel);
     static void FocusFirstEdit(QLineEdit *edit);
 };
 
@@ -22,21 +23,21 @@ protected:
 class ChildDialog : public ItemDialog {
     Q_OBJECT
 public:
-    explicit ChildDialog(ChildEntry *boundEntry, QWidget *parent = nullptr);
+    explicit ChildDialog(ChildEntry *entry, QWidget *parent = nullptr);
     // OK: the edits go into the entry, each cut to the text limit.
     void accept() override;
 
 private:
-    ChildEntry *boundEntry;
+    ChildEntry *entry_;
 };
 
 // Template 136, "Место работы".
 class WorkPlaceDialog : public ItemDialog {
     Q_OBJECT
 public:
-    explicit WorkPlaceDialog(WorkPlaceEntry *boundEntry, QWidget *parent = nullptr);
+    explicit WorkPlaceDialog(WorkPlaceEntry *entry, QWidget *parent = nullptr);
     void accept() override;
 
 private:
-    WorkPlaceEntry *boundEntry;
+    WorkPlaceEntry *entry_;
 };

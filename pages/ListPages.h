@@ -1,38 +1,28 @@
 #pragma once
 
+#include "Bindings.h"
+#include "ItemDialogs.h"
 #include "Page.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QStringList>
-#include <QStringView>
+#include <QTreeWidget>
 
 #include <span>
-
-class QTreeWidget;
-
-struct ListColumn {
-    QStringView heading;
-    int width; // pixels
-};
+#include <vector>
 
 // A page that edits one of the record's lists. Its list view is the working
 // copy: the buttons change only the rows, and the commit replaces the
 // record's list whole from them.
 class ListPage : public Page {
     Q_OBJECT
-public:
-    QTreeWidget *ListView() const { return listView_; }
-
-public Q_SLOTS:
-    // "Добавить": a new row after the last, from an empty entry.
-    void OnAdd();
-    // "Изменить": the selected row, through a copy of its texts.
-    void OnEdit();
-    // "Удалить": the selected row, without a question.
-    void OnDelete();
-
 protected:
-    ListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate, int listId,
-             std::span<const ListColumn> columns, QWidget *parent);
+    ListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate, QWidget *parent);
+
+    // Sets the list's columns and connects the page's buttons to it.
+    void Attach(QTreeWidget *list, QPushButton *add, QPushButton *change, QPushButton *remove,
+                const QStringList &headings, const QList<int> &widths);
 
     void AppendRow(const QStringList &texts);
     QList<QStringList> Rows() const;
@@ -43,28 +33,75 @@ protected:
 
     bool OnEnter(QWidget *focus) override;
 
+private Q_SLOTS:
+    // "Добавить": a new row after the last, from an empty entry.
+    void OnAdd();
+    // "Изменить": the selected row, through a copy of its texts.
+    void OnEdit();
+    // "Удалить": the selected row, without a question.
+    void OnDelete();
+
 private:
-    QTreeWidget *listView_;
+    QTreeWidget *listView_ = nullptr;
 };
 
-// Tab 3: the applicant's children (template 132, list 1026, ChildDialog).
-class ChildrenPage : public ListPage {
+// A list page over the record's list `list` of `Entry`, one column per
+// `columns` entry, edited row by row in a `Dialog`. `Id` names the page's
+// controls (List, Add, Change, Delete).
+template<class Entry, class Id, class Dialog> class EntryListPage : public ListPage {
+public:
+    void Commit() override
+    {
+        std::vector<Entry> entries;
+        for (const QStringList &row : Rows())
+            entries.push_back(EntryOf(row, columns_));
+        record_.*list_ = std::move(entries);
+    }
+
+protected:
+    EntryListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate,
+                  std::vector<Entry> ApplicantRecord::*list, std::span<const ListColumn<Entry>> columns,
+                  QWidget *parent)
+        : ListPage(record, pageTemplate, parent), list_(list), columns_(columns)
+    {
+        QStringList headings;
+        QList<int> widths;
+        for (const ListColumn<Entry> &column : columns_) {
+            headings.append(column.heading.toString());
+            widths.append(column.width);
+        }
+        Attach(FindControl<QTreeWidget>(this, Id::List), FindControl<QPushButton>(this, Id::Add),
+               FindControl<QPushButton>(this, Id::Change), FindControl<QPushButton>(this, Id::Delete), headings,
+               widths);
+        for (const Entry &entry : record_.*list_)
+            AppendRow(RowOf(entry, columns_));
+    }
+
+    bool RunItemDialog(QStringList &texts) override
+    {
+        Entry entry = EntryOf(texts, columns_);
+        Dialog dialog(&entry, window());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        texts = RowOf(entry, columns_);
+        return true;
+    }
+
+private:
+    std::vector<Entry> ApplicantRecord::*list_;
+    std::span<const ListColumn<Entry>> columns_;
+};
+
+// Tab "Дети": the applicant's children (template 132).
+class ChildrenPage : public EntryListPage<ChildEntry, ChildrenPageId, ChildDialog> {
     Q_OBJECT
 public:
     ChildrenPage(ApplicantRecord &record, QWidget *parent);
-    void Commit() override;
-
-protected:
-    bool RunItemDialog(QStringList &texts) override;
 };
 
-// Tab 4: the work history (template 133, list 1027, WorkPlaceDialog).
-class WorkPlacesPage : public ListPage {
+// Tab "Места работы": the work history (template 133).
+class WorkPlacesPage : public EntryListPage<WorkPlaceEntry, WorkPlacesPageId, WorkPlaceDialog> {
     Q_OBJECT
 public:
     WorkPlacesPage(ApplicantRecord &record, QWidget *parent);
-    void Commit() override;
-
-protected:
-    bool RunItemDialog(QStringList &texts) override;
 };

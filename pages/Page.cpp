@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 
 Page::Page(ApplicantRecord &record, const DialogTemplate &pageTemplate, QWidget *parent)
-    : QWidget(parent), record(record)
+    : QWidget(parent), record_(record)
 {
     const DialogUnits units = TemplateUnits(font());
     setGeometry(units.ToPixels(pageTemplate.frame));
@@ -17,8 +17,7 @@ namespace {
 
 bool TakesTabFocus(const QWidget *w)
 {
-    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(w->window())
-        && !w->focusProxy();
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(w->window()) && !w->focusProxy();
 }
 
 } // namespace
@@ -50,9 +49,7 @@ void Page::keyPressEvent(QKeyEvent *event)
     // to leave the program and Enter would press "Печать". Inside a page Esc
     // does nothing, and Enter moves on to the next field as on a paper form.
     switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        return;
+    case Qt::Key_Escape: event->accept(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
@@ -63,8 +60,7 @@ void Page::keyPressEvent(QKeyEvent *event)
         }
         event->accept();
         return;
-    default:
-        break;
+    default: break;
     }
     QWidget::keyPressEvent(event);
 }

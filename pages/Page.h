@@ -25,7 +25,7 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override;
 
-    ApplicantRecord &record;
+    ApplicantRecord &record_;
 
 private:
     void FocusNextControl(QWidget *from);

@@ -5,14 +5,14 @@
 namespace {
 
 using K = ControlKind;
-constexpr int kNone = kNoControlId;
+constexpr LabelId kNone = LabelId::None;
 
 constexpr ControlTemplate kMainControls[] = {
-    {1005, K::TabControl, u"", {7, 7, 346, 213}},
-    {1003, K::DefaultPushButton, u"Печать", {196, 229, 50, 14}},
-    {1004, K::PushButton, u"Сохранить", {51, 229, 50, 14}},
-    {1002, K::PushButton, u"Загрузить", {113, 229, 50, 14}},
-    {2, K::PushButton, u"Выход", {257, 229, 50, 14}},
+    {MainId::Tabs, K::TabControl, u"", {7, 7, 346, 213}},
+    {MainId::Print, K::DefaultPushButton, u"Печать", {196, 229, 50, 14}},
+    {MainId::Save, K::PushButton, u"Сохранить", {51, 229, 50, 14}},
+    {MainId::Load, K::PushButton, u"Загрузить", {113, 229, 50, 14}},
+    {MainId::Exit, K::PushButton, u"Выход", {257, 229, 50, 14}},
 };
 
 // The page frame: over the tab control's display area, below the tabs.
@@ -20,18 +20,18 @@ constexpr DuRect kPageFrame = {9, 20, 341, 197};
 
 // The two former surnames stand under the surname but come last in the tab order.
 constexpr ControlTemplate kPersonalControls[] = {
-    {1011, K::Edit, u"", {51, 7, 74, 14}},
-    {1014, K::Edit, u"", {168, 7, 74, 14}},
-    {1015, K::Edit, u"", {168, 28, 74, 14}},
-    {1017, K::DropDownList, u"", {259, 50, 74, 73}},
-    {1016, K::DropDownList, u"", {260, 74, 74, 49}},
-    {1018, K::Edit, u"", {78, 72, 62, 14}},
-    {1019, K::Edit, u"", {66, 104, 74, 14}},
-    {1020, K::Edit, u"", {208, 104, 126, 14}},
-    {1021, K::Edit, u"", {145, 128, 189, 14}},
-    {1022, K::Edit, u"", {145, 152, 189, 14}},
-    {1012, K::Edit, u"", {51, 28, 74, 14}},
-    {1013, K::Edit, u"", {51, 50, 74, 14}},
+    {PersonalId::Surname, K::Edit, u"", {51, 7, 74, 14}},
+    {PersonalId::GivenName, K::Edit, u"", {168, 7, 74, 14}},
+    {PersonalId::Patronymic, K::Edit, u"", {168, 28, 74, 14}},
+    {PersonalId::MaritalStatus, K::DropDownList, u"", {259, 50, 74, 73}},
+    {PersonalId::Sex, K::DropDownList, u"", {260, 74, 74, 49}},
+    {PersonalId::Clearance, K::Edit, u"", {78, 72, 62, 14}},
+    {PersonalId::BirthDate, K::Edit, u"", {66, 104, 74, 14}},
+    {PersonalId::BirthPlace, K::Edit, u"", {208, 104, 126, 14}},
+    {PersonalId::ResidenceLine1, K::Edit, u"", {145, 128, 189, 14}},
+    {PersonalId::ResidenceLine2, K::Edit, u"", {145, 152, 189, 14}},
+    {PersonalId::FormerSurname1, K::Edit, u"", {51, 28, 74, 14}},
+    {PersonalId::FormerSurname2, K::Edit, u"", {51, 50, 74, 14}},
     {kNone, K::Label, u"Фамилия:", {7, 7, 36, 8}},
     {kNone, K::Label, u"Фамилия 1:", {7, 28, 42, 8}},
     {kNone, K::Label, u"Фамилия 2:", {7, 50, 42, 8}},
@@ -48,10 +48,10 @@ constexpr ControlTemplate kPersonalControls[] = {
 
 // Templates 130 and 131 are the same; only the fields they edit differ.
 constexpr ControlTemplate kPassportControls[] = {
-    {1022, K::Edit, u"", {55, 7, 75, 14}},
-    {1023, K::Edit, u"", {55, 29, 75, 14}},
-    {1024, K::Edit, u"", {55, 51, 75, 14}},
-    {1025, K::Edit, u"", {55, 73, 268, 14}},
+    {PassportId::Series, K::Edit, u"", {55, 7, 75, 14}},
+    {PassportId::Number, K::Edit, u"", {55, 29, 75, 14}},
+    {PassportId::IssuedOn, K::Edit, u"", {55, 51, 75, 14}},
+    {PassportId::IssuedBy, K::Edit, u"", {55, 73, 268, 14}},
     {kNone, K::Label, u"Серия:", {7, 7, 24, 8}},
     {kNone, K::Label, u"Номер:", {7, 29, 26, 8}},
     {kNone, K::Label, u"Когда выдан:", {7, 51, 46, 8}},
@@ -60,36 +60,36 @@ constexpr ControlTemplate kPassportControls[] = {
 
 // The buttons come before the list in the tab order.
 constexpr ControlTemplate kChildrenControls[] = {
-    {1028, K::PushButton, u"Добавить", {284, 7, 50, 14}},
-    {1029, K::PushButton, u"Изменить", {284, 27, 50, 14}},
-    {1030, K::PushButton, u"Удалить", {284, 48, 50, 14}},
-    {1026, K::ListView, u"", {7, 7, 269, 183}},
+    {ChildrenPageId::Add, K::PushButton, u"Добавить", {284, 7, 50, 14}},
+    {ChildrenPageId::Change, K::PushButton, u"Изменить", {284, 27, 50, 14}},
+    {ChildrenPageId::Delete, K::PushButton, u"Удалить", {284, 48, 50, 14}},
+    {ChildrenPageId::List, K::ListView, u"", {7, 7, 269, 183}},
 };
 
 constexpr ControlTemplate kWorkPlacesControls[] = {
-    {1028, K::PushButton, u"Добавить", {284, 7, 50, 14}},
-    {1029, K::PushButton, u"Изменить", {284, 28, 50, 14}},
-    {1030, K::PushButton, u"Удалить", {284, 49, 50, 14}},
-    {1027, K::ListView, u"", {7, 7, 269, 183}},
+    {WorkPlacesPageId::Add, K::PushButton, u"Добавить", {284, 7, 50, 14}},
+    {WorkPlacesPageId::Change, K::PushButton, u"Изменить", {284, 28, 50, 14}},
+    {WorkPlacesPageId::Delete, K::PushButton, u"Удалить", {284, 49, 50, 14}},
+    {WorkPlacesPageId::List, K::ListView, u"", {7, 7, 269, 183}},
 };
 
 // The item dialogs keep the English button texts of their templates.
 constexpr ControlTemplate kChildControls[] = {
-    {1031, K::Edit, u"", {59, 7, 69, 14}},
-    {1020, K::Edit, u"", {7, 38, 196, 14}},
-    {1, K::DefaultPushButton, u"OK", {50, 65, 50, 14}},
-    {2, K::PushButton, u"Cancel", {109, 65, 50, 14}},
+    {ChildDialogId::FullName, K::Edit, u"", {59, 7, 69, 14}},
+    {ChildDialogId::BirthDateAndPlace, K::Edit, u"", {7, 38, 196, 14}},
+    {ChildDialogId::Ok, K::DefaultPushButton, u"OK", {50, 65, 50, 14}},
+    {ChildDialogId::Cancel, K::PushButton, u"Cancel", {109, 65, 50, 14}},
     {kNone, K::Label, u"Фио ребенка:", {7, 7, 48, 8}},
     {kNone, K::Label, u"Дата и место рождения:", {7, 27, 84, 8}},
 };
 
 constexpr ControlTemplate kWorkPlaceControls[] = {
-    {1033, K::Edit, u"", {7, 17, 65, 14}},
-    {1034, K::Edit, u"", {7, 48, 65, 14}},
-    {1035, K::Edit, u"", {7, 79, 213, 14}},
-    {1036, K::Edit, u"", {7, 111, 213, 14}},
-    {1, K::DefaultPushButton, u"OK", {170, 7, 50, 14}},
-    {2, K::PushButton, u"Cancel", {170, 24, 50, 14}},
+    {WorkPlaceDialogId::StartedOn, K::Edit, u"", {7, 17, 65, 14}},
+    {WorkPlaceDialogId::LeftOn, K::Edit, u"", {7, 48, 65, 14}},
+    {WorkPlaceDialogId::PositionAndPlace, K::Edit, u"", {7, 79, 213, 14}},
+    {WorkPlaceDialogId::Address, K::Edit, u"", {7, 111, 213, 14}},
+    {WorkPlaceDialogId::Ok, K::DefaultPushButton, u"OK", {170, 7, 50, 14}},
+    {WorkPlaceDialogId::Cancel, K::PushButton, u"Cancel", {170, 24, 50, 14}},
     {kNone, K::Label, u"Поступил:", {7, 7, 35, 8}},
     {kNone, K::Label, u"Уволен:", {7, 38, 28, 8}},
     {kNone, K::Label, u"Должность и место работы:", {7, 70, 97, 8}},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControlIds.h"
 #include "DialogTemplate.h"
 
 class QFont;

@@ -5,6 +5,15 @@
 #include <QApplication>
 #include <QLineEdit>
 
+namespace {
+
+// A text entered through a control holds at most 254 characters: the original
+// read its controls into 256-byte buffers, and every Windows-1251 character is
+// one byte. Files written elsewhere may hold longer texts.
+constexpr int kMaxTextLength = 254;
+
+} // namespace
+
 QValidator::State RecordTextValidator::validate(QString &input, int &pos) const
 {
     QString oneLine;

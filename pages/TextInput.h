@@ -5,11 +5,6 @@
 
 class QLineEdit;
 
-// A text entered through a control holds at most 254 characters: the original
-// read its controls into 256-byte buffers, and every Windows-1251 character is
-// one byte. Files written elsewhere may hold longer texts.
-inline constexpr int kMaxTextLength = 254;
-
 // Accepts only what the record file can hold: characters that Windows-1251
 // can store, on one line. A pasted line break becomes a space, as in a
 // browser's one-line field; any other character outside the code page is
@@ -20,8 +15,8 @@ public:
     State validate(QString &input, int &pos) const override;
 };
 
-// Sets an edit up for a record text: the validator and the length limit, and
-// a beep when input is refused.
+// Sets an edit up for a record text: the validator and the length limit (254
+// characters), and a beep when input is refused.
 void ConfigureRecordEdit(QLineEdit *edit);
 
 // The edit's text as it goes into the record.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 
 class TestPages : public QObject {
@@ -16,6 +17,28 @@ private Q_SLOTS:
         const DialogUnits units(6, 13);
         QCOMPARE(units.ToPixels({7, 7, 346, 213}), QRect(11, 11, 519, 346));
         QCOMPARE(units.SizeOf({0, 0, 360, 250}), QSize(540, 406));
+    }
+
+    void eachNamedControlIsOneControlOfItsWindow()
+    {
+        // Ids repeat between windows but never within one: FindControl would
+        // otherwise find whichever control came first.
+        for (const DialogTemplate *t :
+             {&kMainTemplate, &kPersonalTemplate, &kDocumentTemplate, &kForeignPassportTemplate, &kChildrenTemplate,
+              &kWorkPlacesTemplate, &kChildTemplate, &kWorkPlaceTemplate}) {
+            QSet<int> seen;
+            for (const ControlTemplate &control : t->controls) {
+                if (control.kind == ControlKind::Label)
+                    continue;
+                QVERIFY2(!seen.contains(control.id.value),
+                         qPrintable(QStringLiteral("template %1, id %2").arg(t->number).arg(control.id.value)));
+                seen.insert(control.id.value);
+            }
+        }
+        QVERIFY(FindControlTemplate(kPersonalTemplate, PersonalId::ResidenceLine2)->kind == ControlKind::Edit);
+        QVERIFY(FindControlTemplate(kChildrenTemplate, ChildrenPageId::List)->kind == ControlKind::ListView);
+        QVERIFY(!FindControlTemplate(kChildrenTemplate, WorkPlacesPageId::List));
+        QVERIFY(FindControlTemplate(kMainTemplate, MainId::Print)->kind == ControlKind::DefaultPushButton);
     }
 
     void everyTemplateFitsItsTextsWithoutOverlap_data()
@@ -37,9 +60,9 @@ private Q_SLOTS:
     void everyTemplateFitsItsTextsWithoutOverlap()
     {
         QFETCH(QFont, font);
-        for (const DialogTemplate *t : {&kMainTemplate, &kPersonalTemplate, &kDocumentTemplate,
-                                        &kForeignPassportTemplate, &kChildrenTemplate, &kWorkPlacesTemplate,
-                                        &kChildTemplate, &kWorkPlaceTemplate}) {
+        for (const DialogTemplate *t :
+             {&kMainTemplate, &kPersonalTemplate, &kDocumentTemplate, &kForeignPassportTemplate, &kChildrenTemplate,
+              &kWorkPlacesTemplate, &kChildTemplate, &kWorkPlaceTemplate}) {
             QWidget dialog;
             dialog.setFont(font);
             const DialogUnits units = TemplateUnits(dialog.font());
@@ -57,7 +80,8 @@ private Q_SLOTS:
                 if (auto *label = qobject_cast<QLabel *>(controls[i])) {
                     QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= a.width(),
                              qPrintable(where + QStringLiteral(" is cut off")));
-                    QVERIFY2(label->fontMetrics().height() <= a.height(), qPrintable(where + QStringLiteral(" is cut off")));
+                    QVERIFY2(label->fontMetrics().height() <= a.height(),
+                             qPrintable(where + QStringLiteral(" is cut off")));
                 }
                 for (int j = i + 1; j < controls.size(); ++j)
                     QVERIFY2(!a.intersects(controls[j]->geometry()),

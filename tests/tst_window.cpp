@@ -1,8 +1,11 @@
 #include "ApplicantRecord.h"
+#include "Bindings.h"
+#include "ControlIds.h"
 #include "DialogTemplate.h"
 #include "FieldPages.h"
 #include "ListPages.h"
 #include "MainDialog.h"
+#include "RecordFields.h"
 #include "RecordFile.h"
 #include "RecordFixtures.h"
 #include "StartWindow.h"
@@ -24,6 +27,9 @@
 
 #include <deque>
 #include <map>
+#include <optional>
+#include <span>
+#include <type_traits>
 
 namespace {
 
@@ -53,22 +59,30 @@ public:
         printer->setOutputFileName(*pdf);
         return printer;
     }
-    std::optional<QString> AskOpenPath() override { return Next(openPaths, QStringLiteral("open"), std::optional<QString>()); }
-    std::optional<QString> AskSavePath() override { return Next(savePaths, QStringLiteral("save"), std::optional<QString>()); }
+    std::optional<QString> AskOpenPath() override
+    {
+        return Next(openPaths, QStringLiteral("open"), std::optional<QString>());
+    }
+    std::optional<QString> AskSavePath() override
+    {
+        return Next(savePaths, QStringLiteral("save"), std::optional<QString>());
+    }
     bool ConfirmExit() override
     {
         ++exitQuestions;
         return Next(exitAnswers, QStringLiteral("exit"), false);
     }
-    void ShowError(const QString &title, const QString &message) override { errors.append(title + QStringLiteral(": ") + message); }
+    void ShowError(const QString &title, const QString &message) override
+    {
+        errors.append(title + QStringLiteral(": ") + message);
+    }
     bool KeepIncompleteLoad(const QString &, int) override
     {
         return Next(keepIncompleteAnswers, QStringLiteral("keep incomplete"), true);
     }
 
 private:
-    template <class T>
-    T Next(std::deque<T> &queue, const QString &what, T otherwise)
+    template<class T> T Next(std::deque<T> &queue, const QString &what, T otherwise)
     {
         if (queue.empty()) {
             unexpected.append(what);
@@ -94,18 +108,46 @@ struct Fixture {
             qWarning("the window did not become active");
     }
 
-    template <class T>
-    T *Control(int id) const
+    template<class T, class Id> T *Control(Id id) const
     {
         T *control = FindControl<T>(&window, id);
         if (!control)
-            qFatal("no control %d on the window", id);
+            qFatal("no control %d on the window", int(id));
         return control;
     }
-    QLineEdit *Edit(int id) const { return Control<QLineEdit>(id); }
-    QTabBar *Tabs() const { return window.TabControl(); }
-    void ClickTab(int index) const { QTest::mouseClick(Tabs(), Qt::LeftButton, {}, Tabs()->tabRect(index).center()); }
-    void Click(int id) const { QTest::mouseClick(Control<QPushButton>(id), Qt::LeftButton); }
+    template<class Id> QLineEdit *Edit(Id id) const { return Control<QLineEdit>(id); }
+    template<class Id> void Click(Id id) const { QTest::mouseClick(Control<QPushButton>(id), Qt::LeftButton); }
+
+    QTabBar *Tabs() const { return window.Tabs(); }
+    Tab CurrentTab() const { return Tab(Tabs()->currentIndex()); }
+    QString TabText(Tab tab) const { return Tabs()->tabText(MainDialog::TabIndex(tab)); }
+    void ClickTab(Tab tab) const
+    {
+        QTest::mouseClick(Tabs(), Qt::LeftButton, {}, Tabs()->tabRect(MainDialog::TabIndex(tab)).center());
+    }
+
+    // Calls `visit` with the ids of the list page of `tab` (a value of
+    // ChildrenPageId or WorkPlacesPageId, whose type names the controls).
+    template<class Visit> auto OnListPage(Tab tab, Visit visit) const
+    {
+        return tab == Tab::Children ? visit(ChildrenPageId{}) : visit(WorkPlacesPageId{});
+    }
+    QTreeWidget *List(Tab tab) const
+    {
+        return OnListPage(tab, [this](auto id) { return Control<QTreeWidget>(decltype(id)::List); });
+    }
+    void ClickAdd(Tab tab) const
+    {
+        OnListPage(tab, [this](auto id) { Click(decltype(id)::Add); });
+    }
+    void ClickChange(Tab tab) const
+    {
+        OnListPage(tab, [this](auto id) { Click(decltype(id)::Change); });
+    }
+    void ClickDelete(Tab tab) const
+    {
+        OnListPage(tab, [this](auto id) { Click(decltype(id)::Delete); });
+    }
 };
 
 // Typed key by key, as a keyboard would; QTest::keyClicks only knows Latin-1.
@@ -123,15 +165,27 @@ void Paste(QLineEdit *edit, const QString &text)
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
 }
 
-// How the next item dialog is to be answered, and what it showed.
+// How the next item dialog is to be answered, and what it showed. Edits are
+// keyed by their control names, so that one test can drive either dialog.
 struct ItemDialogAnswer {
-    std::map<int, QString> type; // edit id -> the text that replaces its contents
+    std::map<QString, QString> typed; // edit -> the text that replaces its contents
     bool ok = true;
 
     bool answered = false;
     bool opened = false;
     QString caption;
-    std::map<int, QString> shown; // every edit's text when the dialog opened
+    std::map<QString, QString> shown; // every edit's text when the dialog opened
+
+    template<class Id> ItemDialogAnswer &Enter(Id edit, const QString &text)
+    {
+        typed[ControlName(edit)] = text;
+        return *this;
+    }
+    template<class Id> QString Shown(Id edit) const
+    {
+        const auto found = shown.find(ControlName(edit));
+        return found == shown.end() ? QString() : found->second;
+    }
 };
 
 // Arms the answer for the next action. The item dialogs are modal: the timer
@@ -146,13 +200,18 @@ void AnswerNextItemDialog(ItemDialogAnswer &answer)
         answer.opened = true;
         answer.caption = dialog->windowTitle();
         for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
-            answer.shown[edit->objectName().toInt()] = edit->text();
-        for (const auto &[id, text] : answer.type) {
-            QLineEdit *edit = FindControl<QLineEdit>(dialog, id);
+            answer.shown[edit->objectName()] = edit->text();
+        for (const auto &[name, text] : answer.typed) {
+            auto *edit = dialog->findChild<QLineEdit *>(name);
+            QVERIFY2(edit, qPrintable(name));
             edit->clear();
             Type(edit, text);
         }
-        QTest::mouseClick(FindControl<QPushButton>(dialog, answer.ok ? 1 : 2), Qt::LeftButton);
+        // OK and Cancel are the same controls in both item dialogs.
+        static_assert(int(ChildDialogId::Ok) == int(WorkPlaceDialogId::Ok)
+                      && int(ChildDialogId::Cancel) == int(WorkPlaceDialogId::Cancel));
+        QTest::mouseClick(FindControl<QPushButton>(dialog, answer.ok ? ChildDialogId::Ok : ChildDialogId::Cancel),
+                          Qt::LeftButton);
     });
 }
 
@@ -168,16 +227,32 @@ QList<QStringList> ListRows(const QTreeWidget *list)
     return rows;
 }
 
-QList<QStringList> RecordRows(const ApplicantRecord &r, int tab)
+template<class Entry>
+QList<QStringList> RowsOf(const std::vector<Entry> &entries, std::span<const ListColumn<Entry>> columns)
 {
     QList<QStringList> rows;
-    if (tab == 3)
-        for (const ChildEntry &c : r.children)
-            rows.append({c.fullName, c.birthDateAndPlace});
-    else
-        for (const WorkPlaceEntry &w : r.workPlaces)
-            rows.append({w.startedOn, w.leftOn, w.positionAndPlace, w.address});
+    for (const Entry &entry : entries)
+        rows.append(RowOf(entry, columns));
     return rows;
+}
+
+// The rows the list page of `tab` shows for the record.
+QList<QStringList> RecordRows(const ApplicantRecord &r, Tab tab)
+{
+    return tab == Tab::Children ? RowsOf<ChildEntry>(r.children, kChildColumns)
+                                : RowsOf<WorkPlaceEntry>(r.workPlaces, kWorkPlaceColumns);
+}
+
+// The item dialog's edits, by name, in the order of the list's columns.
+template<class Entry, class Id>
+QStringList EditsByColumn(std::span<const ListColumn<Entry>> columns, FieldBindings<Entry, Id> fields)
+{
+    QStringList names;
+    for (const ListColumn<Entry> &column : columns)
+        for (const auto &edit : fields.edits)
+            if (edit.member == column.member)
+                names.append(ControlName(edit.control));
+    return names;
 }
 
 void SelectRow(QTreeWidget *list, int row)
@@ -189,10 +264,28 @@ void SelectRow(QTreeWidget *list, int row)
 
 class TestWindow : public QObject {
     Q_OBJECT
+private:
+    // The window of the test function that is running; cleanup() checks it
+    // and closes it.
+    std::optional<Fixture> fixture_;
+
+    Fixture &StartWindow() { return fixture_.emplace(); }
+
 private Q_SLOTS:
+    // Every question the window asked had an answer waiting: a test that
+    // expects none would otherwise pass on "cancel".
+    void cleanup()
+    {
+        if (!fixture_)
+            return;
+        const QStringList unexpected = fixture_->dialogs.unexpected;
+        fixture_.reset();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(QStringLiteral("unexpected questions: ") + unexpected.join(u", ")));
+    }
+
     void startsOnThePersonalPageWithTheDefaults()
     {
-        Fixture f;
+        Fixture &f = StartWindow();
         QCOMPARE(f.window.windowTitle(), QStringLiteral("Бланкир"));
         QVERIFY(!f.window.windowIcon().isNull());
         QCOMPARE(f.window.minimumSize(), f.window.maximumSize()); // fixed size
@@ -200,15 +293,16 @@ private Q_SLOTS:
         QStringList captions;
         for (int i = 0; i < f.Tabs()->count(); ++i)
             captions.append(f.Tabs()->tabText(i));
-        QCOMPARE(captions, (QStringList{QStringLiteral("Персональные данные"), QStringLiteral("Документ"),
-                                        QStringLiteral("Загран-паспорт"), QStringLiteral("Дети: нет"),
-                                        QStringLiteral("Места работы: нет")}));
-        QCOMPARE(f.Tabs()->currentIndex(), 0);
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("Персональные данные"), QStringLiteral("Документ"),
+                              QStringLiteral("Загран-паспорт"), QStringLiteral("Дети: нет"),
+                              QStringLiteral("Места работы: нет")}));
+        QCOMPARE(f.CurrentTab(), Tab::Personal);
         QVERIFY(qobject_cast<PersonalPage *>(f.window.CurrentPage()));
 
         // Buttons left to right, "Печать" the default.
         QList<QPushButton *> buttons;
-        for (int id : {1004, 1002, 1003, 2})
+        for (MainId id : {MainId::Save, MainId::Load, MainId::Print, MainId::Exit})
             buttons.append(f.Control<QPushButton>(id));
         QCOMPARE(buttons[0]->text(), QStringLiteral("Сохранить"));
         QCOMPARE(buttons[1]->text(), QStringLiteral("Загрузить"));
@@ -218,25 +312,98 @@ private Q_SLOTS:
             QVERIFY(buttons[i - 1]->x() < buttons[i]->x());
         QVERIFY(buttons[2]->isDefault());
 
-        auto *marital = f.Control<QComboBox>(1017);
-        auto *sex = f.Control<QComboBox>(1016);
+        auto *marital = f.Control<QComboBox>(PersonalId::MaritalStatus);
+        auto *sex = f.Control<QComboBox>(PersonalId::Sex);
         QCOMPARE(marital->currentText(), QStringLiteral("Холост"));
         QCOMPARE(sex->currentText(), QStringLiteral("Мужской"));
         QStringList items;
         for (int i = 0; i < marital->count(); ++i)
             items.append(marital->itemText(i));
-        QCOMPARE(items, (QStringList{QStringLiteral("Холост"), QStringLiteral("Не замужем"), QStringLiteral("Женат"),
-                                     QStringLiteral("Замужем"), QStringLiteral("Разведен"), QStringLiteral("Разведена")}));
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("Холост"), QStringLiteral("Не замужем"), QStringLiteral("Женат"),
+                              QStringLiteral("Замужем"), QStringLiteral("Разведен"), QStringLiteral("Разведена")}));
         QCOMPARE(sex->count(), 2);
         QCOMPARE(sex->itemText(1), QStringLiteral("Женский"));
-        QCOMPARE(f.Edit(1018)->text(), QStringLiteral("Нет"));
-        for (int id : {1011, 1012, 1013, 1014, 1015, 1019, 1020, 1021, 1022})
-            QVERIFY(f.Edit(id)->text().isEmpty());
+        QCOMPARE(f.Edit(PersonalId::Clearance)->text(), QStringLiteral("Нет"));
 
         ApplicantRecord initial;
         ResetRecord(initial);
         QCOMPARE(f.record, initial);
-        QVERIFY(f.dialogs.unexpected.isEmpty());
+        for (const auto &edit : kPersonalEdits)
+            QCOMPARE(f.Edit(edit.control)->text(), initial.*edit.member);
+    }
+
+    void everyFieldOfTheRecordHasOneControl()
+    {
+        // Each text and integer of the record is shown by exactly one control
+        // of one page; each text of an entry by one edit of its dialog and
+        // one column of its list.
+        const auto uses = [](const auto &bindings, auto member) {
+            int count = 0;
+            for (const auto &binding : bindings)
+                count += binding.member == member;
+            return count;
+        };
+        for (const auto &field : kApplicantTexts)
+            QVERIFY2(uses(kPersonalEdits, field.member) + uses(kDocumentEdits, field.member)
+                             + uses(kForeignPassportEdits, field.member)
+                         == 1,
+                     qPrintable(field.name.toString()));
+        for (const auto &field : kApplicantIntegers)
+            QVERIFY2(uses(kPersonalCombos, field.member) == 1, qPrintable(field.name.toString()));
+        for (const auto &field : kChildTexts) {
+            QVERIFY2(uses(kChildEdits, field.member) == 1, qPrintable(field.name.toString()));
+            QVERIFY2(uses(kChildColumns, field.member) == 1, qPrintable(field.name.toString()));
+        }
+        for (const auto &field : kWorkPlaceTexts) {
+            QVERIFY2(uses(kWorkPlaceEdits, field.member) == 1, qPrintable(field.name.toString()));
+            QVERIFY2(uses(kWorkPlaceColumns, field.member) == 1, qPrintable(field.name.toString()));
+        }
+    }
+
+    void aLoadedRecordShowsInEveryControlAndComesBackWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("full.vkt"));
+        const ApplicantRecord onFile = FullRecord(2, 3);
+        QVERIFY(WriteRecordFile(path, onFile).Ok());
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {path};
+        f.Click(MainId::Load);
+        QCOMPARE(f.record, onFile);
+
+        const auto showsRecord = [&](const auto &fields) {
+            for (const auto &edit : fields.edits)
+                QCOMPARE(f.Edit(edit.control)->text(), onFile.*edit.member);
+            for (const auto &combo : fields.combos)
+                QCOMPARE(f.Control<QComboBox>(combo.control)->currentIndex(), onFile.*combo.member);
+        };
+        showsRecord(kPersonalFields);
+        f.ClickTab(Tab::Document);
+        showsRecord(kDocumentFields);
+        f.ClickTab(Tab::ForeignPassport);
+        showsRecord(kForeignPassportFields);
+        for (Tab tab : {Tab::Children, Tab::WorkPlaces}) {
+            f.ClickTab(tab);
+            QCOMPARE(ListRows(f.List(tab)), RecordRows(onFile, tab));
+        }
+        QVERIFY(!QTest::currentTestFailed());
+
+        // The item dialog shows the selected entry, each text in its edit.
+        SelectRow(f.List(Tab::WorkPlaces), 1);
+        ItemDialogAnswer opened;
+        opened.ok = false;
+        AnswerNextItemDialog(opened);
+        f.ClickChange(Tab::WorkPlaces);
+        QTRY_VERIFY(opened.answered);
+        QVERIFY(opened.opened);
+        for (const auto &edit : kWorkPlaceEdits)
+            QCOMPARE(opened.Shown(edit.control), onFile.workPlaces[1].*edit.member);
+
+        // Every page committed what it showed, unchanged.
+        f.ClickTab(Tab::Personal);
+        QCOMPARE(f.record, onFile);
     }
 
     void theProgramsWindowOpensTheGivenFileAndQtSpeaksRussian()
@@ -258,7 +425,7 @@ private Q_SLOTS:
             auto *window = qobject_cast<MainDialog *>(QApplication::activeModalWidget());
             if (!window)
                 return;
-            surname = FindControl<QLineEdit>(window, 1011)->text();
+            surname = FindControl<QLineEdit>(window, PersonalId::Surname)->text();
             if (surname.isEmpty() && ++polls < 500)
                 return; // the file is read just after the window opens
             QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Yes);
@@ -280,22 +447,22 @@ private Q_SLOTS:
 
     void typedTextReachesTheRecordOnlyAtTheTabChange()
     {
-        Fixture f;
-        Type(f.Edit(1011), QStringLiteral("Иванова"));
-        Type(f.Edit(1013), QStringLiteral("Сидорова"));
-        Type(f.Edit(1022), QStringLiteral("д. 5, кв. 17"));
-        f.Control<QComboBox>(1017)->setCurrentIndex(3);
-        f.Control<QComboBox>(1016)->setCurrentIndex(1);
+        Fixture &f = StartWindow();
+        Type(f.Edit(PersonalId::Surname), QStringLiteral("Иванова"));
+        Type(f.Edit(PersonalId::FormerSurname2), QStringLiteral("Сидорова"));
+        Type(f.Edit(PersonalId::ResidenceLine2), QStringLiteral("д. 5, кв. 17"));
+        f.Control<QComboBox>(PersonalId::MaritalStatus)->setCurrentIndex(3);
+        f.Control<QComboBox>(PersonalId::Sex)->setCurrentIndex(1);
         QVERIFY(f.record.surname.isEmpty());
         QCOMPARE(f.record.maritalStatus, 0);
 
         // Clicking the tab already shown changes nothing.
         Page *shown = f.window.CurrentPage();
-        f.ClickTab(0);
+        f.ClickTab(Tab::Personal);
         QVERIFY(f.window.CurrentPage() == shown);
         QVERIFY(f.record.surname.isEmpty());
 
-        f.ClickTab(1);
+        f.ClickTab(Tab::Document);
         QVERIFY(qobject_cast<DocumentPage *>(f.window.CurrentPage()));
         QCOMPARE(f.record.surname, QStringLiteral("Иванова"));
         QCOMPARE(f.record.formerSurname2, QStringLiteral("Сидорова"));
@@ -304,42 +471,41 @@ private Q_SLOTS:
         QCOMPARE(f.record.sex, 1);
         QCOMPARE(f.record.clearance, QStringLiteral("Нет"));
 
-        f.ClickTab(0);
-        QCOMPARE(f.Edit(1011)->text(), QStringLiteral("Иванова"));
-        QCOMPARE(f.Edit(1013)->text(), QStringLiteral("Сидорова"));
-        QCOMPARE(f.Control<QComboBox>(1017)->currentText(), QStringLiteral("Замужем"));
-        QCOMPARE(f.Control<QComboBox>(1016)->currentText(), QStringLiteral("Женский"));
-        QVERIFY(f.dialogs.unexpected.isEmpty());
+        f.ClickTab(Tab::Personal);
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), QStringLiteral("Иванова"));
+        QCOMPARE(f.Edit(PersonalId::FormerSurname2)->text(), QStringLiteral("Сидорова"));
+        QCOMPARE(f.Control<QComboBox>(PersonalId::MaritalStatus)->currentText(), QStringLiteral("Замужем"));
+        QCOMPARE(f.Control<QComboBox>(PersonalId::Sex)->currentText(), QStringLiteral("Женский"));
     }
 
     void theTwoPassportPagesWriteTheirOwnFields()
     {
-        Fixture f;
-        f.ClickTab(1);
-        Type(f.Edit(1022), QStringLiteral("46 03"));
-        Type(f.Edit(1025), QStringLiteral("ОВД г. Королёва"));
-        f.ClickTab(2);
+        Fixture &f = StartWindow();
+        f.ClickTab(Tab::Document);
+        Type(f.Edit(PassportId::Series), QStringLiteral("46 03"));
+        Type(f.Edit(PassportId::IssuedBy), QStringLiteral("ОВД г. Королёва"));
+        f.ClickTab(Tab::ForeignPassport);
         QVERIFY(qobject_cast<ForeignPassportPage *>(f.window.CurrentPage()));
-        QVERIFY(f.Edit(1022)->text().isEmpty());
-        QVERIFY(f.Edit(1025)->text().isEmpty());
-        Type(f.Edit(1022), QStringLiteral("51"));
-        Type(f.Edit(1023), QStringLiteral("7654321"));
-        f.ClickTab(1);
-        QCOMPARE(f.Edit(1022)->text(), QStringLiteral("46 03"));
-        QVERIFY(f.Edit(1023)->text().isEmpty());
-        f.ClickTab(2);
-        QCOMPARE(f.Edit(1022)->text(), QStringLiteral("51"));
-        QCOMPARE(f.Edit(1023)->text(), QStringLiteral("7654321"));
+        QVERIFY(f.Edit(PassportId::Series)->text().isEmpty());
+        QVERIFY(f.Edit(PassportId::IssuedBy)->text().isEmpty());
+        Type(f.Edit(PassportId::Series), QStringLiteral("51"));
+        Type(f.Edit(PassportId::Number), QStringLiteral("7654321"));
+        f.ClickTab(Tab::Document);
+        QCOMPARE(f.Edit(PassportId::Series)->text(), QStringLiteral("46 03"));
+        QVERIFY(f.Edit(PassportId::Number)->text().isEmpty());
+        f.ClickTab(Tab::ForeignPassport);
+        QCOMPARE(f.Edit(PassportId::Series)->text(), QStringLiteral("51"));
+        QCOMPARE(f.Edit(PassportId::Number)->text(), QStringLiteral("7654321"));
         // A new page takes the focus, ready for typing.
-        QCOMPARE(QApplication::focusWidget(), f.Edit(1022));
+        QCOMPARE(QApplication::focusWidget(), f.Edit(PassportId::Series));
 
         // The keyboard changes tabs too, through the same commit.
-        Type(f.Edit(1024), QStringLiteral("01.02.2010"));
-        QTest::keyClick(f.Edit(1024), Qt::Key_PageDown, Qt::ControlModifier);
-        QCOMPARE(f.Tabs()->currentIndex(), 3);
+        Type(f.Edit(PassportId::IssuedOn), QStringLiteral("01.02.2010"));
+        QTest::keyClick(f.Edit(PassportId::IssuedOn), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(f.CurrentTab(), Tab::Children);
         QCOMPARE(f.record.fpIssuedOn, QStringLiteral("01.02.2010"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(f.Tabs()->currentIndex(), 2);
+        QCOMPARE(f.CurrentTab(), Tab::ForeignPassport);
 
         QCOMPARE(f.record.idSeries, QStringLiteral("46 03"));
         QCOMPARE(f.record.idIssuedBy, QStringLiteral("ОВД г. Королёва"));
@@ -347,23 +513,23 @@ private Q_SLOTS:
         QCOMPARE(f.record.fpSeries, QStringLiteral("51"));
         QCOMPARE(f.record.fpNumber, QStringLiteral("7654321"));
         QVERIFY(f.record.fpIssuedBy.isEmpty());
-        QVERIFY(f.record.residenceLine2.isEmpty()); // 1022 on the personal page
+        QVERIFY(f.record.residenceLine2.isEmpty()); // the same id as the series, on the personal page
     }
 
     void listPagesEditRowsAndCommitThemWhole_data()
     {
-        QTest::addColumn<int>("tab");
-        QTest::addColumn<int>("listId");
-        QTest::addColumn<QList<int>>("edits"); // the item dialog's edits, in column order
+        QTest::addColumn<Tab>("tab");
+        QTest::addColumn<QStringList>("edits"); // the item dialog's edits, in column order
         QTest::addColumn<QString>("dialogCaption");
         QTest::addColumn<QString>("tabWord");
         QTest::addColumn<QStringList>("headings");
         QTest::addColumn<QList<int>>("widths");
-        QTest::newRow("children") << 3 << 1026 << QList<int>{1031, 1020} << QStringLiteral("Данные о ребенке")
-                                  << QStringLiteral("Дети")
+        QTest::newRow("children") << Tab::Children << EditsByColumn<ChildEntry>(kChildColumns, kChildFields)
+                                  << QStringLiteral("Данные о ребенке") << QStringLiteral("Дети")
                                   << QStringList{QStringLiteral("Имя"), QStringLiteral("Дата и место рождения")}
                                   << QList<int>{200, 300};
-        QTest::newRow("work places") << 4 << 1027 << QList<int>{1033, 1034, 1035, 1036}
+        QTest::newRow("work places") << Tab::WorkPlaces
+                                     << EditsByColumn<WorkPlaceEntry>(kWorkPlaceColumns, kWorkPlaceFields)
                                      << QStringLiteral("Место работы") << QStringLiteral("Места работы")
                                      << QStringList{QStringLiteral("Поступил"), QStringLiteral("Уволен"),
                                                     QStringLiteral("Наименование места"), QStringLiteral("Адрес")}
@@ -372,17 +538,17 @@ private Q_SLOTS:
 
     void listPagesEditRowsAndCommitThemWhole()
     {
-        QFETCH(int, tab);
-        QFETCH(int, listId);
-        QFETCH(QList<int>, edits);
+        QFETCH(Tab, tab);
+        QFETCH(QStringList, edits);
         QFETCH(QString, dialogCaption);
         QFETCH(QString, tabWord);
         QFETCH(QStringList, headings);
         QFETCH(QList<int>, widths);
 
-        Fixture f;
+        Fixture &f = StartWindow();
         f.ClickTab(tab);
-        auto *list = f.Control<QTreeWidget>(listId);
+        auto *list = f.List(tab);
+        QCOMPARE(edits.size(), list->columnCount()); // every column has its edit
         QStringList shownHeadings;
         QList<int> shownWidths;
         for (int c = 0; c < list->columnCount(); ++c) {
@@ -401,15 +567,16 @@ private Q_SLOTS:
         const auto add = [&](const QStringList &texts, bool ok) {
             ItemDialogAnswer answer;
             for (int c = 0; c < edits.size(); ++c)
-                answer.type[edits[c]] = texts[c];
+                answer.typed[edits[c]] = texts[c];
             answer.ok = ok;
             AnswerNextItemDialog(answer);
-            f.Click(1028);
+            f.ClickAdd(tab);
             QTRY_VERIFY(answer.answered);
             QVERIFY(answer.opened);
             QCOMPARE(answer.caption, dialogCaption);
-            for (int id : edits)
-                QVERIFY2(answer.shown[id].isEmpty(), "a new entry starts empty");
+            QCOMPARE(answer.shown.size(), size_t(edits.size()));
+            for (const QString &edit : edits)
+                QVERIFY2(answer.shown[edit].isEmpty(), "a new entry starts empty");
         };
 
         // Added rows go after the last one, unselected.
@@ -419,27 +586,27 @@ private Q_SLOTS:
         add(rowOf(QStringLiteral("Отменённая")), false);
         const QStringList empty(edits.size());
         add(empty, true); // OK with nothing typed still appends a row
-        QList<QStringList> expected = {rowOf(QStringLiteral("А")), rowOf(QStringLiteral("Б")),
-                                       rowOf(QStringLiteral("В")), empty};
+        QList<QStringList> expected
+            = {rowOf(QStringLiteral("А")), rowOf(QStringLiteral("Б")), rowOf(QStringLiteral("В")), empty};
         QCOMPARE(ListRows(list), expected);
         QVERIFY(list->selectedItems().isEmpty());
 
         // Edit and Delete with no row selected do nothing.
         ItemDialogAnswer none;
         AnswerNextItemDialog(none);
-        f.Click(1029);
+        f.ClickChange(tab);
         QTRY_VERIFY(none.answered);
         QVERIFY(!none.opened);
-        f.Click(1030);
+        f.ClickDelete(tab);
         QCOMPARE(ListRows(list), expected);
 
         // Edit shows the selected row; Cancel keeps it.
         SelectRow(list, 1);
         ItemDialogAnswer cancelled;
-        cancelled.type[edits.last()] = QStringLiteral("не то");
+        cancelled.typed[edits.last()] = QStringLiteral("не то");
         cancelled.ok = false;
         AnswerNextItemDialog(cancelled);
-        f.Click(1029);
+        f.ClickChange(tab);
         QTRY_VERIFY(cancelled.answered);
         QVERIFY(cancelled.opened);
         for (int c = 0; c < edits.size(); ++c)
@@ -448,9 +615,9 @@ private Q_SLOTS:
 
         // OK rewrites the row from the dialog: only the changed column differs.
         ItemDialogAnswer changed;
-        changed.type[edits[1]] = QStringLiteral("изменено");
+        changed.typed[edits[1]] = QStringLiteral("изменено");
         AnswerNextItemDialog(changed);
-        f.Click(1029);
+        f.ClickChange(tab);
         QTRY_VERIFY(changed.answered);
         expected[1][1] = QStringLiteral("изменено");
         QCOMPARE(ListRows(list), expected);
@@ -460,70 +627,69 @@ private Q_SLOTS:
 
         // Delete takes the selected row at once, without a question.
         SelectRow(list, 1);
-        f.Click(1030);
+        f.ClickDelete(tab);
         expected.removeAt(1);
         QCOMPARE(ListRows(list), expected);
         QVERIFY(RecordRows(f.record, tab).isEmpty());
-        QCOMPARE(f.Tabs()->tabText(tab), tabWord + QStringLiteral(": нет"));
+        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": нет"));
 
-        f.ClickTab(0);
+        f.ClickTab(Tab::Personal);
         QCOMPARE(RecordRows(f.record, tab), expected);
-        QCOMPARE(f.Tabs()->tabText(tab), tabWord + QStringLiteral(": 3"));
+        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": 3"));
 
         // Back on the page, the rows are as committed; deleting them all
         // empties the list and the caption says so after the next change.
         f.ClickTab(tab);
-        list = f.Control<QTreeWidget>(listId);
+        list = f.List(tab);
         QCOMPARE(ListRows(list), expected);
         while (list->topLevelItemCount() > 0) {
             SelectRow(list, 0);
-            f.Click(1030);
+            f.ClickDelete(tab);
         }
-        f.ClickTab(1);
+        f.ClickTab(Tab::Document);
         QVERIFY(RecordRows(f.record, tab).isEmpty());
-        QCOMPARE(f.Tabs()->tabText(tab), tabWord + QStringLiteral(": нет"));
-        QVERIFY(f.dialogs.unexpected.isEmpty());
+        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": нет"));
     }
 
     void saveCommitsThePageButLeavesTheCaptions()
     {
         QTemporaryDir dir;
-        Fixture f;
-        f.ClickTab(3);
+        Fixture &f = StartWindow();
+        f.ClickTab(Tab::Children);
         for (const QString &name : {QStringLiteral("Пётр"), QStringLiteral("Мария")}) {
             ItemDialogAnswer answer;
-            answer.type = {{1031, name}, {1020, QStringLiteral("2001, г. Москва")}};
+            answer.Enter(ChildDialogId::FullName, name)
+                .Enter(ChildDialogId::BirthDateAndPlace, QStringLiteral("2001, г. Москва"));
             AnswerNextItemDialog(answer);
-            f.Click(1028);
+            f.Click(ChildrenPageId::Add);
             QTRY_VERIFY(answer.answered);
         }
 
         // Cancelling the save dialog comes after the commit.
         f.dialogs.savePaths = {std::nullopt};
-        f.Click(1004);
+        f.Click(MainId::Save);
         QCOMPARE(f.record.ChildCount(), 2);
         QVERIFY(qobject_cast<ChildrenPage *>(f.window.CurrentPage()));
-        QCOMPARE(ListRows(f.Control<QTreeWidget>(1026)).size(), 2);
+        QCOMPARE(ListRows(f.Control<QTreeWidget>(ChildrenPageId::List)).size(), 2);
 
         const QString path = dir.filePath(QStringLiteral("анкета.vkt"));
         f.dialogs.savePaths = {path};
-        f.Click(1004);
+        f.Click(MainId::Save);
         QVERIFY(f.dialogs.errors.isEmpty());
         ApplicantRecord saved;
         QVERIFY(ReadRecordFile(path, saved).Ok());
         QCOMPARE(saved, f.record);
         QCOMPARE(saved.ChildCount(), 2);
         QCOMPARE(saved.children[1].fullName, QStringLiteral("Мария"));
-        QCOMPARE(f.Tabs()->tabText(3), QStringLiteral("Дети: нет"));
+        QCOMPARE(f.TabText(Tab::Children), QStringLiteral("Дети: нет"));
 
         // A save that fails says where and why.
         const QString nowhere = dir.filePath(QStringLiteral("нет такой папки/анкета.vkt"));
         f.dialogs.savePaths = {nowhere};
-        f.Click(1004);
+        f.Click(MainId::Save);
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY2(f.dialogs.errors[0].contains(nowhere), qPrintable(f.dialogs.errors[0]));
         QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("не существует")), qPrintable(f.dialogs.errors[0]));
-        QVERIFY(f.dialogs.unexpected.isEmpty());
     }
 
     void loadReplacesWhatThePageShows()
@@ -533,36 +699,37 @@ private Q_SLOTS:
         const ApplicantRecord onFile = FullRecord(1, 3);
         QVERIFY(WriteRecordFile(path, onFile).Ok());
 
-        Fixture f;
-        f.ClickTab(4);
+        Fixture &f = StartWindow();
+        f.ClickTab(Tab::WorkPlaces);
         ItemDialogAnswer answer;
-        answer.type = {{1033, QStringLiteral("1990")}, {1035, QStringLiteral("прежняя строка")}};
+        answer.Enter(WorkPlaceDialogId::StartedOn, QStringLiteral("1990"))
+            .Enter(WorkPlaceDialogId::PositionAndPlace, QStringLiteral("прежняя строка"));
         AnswerNextItemDialog(answer);
-        f.Click(1028);
+        f.Click(WorkPlacesPageId::Add);
         QTRY_VERIFY(answer.answered);
 
         f.dialogs.openPaths = {path};
-        f.Click(1002);
+        f.Click(MainId::Load);
         QVERIFY(f.dialogs.errors.isEmpty());
         QCOMPARE(f.record, onFile);
         QVERIFY(qobject_cast<WorkPlacesPage *>(f.window.CurrentPage()));
-        QCOMPARE(ListRows(f.Control<QTreeWidget>(1027)), RecordRows(onFile, 4));
-        QCOMPARE(f.Tabs()->tabText(4), QStringLiteral("Места работы: нет")); // until the next tab change
+        QCOMPARE(ListRows(f.Control<QTreeWidget>(WorkPlacesPageId::List)), RecordRows(onFile, Tab::WorkPlaces));
+        QCOMPARE(f.TabText(Tab::WorkPlaces), QStringLiteral("Места работы: нет")); // until the next tab change
 
         // A file that cannot be read leaves the record and the page as they were.
         f.dialogs.openPaths = {dir.filePath(QStringLiteral("нет.vkt"))};
-        f.Click(1002);
+        f.Click(MainId::Load);
         QCOMPARE(f.dialogs.errors.size(), 1);
-        QVERIFY2(f.dialogs.errors[0].contains(dir.filePath(QStringLiteral("нет.vkt"))), qPrintable(f.dialogs.errors[0]));
+        QVERIFY2(f.dialogs.errors[0].contains(dir.filePath(QStringLiteral("нет.vkt"))),
+                 qPrintable(f.dialogs.errors[0]));
         QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("не найден")), qPrintable(f.dialogs.errors[0]));
         QCOMPARE(f.record, onFile);
-        QCOMPARE(ListRows(f.Control<QTreeWidget>(1027)).size(), 3);
+        QCOMPARE(ListRows(f.Control<QTreeWidget>(WorkPlacesPageId::List)).size(), 3);
 
-        f.ClickTab(0);
-        QCOMPARE(f.Tabs()->tabText(3), QStringLiteral("Дети: 1"));
-        QCOMPARE(f.Tabs()->tabText(4), QStringLiteral("Места работы: 3"));
-        QCOMPARE(f.Edit(1011)->text(), onFile.surname);
-        QVERIFY(f.dialogs.unexpected.isEmpty());
+        f.ClickTab(Tab::Personal);
+        QCOMPARE(f.TabText(Tab::Children), QStringLiteral("Дети: 1"));
+        QCOMPARE(f.TabText(Tab::WorkPlaces), QStringLiteral("Места работы: 3"));
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), onFile.surname);
     }
 
     void anIncompleteFileIsKeptOnlyIfTheClerkSaysSo()
@@ -576,40 +743,38 @@ private Q_SLOTS:
         file.write(lines.mid(0, 10).join('\n') + '\n');
         file.close();
 
-        Fixture f;
-        Type(f.Edit(1014), QStringLiteral("Ольга"));
+        Fixture &f = StartWindow();
+        Type(f.Edit(PersonalId::GivenName), QStringLiteral("Ольга"));
         f.dialogs.openPaths = {path};
         f.dialogs.keepIncompleteAnswers = {false};
-        f.Click(1002);
+        f.Click(MainId::Load);
         // No: the form is as it was before the load, committed edits included.
         QCOMPARE(f.record.givenName, QStringLiteral("Ольга"));
         QVERIFY(f.record.surname.isEmpty());
-        QCOMPARE(f.Edit(1014)->text(), QStringLiteral("Ольга"));
+        QCOMPARE(f.Edit(PersonalId::GivenName)->text(), QStringLiteral("Ольга"));
 
         f.dialogs.openPaths = {path};
         f.dialogs.keepIncompleteAnswers = {true};
-        f.Click(1002);
+        f.Click(MainId::Load);
         QCOMPARE(f.record.surname, FullRecord().surname);
         QCOMPARE(f.record.birthPlace, FullRecord().birthPlace); // line 10
         QVERIFY(f.record.residenceLine1.isEmpty());
-        QCOMPARE(f.Edit(1011)->text(), FullRecord().surname);
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), FullRecord().surname);
         QVERIFY(f.dialogs.errors.isEmpty());
-        QVERIFY(f.dialogs.unexpected.isEmpty());
     }
 
     void cancellingTheOpenDialogKeepsTheTypedText()
     {
-        Fixture f;
-        Type(f.Edit(1011), QStringLiteral("Петров"));
+        Fixture &f = StartWindow();
+        Type(f.Edit(PersonalId::Surname), QStringLiteral("Петров"));
         Page *shown = f.window.CurrentPage();
         f.dialogs.openPaths = {std::nullopt};
-        f.Click(1002);
+        f.Click(MainId::Load);
         QVERIFY(f.window.CurrentPage() == shown);
-        QCOMPARE(f.Edit(1011)->text(), QStringLiteral("Петров"));
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), QStringLiteral("Петров"));
         QVERIFY(f.record.surname.isEmpty());
-        f.ClickTab(2);
+        f.ClickTab(Tab::ForeignPassport);
         QCOMPARE(f.record.surname, QStringLiteral("Петров"));
-        QVERIFY(f.dialogs.unexpected.isEmpty());
     }
 
     void aMaritalStatusOutsideTheListShowsNothingAndCommitsAsMinusOne()
@@ -621,39 +786,39 @@ private Q_SLOTS:
         six.maritalStatus = 6;
         QVERIFY(WriteRecordFile(path, six).Ok());
 
-        Fixture f;
+        Fixture &f = StartWindow();
         f.dialogs.openPaths = {path};
-        f.Click(1002);
+        f.Click(MainId::Load);
         QCOMPARE(f.record.maritalStatus, 6);
-        QCOMPARE(f.Control<QComboBox>(1017)->currentIndex(), -1);
-        QVERIFY(f.Control<QComboBox>(1017)->currentText().isEmpty());
-        f.ClickTab(1);
+        QCOMPARE(f.Control<QComboBox>(PersonalId::MaritalStatus)->currentIndex(), -1);
+        QVERIFY(f.Control<QComboBox>(PersonalId::MaritalStatus)->currentText().isEmpty());
+        f.ClickTab(Tab::Document);
         QCOMPARE(f.record.maritalStatus, -1);
         QCOMPARE(f.record.sex, 0);
-        f.ClickTab(0);
-        f.Control<QComboBox>(1017)->setCurrentIndex(2);
-        f.ClickTab(1);
+        f.ClickTab(Tab::Personal);
+        f.Control<QComboBox>(PersonalId::MaritalStatus)->setCurrentIndex(2);
+        f.ClickTab(Tab::Document);
         QCOMPARE(f.record.maritalStatus, 2);
     }
 
     void editsHoldAtMost254CharactersOfTheCodePage()
     {
-        Fixture f;
+        Fixture &f = StartWindow();
         QString pasted;
         for (int i = 0; i < 300; ++i)
             pasted.append(QChar(u'а' + i % 32));
-        Paste(f.Edit(1011), pasted);
-        QCOMPARE(f.Edit(1011)->text(), pasted.left(254));
+        Paste(f.Edit(PersonalId::Surname), pasted);
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), pasted.left(254));
 
         // A character the file cannot hold is refused, typed or pasted.
-        Type(f.Edit(1014), QStringLiteral("Jürgen €"));
-        QCOMPARE(f.Edit(1014)->text(), QStringLiteral("Jrgen €"));
-        Paste(f.Edit(1015), QStringLiteral("Müller"));
-        QVERIFY(f.Edit(1015)->text().isEmpty());
-        Paste(f.Edit(1021), QStringLiteral("г. Королёв,\nул. Ленина"));
-        QCOMPARE(f.Edit(1021)->text(), QStringLiteral("г. Королёв, ул. Ленина"));
+        Type(f.Edit(PersonalId::GivenName), QStringLiteral("Jürgen €"));
+        QCOMPARE(f.Edit(PersonalId::GivenName)->text(), QStringLiteral("Jrgen €"));
+        Paste(f.Edit(PersonalId::Patronymic), QStringLiteral("Müller"));
+        QVERIFY(f.Edit(PersonalId::Patronymic)->text().isEmpty());
+        Paste(f.Edit(PersonalId::ResidenceLine1), QStringLiteral("г. Королёв,\nул. Ленина"));
+        QCOMPARE(f.Edit(PersonalId::ResidenceLine1)->text(), QStringLiteral("г. Королёв, ул. Ленина"));
 
-        f.ClickTab(1);
+        f.ClickTab(Tab::Document);
         QCOMPARE(f.record.surname, pasted.left(254));
         QCOMPARE(f.record.givenName, QStringLiteral("Jrgen €"));
         QVERIFY(f.record.patronymic.isEmpty());
@@ -668,21 +833,21 @@ private Q_SLOTS:
         onFile.workPlaces[0].positionAndPlace = QString(400, u'ж');
         QVERIFY(WriteRecordFile(path, onFile).Ok());
 
-        Fixture f;
+        Fixture &f = StartWindow();
         f.dialogs.openPaths = {path};
-        f.Click(1002);
-        f.ClickTab(4);
-        auto *list = f.Control<QTreeWidget>(1027);
+        f.Click(MainId::Load);
+        f.ClickTab(Tab::WorkPlaces);
+        auto *list = f.Control<QTreeWidget>(WorkPlacesPageId::List);
         QCOMPARE(list->topLevelItem(0)->text(2).size(), 400);
-        f.ClickTab(0);
+        f.ClickTab(Tab::Personal);
         QCOMPARE(f.record.workPlaces[0].positionAndPlace.size(), 400);
 
-        f.ClickTab(4);
-        list = f.Control<QTreeWidget>(1027);
+        f.ClickTab(Tab::WorkPlaces);
+        list = f.Control<QTreeWidget>(WorkPlacesPageId::List);
         SelectRow(list, 0);
         ItemDialogAnswer unchanged;
         AnswerNextItemDialog(unchanged);
-        f.Click(1029);
+        f.Click(WorkPlacesPageId::Change);
         QTRY_VERIFY(unchanged.answered);
         QCOMPARE(list->topLevelItem(0)->text(2), QString(254, u'ж'));
         QCOMPARE(list->topLevelItem(0)->text(3), onFile.workPlaces[0].address);
@@ -690,16 +855,16 @@ private Q_SLOTS:
 
     void escInsideAPageDoesNothing()
     {
-        Fixture f;
-        Type(f.Edit(1011), QStringLiteral("Сидоров"));
+        Fixture &f = StartWindow();
+        Type(f.Edit(PersonalId::Surname), QStringLiteral("Сидоров"));
         Page *shown = f.window.CurrentPage();
-        QTest::keyClick(f.Edit(1011), Qt::Key_Escape);
+        QTest::keyClick(f.Edit(PersonalId::Surname), Qt::Key_Escape);
         QVERIFY(f.window.CurrentPage() == shown);
-        QCOMPARE(f.Edit(1011)->text(), QStringLiteral("Сидоров"));
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), QStringLiteral("Сидоров"));
         QVERIFY(f.record.surname.isEmpty());
-        f.ClickTab(3);
-        QTest::keyClick(f.Control<QPushButton>(1028), Qt::Key_Escape);
-        QTest::keyClick(f.Control<QTreeWidget>(1026), Qt::Key_Escape);
+        f.ClickTab(Tab::Children);
+        QTest::keyClick(f.Control<QPushButton>(ChildrenPageId::Add), Qt::Key_Escape);
+        QTest::keyClick(f.Control<QTreeWidget>(ChildrenPageId::List), Qt::Key_Escape);
         QCOMPARE(f.dialogs.exitQuestions, 0);
         QVERIFY(f.window.isVisible());
         QCOMPARE(f.record.surname, QStringLiteral("Сидоров"));
@@ -707,30 +872,36 @@ private Q_SLOTS:
 
     void enterInsideAPageMovesOnAndNeverPrints()
     {
-        Fixture f;
+        Fixture &f = StartWindow();
         // Enter walks the fields in the template's tab order, the former
         // surnames last, and from the last back to the first, never out to
         // the window's buttons.
-        QList<int> visited;
-        f.Edit(1011)->setFocus();
+        QStringList visited;
+        f.Edit(PersonalId::Surname)->setFocus();
         for (int i = 0; i < 13; ++i) {
             QWidget *focus = QApplication::focusWidget();
-            visited.append(focus->objectName().toInt());
+            visited.append(focus->objectName());
             QTest::keyClick(focus, i % 2 ? Qt::Key_Enter : Qt::Key_Return, i % 2 ? Qt::KeypadModifier : Qt::NoModifier);
         }
-        QCOMPARE(visited, (QList<int>{1011, 1014, 1015, 1017, 1016, 1018, 1019, 1020, 1021, 1022, 1012, 1013, 1011}));
+        QStringList expected;
+        for (PersonalId id : {PersonalId::Surname, PersonalId::GivenName, PersonalId::Patronymic,
+                              PersonalId::MaritalStatus, PersonalId::Sex, PersonalId::Clearance, PersonalId::BirthDate,
+                              PersonalId::BirthPlace, PersonalId::ResidenceLine1, PersonalId::ResidenceLine2,
+                              PersonalId::FormerSurname1, PersonalId::FormerSurname2, PersonalId::Surname})
+            expected.append(ControlName(id));
+        QCOMPARE(visited, expected);
         QVERIFY(f.dialogs.printerQuestions.empty());
         QVERIFY(f.window.isVisible());
         QVERIFY(f.window.CurrentPage()->isVisible());
 
         // On a list, Enter opens the selected row.
-        f.ClickTab(3);
+        f.ClickTab(Tab::Children);
         ItemDialogAnswer first;
-        first.type = {{1031, QStringLiteral("Анна")}};
+        first.Enter(ChildDialogId::FullName, QStringLiteral("Анна"));
         AnswerNextItemDialog(first);
-        f.Click(1028);
+        f.Click(ChildrenPageId::Add);
         QTRY_VERIFY(first.answered);
-        auto *list = f.Control<QTreeWidget>(1026);
+        auto *list = f.Control<QTreeWidget>(ChildrenPageId::List);
         SelectRow(list, 0);
         ItemDialogAnswer opened;
         opened.ok = false;
@@ -738,7 +909,7 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(opened.answered);
         QVERIFY(opened.opened);
-        QCOMPARE(opened.shown[1031], QStringLiteral("Анна"));
+        QCOMPARE(opened.Shown(ChildDialogId::FullName), QStringLiteral("Анна"));
         QVERIFY(f.dialogs.printerQuestions.empty());
     }
 
@@ -753,13 +924,13 @@ private Q_SLOTS:
     void leavingAsksFirstAndSavesNothing()
     {
         QFETCH(int, way);
-        Fixture f;
-        Type(f.Edit(1011), QStringLiteral("Кузнецов"));
+        Fixture &f = StartWindow();
+        Type(f.Edit(PersonalId::Surname), QStringLiteral("Кузнецов"));
         Page *shown = f.window.CurrentPage();
         const auto leave = [&] {
             switch (way) {
-            case 0: f.Click(2); break;
-            case 1: QTest::keyClick(f.Control<QPushButton>(1003), Qt::Key_Escape); break;
+            case 0: f.Click(MainId::Exit); break;
+            case 1: QTest::keyClick(f.Control<QPushButton>(MainId::Print), Qt::Key_Escape); break;
             case 2: f.window.close(); break;
             }
         };
@@ -769,7 +940,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.exitQuestions, 1);
         QVERIFY(f.window.isVisible());
         QVERIFY(f.window.CurrentPage() == shown);
-        QCOMPARE(f.Edit(1011)->text(), QStringLiteral("Кузнецов"));
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), QStringLiteral("Кузнецов"));
         QVERIFY(f.record.surname.isEmpty());
 
         f.dialogs.exitAnswers = {true};
@@ -779,32 +950,30 @@ private Q_SLOTS:
         QCOMPARE(f.window.result(), int(QDialog::Rejected));
         QVERIFY(f.record.surname.isEmpty());
         QVERIFY(f.dialogs.printerQuestions.empty());
-        QVERIFY(f.dialogs.unexpected.isEmpty());
     }
 
     void printCommitsThenAsksForBothJobsAndReportsFailures()
     {
         QTemporaryDir dir;
         const QString portrait = dir.filePath(QStringLiteral("portrait.pdf"));
-        Fixture f;
-        Type(f.Edit(1011), QStringLiteral("Смирнова"));
+        Fixture &f = StartWindow();
+        Type(f.Edit(PersonalId::Surname), QStringLiteral("Смирнова"));
         f.dialogs.printerPdfs = {portrait, std::nullopt};
-        f.Click(1003);
+        f.Click(MainId::Print);
         QCOMPARE(f.record.surname, QStringLiteral("Смирнова"));
         QCOMPARE(f.dialogs.printerQuestions,
                  (std::vector<PrintJobKind>{PrintJobKind::Portrait, PrintJobKind::Landscape}));
         QVERIFY(QFile(portrait).size() > 0);
         QVERIFY(f.dialogs.errors.isEmpty());
-        QCOMPARE(f.Edit(1011)->text(), QStringLiteral("Смирнова"));
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), QStringLiteral("Смирнова"));
 
         const QString nowhere = dir.filePath(QStringLiteral("нет/x.pdf"));
         f.dialogs.printerPdfs = {std::nullopt, nowhere};
         QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-        f.Click(1003);
+        f.Click(MainId::Print);
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY2(f.dialogs.errors[0].startsWith(QStringLiteral("Печать: ")), qPrintable(f.dialogs.errors[0]));
         QVERIFY2(f.dialogs.errors[0].contains(nowhere), qPrintable(f.dialogs.errors[0]));
-        QVERIFY(f.dialogs.unexpected.isEmpty());
     }
 };
 

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "ApplicantRecord.h"
+
+// A made-up applicant with every field filled in and a few entries in each
+// list, for the pictures in docs/.
+ApplicantRecord SampleRecord();
