@@ -29,19 +29,13 @@ JobOptionList JobOptions(QPrinter &printer)
             options.emplace_back("Collate", "True");
     }
     switch (printer.duplex()) {
-    case QPrinter::DuplexNone:
-        options.emplace_back("sides", "one-sided");
-        break;
+    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
     case QPrinter::DuplexAuto:
-        options.emplace_back("sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
-                                                                               : "two-sided-short-edge");
+        options.emplace_back(
+            "sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge" : "two-sided-short-edge");
         break;
-    case QPrinter::DuplexLongSide:
-        options.emplace_back("sides", "two-sided-long-edge");
-        break;
-    case QPrinter::DuplexShortSide:
-        options.emplace_back("sides", "two-sided-short-edge");
-        break;
+    case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
     }
     if (layout.orientation() == QPageLayout::Landscape)
         options.emplace_back("landscape", "");
@@ -54,8 +48,7 @@ JobOptionList JobOptions(QPrinter &printer)
     return options;
 }
 
-Result Submit(const QString &queue, const QString &file, const QString &title,
-              const JobOptionList &options)
+Result<> Submit(const QString &queue, const QString &file, const QString &title, const JobOptionList &options)
 {
     std::vector<cups_option_t> cupsOptions;
     cupsOptions.reserve(options.size());
@@ -63,12 +56,12 @@ Result Submit(const QString &queue, const QString &file, const QString &title,
         cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
     // A printer name may carry an instance ("queue/instance"); CUPS wants the queue.
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.toLocal8Bit().constData(),
-                                   title.toUtf8().constData(), static_cast<int>(cupsOptions.size()),
-                                   cupsOptions.data());
+    const int job
+        = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.toLocal8Bit().constData(),
+                         title.toUtf8().constData(), static_cast<int>(cupsOptions.size()), cupsOptions.data());
     if (job > 0)
-        return {true, {}};
-    return {false, QString::fromUtf8(cupsLastErrorString())};
+        return {};
+    return Failure{QStringLiteral("очередь печати отказала"), QString::fromUtf8(cupsLastErrorString())};
 }
 
 } // namespace Spooler

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Failure.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,11 +16,6 @@ namespace Spooler {
 
 using JobOptionList = std::vector<std::pair<QByteArray, QByteArray>>;
 
-struct Result {
-    bool ok = false;
-    QString error; // why the spooler did not take the job
-};
-
 // Whether a queue of that name exists on the CUPS server in use
 // (CUPS_SERVER and the client configuration decide which one).
 bool QueueExists(const QString &queue);
@@ -27,8 +24,8 @@ bool QueueExists(const QString &queue);
 // orientation and the driver options the clerk chose).
 JobOptionList JobOptions(QPrinter &printer);
 
-// Submits the drawn document at `file` to `queue` under `title`.
-Result Submit(const QString &queue, const QString &file, const QString &title,
-              const JobOptionList &options);
+// Submits the drawn document at `file` to `queue` under `title`. A refusal
+// carries the spooler's own words in its detail.
+Result<> Submit(const QString &queue, const QString &file, const QString &title, const JobOptionList &options);
 
 } // namespace Spooler

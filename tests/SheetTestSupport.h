@@ -40,7 +40,7 @@ inline RecordingDevice DrawPortrait(PortraitSheet sheet, const ApplicantRecord &
 inline std::vector<RecordingDevice::Text> TextsAt(const RecordingDevice &dc, int x, int y)
 {
     std::vector<RecordingDevice::Text> found;
-    for (const auto &t : dc.texts())
+    for (const auto &t : dc.Texts())
         if (t.x == x && t.y == y)
             found.push_back(t);
     return found;
@@ -71,7 +71,7 @@ inline QString Spaces(int n)
 inline std::set<std::tuple<int, int, int>> HorizontalLines(const RecordingDevice &dc, int fromY, int toY)
 {
     std::set<std::tuple<int, int, int>> found;
-    for (const auto &l : dc.lines())
+    for (const auto &l : dc.Lines())
         if (l.y1 == l.y2 && l.y1 >= fromY && l.y1 <= toY)
             found.insert({l.y1, l.x1, l.x2});
     return found;

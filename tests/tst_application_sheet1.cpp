@@ -33,16 +33,19 @@ private Q_SLOTS:
         QCOMPARE(TextAt(dc, 40, 342), QStringLiteral("5. Паспорт серии ,  номер "));
         QCOMPARE(TextAt(dc, 40, 362), QStringLiteral("выдан  , "));
         QCOMPARE(TextAt(dc, 40, 282), QString()); // the second address line, drawn empty
-        QCOMPARE(TextAt(dc, 40, 412), QStringLiteral("6. Гражданство:") + Spaces(4) + QStringLiteral("Россия")
-                                          + Spaces(5) + QStringLiteral("Если одновременно имеете гражданство другого"));
+        QCOMPARE(TextAt(dc, 40, 412),
+                 QStringLiteral("6. Гражданство:") + Spaces(4) + QStringLiteral("Россия") + Spaces(5)
+                     + QStringLiteral("Если одновременно имеете гражданство другого"));
         // The clearance at its default, after 7 spaces.
-        QCOMPARE(TextAt(dc, 40, 552), QStringLiteral("или секретным сведениям, отнесенным к государственной тайне?")
-                                          + Spaces(7) + QStringLiteral("Нет"));
+        QCOMPARE(TextAt(dc, 40, 552),
+                 QStringLiteral("или секретным сведениям, отнесенным к государственной тайне?") + Spaces(7)
+                     + QStringLiteral("Нет"));
         QCOMPARE(TextAt(dc, 40, 722),
-                 QStringLiteral("службу?  (для мужчин в возрасте от 18 до 27 лет)") + Spaces(4) + QStringLiteral("не призван"));
+                 QStringLiteral("службу?  (для мужчин в возрасте от 18 до 27 лет)") + Spaces(4)
+                     + QStringLiteral("не призван"));
         QVERIFY(TextsAt(dc, 40, 152).empty());
         QCOMPARE(TextAt(dc, 700, 170), QStringLiteral("мето для фото"));
-        QCOMPARE(int(dc.texts().size()), 32); // the 33 texts of the fixed rows without the former surnames
+        QCOMPARE(int(dc.Texts().size()), 32); // the 33 texts of the fixed rows without the former surnames
 
         // The rules under items 1 to 14, each 18 units under its text (item 11's
         // at 28); items 1 to 3 are ruled short of the photo.
@@ -65,8 +68,8 @@ private Q_SLOTS:
         QTest::newRow("none") << QString() << QString() << QString();
         QTest::newRow("both") << QStringLiteral("Петрова") << QStringLiteral("Сидорова Мария")
                               << QStringLiteral("(Петрова, Сидорова Мария)");
-        QTest::newRow("first only keeps the separator") << QStringLiteral("Петрова") << QString()
-                                                        << QStringLiteral("(Петрова, )");
+        QTest::newRow("first only keeps the separator")
+            << QStringLiteral("Петрова") << QString() << QStringLiteral("(Петрова, )");
         QTest::newRow("second only is not printed") << QString() << QStringLiteral("Сидорова") << QString();
     }
 
@@ -104,8 +107,9 @@ private Q_SLOTS:
         ApplicantRecord r = Empty();
         r.sex = sex;
         r.birthDate = QStringLiteral("12.04.1975");
-        QCOMPARE(TextAt(Draw(r), 40, 182), QStringLiteral("2. Число, месяц, год рождения:  12.04.1975") + Spaces(11)
-                                               + QStringLiteral("пол:  ") + word);
+        QCOMPARE(TextAt(Draw(r), 40, 182),
+                 QStringLiteral("2. Число, месяц, год рождения:  12.04.1975") + Spaces(11) + QStringLiteral("пол:  ")
+                     + word);
     }
 
     void childRowsFollowTheWrappedBirthTexts()
@@ -115,7 +119,8 @@ private Q_SLOTS:
         ApplicantRecord r = Empty();
         r.children = {
             {QStringLiteral("Первый"), QStringLiteral("01.01.2010 Москва")},
-            {QStringLiteral("Второй"), QStringLiteral("12.05.2010 г. Москва, родильный дом № 7 при городской клинической больнице")},
+            {QStringLiteral("Второй"),
+             QStringLiteral("12.05.2010 г. Москва, родильный дом № 7 при городской клинической больнице")},
             {QStringLiteral("Третий"), QString()},
             {QStringLiteral("Четвертый"), QStringLiteral("03.03.2015 Тула")},
         };
@@ -137,7 +142,7 @@ private Q_SLOTS:
     {
         const RecordingDevice none = Draw(Empty());
         const RecordingDevice many = Draw(FullRecord(12, 0));
-        QCOMPARE(many.lines(), none.lines());
+        QCOMPARE(many.Lines(), none.Lines());
 
         // Ten rows of 20 under the header, one column line at x 400.
         std::set<std::tuple<int, int, int>> grid;
@@ -145,17 +150,16 @@ private Q_SLOTS:
             if (y != 830)
                 grid.insert({y, 40, 400}), grid.insert({y, 400, 760});
         QCOMPARE(HorizontalLines(none, 800, 1131), grid);
-        const auto lines = none.lines();
+        const auto lines = none.Lines();
         QCOMPARE(std::count_if(lines.begin(), lines.end(), [](const auto &l) { return l.x1 == 400 && l.x2 == 400; }),
                  11);
-        QVERIFY(std::none_of(lines.begin(), lines.end(), [](const auto &l) {
-            return l.y1 != l.y2 && (l.x1 == 40 || l.x1 == 760) && l.y1 >= 810;
-        }));
+        QVERIFY(std::none_of(lines.begin(), lines.end(),
+                             [](const auto &l) { return l.y1 != l.y2 && (l.x1 == 40 || l.x1 == 760) && l.y1 >= 810; }));
 
         // The grid is ruled after the children, over their texts.
-        const auto &calls = many.calls();
-        const auto lastText = std::find_if(calls.rbegin(), calls.rend(),
-                                           [](const auto &c) { return c.op == Op::TextOut; });
+        const auto &calls = many.Calls();
+        const auto lastText
+            = std::find_if(calls.rbegin(), calls.rend(), [](const auto &c) { return c.op == Op::TextOut; });
         QCOMPARE(std::count_if(calls.rbegin(), lastText, [](const auto &c) { return c.op == Op::LineTo; }), 50);
 
         // The eleventh line runs on below the grid, and further ones off the sheet.

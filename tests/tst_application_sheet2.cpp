@@ -25,7 +25,8 @@ private Q_SLOTS:
     {
         const RecordingDevice dc = Draw(Empty());
         QCOMPARE(TextAt(dc, 40, 50),
-                 QStringLiteral("15. Выписка из трудовой книжки о трудовой деятельности за последние 10 лет (включая учебу"));
+                 QStringLiteral(
+                     "15. Выписка из трудовой книжки о трудовой деятельности за последние 10 лет (включая учебу"));
         QCOMPARE(TextAt(dc, 40, 642), QStringLiteral("М.П."));
         QCOMPARE(TextsAt(dc, 40, 642).front().font, (FontSpec{18, 700}));
         // Empty foreign-passport fields leave their captions with the trailing space.
@@ -33,10 +34,11 @@ private Q_SLOTS:
         QCOMPARE(TextAt(dc, 400, 732), QStringLiteral("номер: "));
         QCOMPARE(TextAt(dc, 40, 752), QStringLiteral("выдан: "));
         QCOMPARE(TextAt(dc, 400, 752), QStringLiteral("кем: "));
-        QCOMPARE(TextAt(dc, 40, 992), QStringLiteral("Серия и номер выданного заграничного паспорта") + Spaces(3)
-                                          + QStringLiteral("серия") + Spaces(29) + QStringLiteral("номер"));
-        QCOMPARE(TextAt(dc, 40, 1012), Spaces(31) + QStringLiteral("200") + Spaces(4)
-                                           + QStringLiteral("года (дата его выдачи)"));
+        QCOMPARE(TextAt(dc, 40, 992),
+                 QStringLiteral("Серия и номер выданного заграничного паспорта") + Spaces(3) + QStringLiteral("серия")
+                     + Spaces(29) + QStringLiteral("номер"));
+        QCOMPARE(TextAt(dc, 40, 1012),
+                 Spaces(31) + QStringLiteral("200") + Spaces(4) + QStringLiteral("года (дата его выдачи)"));
         // The warning in bold, on the fixed 20-unit step whatever its size.
         const auto warning = TextsAt(dc, 40, 780);
         QCOMPARE(warning.front().font, (FontSpec{18, 700}));
@@ -62,8 +64,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("year");
         QTest::newRow("5 March 2024") << Noon(2024, 3, 5) << QStringLiteral("5.3.2024 г.") << QStringLiteral("2024");
-        QTest::newRow("last day of 2023") << Noon(2023, 12, 31) << QStringLiteral("31.12.2023 г.")
-                                          << QStringLiteral("2023");
+        QTest::newRow("last day of 2023")
+            << Noon(2023, 12, 31) << QStringLiteral("31.12.2023 г.") << QStringLiteral("2023");
     }
 
     void dates()
@@ -81,7 +83,8 @@ private Q_SLOTS:
         QCOMPARE(TextAt(dc, 40, 615), date);
         QCOMPARE(TextAt(dc, 40, 872),
                  Spaces(27) + year + QStringLiteral(" г.") + Spaces(52) + QStringLiteral("(подпись заявителя)"));
-        QCOMPARE(TextAt(dc, 40, 912), QStringLiteral("Дата приема документов") + Spaces(27) + year + QStringLiteral(" г."));
+        QCOMPARE(TextAt(dc, 40, 912),
+                 QStringLiteral("Дата приема документов") + Spaces(27) + year + QStringLiteral(" г."));
     }
 
     void workRowsTakeTheTallerCell()
@@ -123,7 +126,7 @@ private Q_SLOTS:
     {
         const RecordingDevice none = Draw(Empty());
         const RecordingDevice many = Draw(FullRecord(0, 25));
-        QCOMPARE(many.lines(), none.lines());
+        QCOMPARE(many.Lines(), none.Lines());
 
         // Twenty rows of 20 under the header. The header's first cell spans both
         // date columns; the grid divides them at x 105.
@@ -133,18 +136,17 @@ private Q_SLOTS:
                 grid.insert({y, from, to});
         QCOMPARE(HorizontalLines(none, 0, 1131).size(), grid.size() + 10); // and the 10 rules below
         QCOMPARE(HorizontalLines(none, 100, 560), grid);
-        const auto lines = none.lines();
+        const auto lines = none.Lines();
         for (int x : {105, 170, 530})
             QCOMPARE(std::count_if(lines.begin(), lines.end(),
                                    [x](const auto &l) { return l.x1 == x && l.x2 == x && l.y1 >= 160; }),
                      40);
-        QVERIFY(std::none_of(lines.begin(), lines.end(), [](const auto &l) {
-            return l.y1 != l.y2 && (l.x1 == 40 || l.x1 == 760);
-        }));
+        QVERIFY(std::none_of(lines.begin(), lines.end(),
+                             [](const auto &l) { return l.y1 != l.y2 && (l.x1 == 40 || l.x1 == 760); }));
 
         // The grid is ruled after the work rows, over their texts, and before
         // the blocks below.
-        const auto &calls = many.calls();
+        const auto &calls = many.Calls();
         const auto certification = std::find_if(calls.begin(), calls.end(), [](const auto &c) {
             return c.op == Op::TextOut && c.text.startsWith(QStringLiteral("Сведения, указанные"));
         });

@@ -37,23 +37,23 @@ private Q_SLOTS:
 
         // 30 texts (rows 1 to 32, one of each alternative pair) and then the grid:
         // no text is drawn after the first rule.
-        const auto &calls = dc.calls();
+        const auto &calls = dc.Calls();
         const auto firstLine = std::find_if(calls.begin(), calls.end(),
                                             [](const auto &c) { return c.op == RecordingDevice::Op::LineTo; });
-        QVERIFY(std::none_of(firstLine, calls.end(),
-                             [](const auto &c) { return c.op == RecordingDevice::Op::TextOut; }));
-        QCOMPARE(int(dc.texts().size()), 30);
+        QVERIFY(
+            std::none_of(firstLine, calls.end(), [](const auto &c) { return c.op == RecordingDevice::Op::TextOut; }));
+        QCOMPARE(int(dc.Texts().size()), 30);
         // 23 boxes with 38 edges between them, whatever the record holds.
-        QCOMPARE(int(dc.lines().size()), 38);
-        QCOMPARE(int(Draw(FullRecord(12, 7)).lines().size()), 38);
+        QCOMPARE(int(dc.Lines().size()), 38);
+        QCOMPARE(int(Draw(FullRecord(12, 7)).Lines().size()), 38);
         // The year cell: a vertical at x 390 from y 70 to 110 and so on, closed by x 510.
-        const auto lines = dc.lines();
-        QVERIFY(std::count_if(lines.begin(), lines.end(), [](const auto &l) {
-                    return l.x1 == 390 && l.x2 == 390 && l.y1 == 70 && l.y2 == 110;
-                }) == 1);
-        QVERIFY(std::count_if(lines.begin(), lines.end(), [](const auto &l) {
-                    return l.x1 == 510 && l.x2 == 510 && l.y1 == 50 && l.y2 == 210;
-                }) == 1);
+        const auto lines = dc.Lines();
+        QVERIFY(std::count_if(lines.begin(), lines.end(),
+                              [](const auto &l) { return l.x1 == 390 && l.x2 == 390 && l.y1 == 70 && l.y2 == 110; })
+                == 1);
+        QVERIFY(std::count_if(lines.begin(), lines.end(),
+                              [](const auto &l) { return l.x1 == 510 && l.x2 == 510 && l.y1 == 50 && l.y2 == 210; })
+                == 1);
     }
 
     void yearOfTheSheetTime()
@@ -90,7 +90,7 @@ private Q_SLOTS:
         const RecordingDevice dc = Draw(r);
         if (expected.isEmpty()) {
             QVERIFY(TextsAt(dc, 42, 292).empty());
-            QCOMPARE(int(dc.texts().size()), 29);
+            QCOMPARE(int(dc.Texts().size()), 29);
         } else {
             QCOMPARE(TextAt(dc, 42, 292), expected);
         }
@@ -105,22 +105,24 @@ private Q_SLOTS:
 
         ApplicantRecord r = Empty();
         r.children = {{QStringLiteral("Иванов Петр"), QStringLiteral("2001 Москва")}, {}};
-        r.workPlaces = {{QStringLiteral("1990"), QStringLiteral("1995"), QStringLiteral("Завод"), QStringLiteral("Тула")},
-                        {QStringLiteral("1995"), QStringLiteral("2000"), QString(), QStringLiteral("Тверь")}};
+        r.workPlaces
+            = {{QStringLiteral("1990"), QStringLiteral("1995"), QStringLiteral("Завод"), QStringLiteral("Тула")},
+               {QStringLiteral("1995"), QStringLiteral("2000"), QString(), QStringLiteral("Тверь")}};
         dc = Draw(r);
         // The children text is wrapped, so its first line starts with a space;
         // a child with both fields empty still adds its separators.
         QString family;
-        for (const auto &t : dc.texts())
+        for (const auto &t : dc.Texts())
             if (t.x == 42 && t.y >= 312 && t.y < 392)
                 family += t.text + u'|';
-        QCOMPARE(family, QStringLiteral(" Имена и год рождения отъезжающих членов семьи: Иванов Петр 2001|Москва,  ,|"));
+        QCOMPARE(family,
+                 QStringLiteral(" Имена и год рождения отъезжающих членов семьи: Иванов Петр 2001|Москва,  ,|"));
         // Only the last work place counts, here with an empty position.
         QCOMPARE(TextAt(dc, 42, 392), QStringLiteral(" Должность и место работы:"));
         QCOMPARE(int(TextsAt(dc, 42, 392).size()), 1);
 
         r.workPlaces.back().positionAndPlace = QStringLiteral("Инженер");
-        QCOMPARE(Draw(r).texts().size(), dc.texts().size());
+        QCOMPARE(Draw(r).Texts().size(), dc.Texts().size());
         QCOMPARE(TextAt(Draw(r), 42, 392), QStringLiteral(" Должность и место работы: Инженер"));
     }
 

@@ -87,10 +87,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
-        QString error;
         // FullRecord has two former surnames: three request sheets.
-        QVERIFY2(ExportPdf(FullRecord(3, 3), pdf, [] { return SheetTime(1709629200); }, &error),
-                 qPrintable(error));
+        const Result<> exported = ExportPdf(FullRecord(3, 3), pdf, [] { return SheetTime(1709629200); });
+        QVERIFY2(exported, exported ? "" : qPrintable(exported.Error().Text()));
         const QList<Page> pages = ReadPdf(pdf);
         QCOMPARE(pages.size(), 6);
         for (int i = 0; i < 6; ++i)
@@ -102,18 +101,16 @@ private Q_SLOTS:
             QPointF at;
         };
         const QList<Heading> headings = {
-            {0, QStringLiteral("СВЕДЕНИЯ"), {42, 52}},
-            {1, QStringLiteral("ЗАЯВЛЕНИЕ"), {220, 60}},
-            {2, QStringLiteral("15."), {40, 50}},
-            {3, QStringLiteral("ИЦ"), {230, 40}},
-            {4, QStringLiteral("ИЦ"), {230, 40}},
-            {5, QStringLiteral("ИЦ"), {230, 40}},
+            {0, QStringLiteral("СВЕДЕНИЯ"), {42, 52}}, {1, QStringLiteral("ЗАЯВЛЕНИЕ"), {220, 60}},
+            {2, QStringLiteral("15."), {40, 50}},      {3, QStringLiteral("ИЦ"), {230, 40}},
+            {4, QStringLiteral("ИЦ"), {230, 40}},      {5, QStringLiteral("ИЦ"), {230, 40}},
         };
         for (const Heading &h : headings) {
             const QList<QPointF> found = Find(pages[h.page], h.word);
             QVERIFY2(!found.isEmpty(), qPrintable(h.word));
-            QVERIFY2(Near(found.front(), h.at),
-                     qPrintable(QStringLiteral("%1 at %2, %3").arg(h.word).arg(found.front().x()).arg(found.front().y())));
+            QVERIFY2(
+                Near(found.front(), h.at),
+                qPrintable(QStringLiteral("%1 at %2, %3").arg(h.word).arg(found.front().x()).arg(found.front().y())));
             if (h.page >= 3) {
                 // The request's second copy, 565 to the right.
                 QCOMPARE(found.size(), 2);

@@ -59,8 +59,9 @@ QString Run(const QString &program, const QStringList &args)
 // Page sizes in points, as pdfinfo reports them.
 QList<QSizeF> PageSizes(const QString &pdf)
 {
-    const QString info = Run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                         QStringLiteral("-l"), QStringLiteral("99"), pdf});
+    const QString info
+        = Run(QStringLiteral("pdfinfo"),
+              {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("99"), pdf});
     QList<QSizeF> sizes;
     static const QRegularExpression re(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+))"));
     for (auto it = re.globalMatch(info); it.hasNext();) {
@@ -73,7 +74,7 @@ QList<QSizeF> PageSizes(const QString &pdf)
 std::vector<Op> Structure(const RecordingDevice &dc)
 {
     std::vector<Op> ops;
-    for (const auto &c : dc.calls())
+    for (const auto &c : dc.Calls())
         if (c.op == Op::StartDoc || c.op == Op::StartPage || c.op == Op::EndPage || c.op == Op::EndDoc)
             ops.push_back(c.op);
     return ops;
@@ -88,11 +89,12 @@ private Q_SLOTS:
     {
         RecordingDevice dc(4960, 7016);
         QVERIFY(PrintApplicationSet(dc, FullRecord(), FixedTime));
-        QCOMPARE(Structure(dc), (std::vector<Op>{Op::StartDoc, Op::StartPage, Op::EndPage, Op::StartPage,
-                                                 Op::EndPage, Op::StartPage, Op::EndPage, Op::EndDoc}));
-        QCOMPARE(dc.calls().front().text, QStringLiteral("Загран-паспорт"));
+        QCOMPARE(Structure(dc),
+                 (std::vector<Op>{Op::StartDoc, Op::StartPage, Op::EndPage, Op::StartPage, Op::EndPage, Op::StartPage,
+                                  Op::EndPage, Op::EndDoc}));
+        QCOMPARE(dc.Calls().front().text, QStringLiteral("Загран-паспорт"));
         // The departure sheet is on the first page, scaled to the printable area.
-        const auto heading = dc.texts().front();
+        const auto heading = dc.Texts().front();
         QCOMPARE(heading.page, 0);
         QCOMPARE(heading.text, QStringLiteral("СВЕДЕНИЯ НА ОТЪЕЗЖАЮЩЕГО ЗА ГРАНИЦУ"));
         QCOMPARE(heading.x, 260);              // trunc(42 * 6.1999998)
@@ -109,16 +111,16 @@ private Q_SLOTS:
         QCOMPARE(ops[1], Op::StartPage);
         QCOMPARE(ops[ops.size() - 2], Op::EndPage);
         QCOMPARE(ops.back(), Op::EndDoc);
-        QCOMPARE(dc.calls().front().text, QStringLiteral("Загран-паспорт"));
+        QCOMPARE(dc.Calls().front().text, QStringLiteral("Загран-паспорт"));
     }
 
     void aJobTheDeviceRefusesIsNotReportedAsPrinted()
     {
         RecordingDevice dc(4960, 7016);
-        dc.setStartDocResult(false);
+        dc.RefuseJobs(Failure{QStringLiteral("не удалось начать печать"), {}});
         QVERIFY(!PrintApplicationSet(dc, FullRecord(), FixedTime));
         QVERIFY(!PrintRequestSet(dc, FullRecord(), FixedTime));
-        QCOMPARE(dc.pageCount(), 0);
+        QCOMPARE(dc.PageCount(), 0);
     }
 
     void bothChoicesAreAskedAndEachDecidesItsOwnJob()
@@ -131,8 +133,8 @@ private Q_SLOTS:
         cancelFirst.answers = {std::nullopt, landscape};
         PrintOutcome outcome = PrintAllForms(FullRecord(), cancelFirst, FixedTime);
         QCOMPARE(cancelFirst.asked, (std::vector<PrintJobKind>{PrintJobKind::Portrait, PrintJobKind::Landscape}));
-        QCOMPARE(outcome.portrait.state, JobOutcome::State::Cancelled);
-        QCOMPARE(outcome.landscape.state, JobOutcome::State::Printed);
+        QCOMPARE(outcome.portrait.Value(), JobEnd::Cancelled);
+        QCOMPARE(outcome.landscape.Value(), JobEnd::Printed);
         QVERIFY(!QFile::exists(portrait));
         const QList<QSizeF> turned = PageSizes(landscape);
         QVERIFY(!turned.isEmpty());
@@ -143,8 +145,8 @@ private Q_SLOTS:
         both.answers = {portrait, std::nullopt};
         outcome = PrintAllForms(FullRecord(), both, FixedTime);
         QCOMPARE(both.asked.size(), size_t(2));
-        QCOMPARE(outcome.portrait.state, JobOutcome::State::Printed);
-        QCOMPARE(outcome.landscape.state, JobOutcome::State::Cancelled);
+        QCOMPARE(outcome.portrait.Value(), JobEnd::Printed);
+        QCOMPARE(outcome.landscape.Value(), JobEnd::Cancelled);
         const QList<QSizeF> upright = PageSizes(portrait);
         QCOMPARE(upright.size(), 3);
         for (const QSizeF &page : upright)
@@ -156,16 +158,17 @@ private Q_SLOTS:
         ScriptedChooser chooser;
         chooser.answers = {QStringLiteral("/nonexistent-folder/x.pdf"), std::nullopt};
         const PrintOutcome outcome = PrintAllForms(FullRecord(), chooser, FixedTime);
-        QCOMPARE(outcome.portrait.state, JobOutcome::State::Failed);
-        QVERIFY(outcome.portrait.error.contains(QStringLiteral("/nonexistent-folder/x.pdf")));
+        QVERIFY(!outcome.portrait.Ok());
+        QCOMPARE(outcome.portrait.Error().cause, QStringLiteral("не удалось начать печать"));
+        QCOMPARE(outcome.portraitPrinter, QStringLiteral("/nonexistent-folder/x.pdf"));
     }
 
     void exportedPdfShowsTheDepartureSheetFirst()
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
-        QString error;
-        QVERIFY2(ExportPdf(FullRecord(), pdf, FixedTime, &error), qPrintable(error));
+        const Result<> exported = ExportPdf(FullRecord(), pdf, FixedTime);
+        QVERIFY2(exported, exported ? "" : qPrintable(exported.Error().Text()));
 
         const QList<QSizeF> pages = PageSizes(pdf);
         QCOMPARE(pages.size(), 6); // three portrait sheets, three request sheets (two former surnames)
@@ -178,8 +181,8 @@ private Q_SLOTS:
         const QString html = Run(QStringLiteral("pdftotext"),
                                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                   QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-        static const QRegularExpression word(
-            QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">СВЕДЕНИЯ</word>)re"));
+        static const QRegularExpression word(QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">СВЕДЕНИЯ</word>)re"));
         const auto m = word.match(html);
         QVERIFY2(m.hasMatch(), qPrintable(html.left(2000)));
         const double pt = 595.2756 / 800;
@@ -216,13 +219,12 @@ private Q_SLOTS:
         rlimit small = saved;
         small.rlim_cur = limit;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        QString error;
-        const bool exported = ExportPdf(FullRecord(), pdf, FixedTime, &error);
+        const Result<> exported = ExportPdf(FullRecord(), pdf, FixedTime);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, savedSignal);
 
         QVERIFY(!exported);
-        QVERIFY(error.contains(pdf));
+        QCOMPARE(exported.Error().cause, QStringLiteral("ошибка записи"));
         QFile kept(pdf);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("old"));
@@ -233,9 +235,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("missing/forms.pdf"));
-        QString error;
-        QVERIFY(!ExportPdf(FullRecord(), pdf, FixedTime, &error));
-        QVERIFY(error.contains(pdf));
+        const Result<> exported = ExportPdf(FullRecord(), pdf, FixedTime);
+        QVERIFY(!exported);
+        QCOMPARE(exported.Error().cause, QStringLiteral("не удалось открыть файл"));
         QVERIFY(!QFile::exists(pdf));
     }
 };
