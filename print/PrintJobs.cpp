@@ -63,7 +63,8 @@ Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const Applicant
     if (!drawn)
         return drawn.Error();
     if (toSpooler) {
-        if (Result<> sent = Spooler::Submit(printer.printerName(), spoolFile, kJobName, Spooler::JobOptions(printer));
+        if (Result<> sent = Spooler::Submit(printer.printerName(), spoolFile, kJobName,
+                                            Spooler::JobOptions(Spooler::SettingsOf(printer)));
             !sent)
             return sent.Error();
     }

@@ -18,33 +18,41 @@ bool QueueExists(const QString &queue)
     return true;
 }
 
-JobOptionList JobOptions(QPrinter &printer)
+JobSettings SettingsOf(QPrinter &printer)
+{
+    // Driver options chosen in the dialog's properties, as name/value pairs.
+    // Qt keeps them under a private engine property key (0xfe00).
+    const auto cupsOptionsKey = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
+    const QPageLayout layout = printer.pageLayout();
+    return {layout.pageSize().key(), printer.copyCount(),
+            printer.collateCopies(), printer.duplex(),
+            layout.orientation(),    printer.printEngine()->property(cupsOptionsKey).toStringList()};
+}
+
+JobOptionList JobOptions(const JobSettings &settings)
 {
     JobOptionList options;
-    const QPageLayout layout = printer.pageLayout();
-    options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
-    if (printer.copyCount() > 1) {
-        options.emplace_back("copies", QByteArray::number(printer.copyCount()));
-        if (printer.collateCopies())
+    options.emplace_back("media", settings.media.toLocal8Bit());
+    if (settings.copies > 1) {
+        options.emplace_back("copies", QByteArray::number(settings.copies));
+        if (settings.collate)
             options.emplace_back("Collate", "True");
     }
-    switch (printer.duplex()) {
+    const bool portrait = settings.orientation == QPageLayout::Portrait;
+    switch (settings.duplex) {
     case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
     case QPrinter::DuplexAuto:
-        options.emplace_back(
-            "sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+        // Bound on the side a reader turns the page on: the long edge of an
+        // upright page, the short edge of a turned one.
+        options.emplace_back("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
         break;
     case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
     case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
     }
-    if (layout.orientation() == QPageLayout::Landscape)
+    if (!portrait)
         options.emplace_back("landscape", "");
-    // Driver options chosen in the dialog's properties, as name/value pairs.
-    // Qt keeps them under a private engine property key (0xfe00).
-    const auto cupsOptionsKey = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
-    const QStringList chosen = printer.printEngine()->property(cupsOptionsKey).toStringList();
-    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
-        options.emplace_back(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit());
+    for (qsizetype i = 0; i + 1 < settings.driverOptions.size(); i += 2)
+        options.emplace_back(settings.driverOptions[i].toLocal8Bit(), settings.driverOptions[i + 1].toLocal8Bit());
     return options;
 }
 

@@ -5,6 +5,7 @@
 #include "PageScale.h"
 #include "RecordingDevice.h"
 #include "SheetTime.h"
+#include "TestSupport.h"
 
 #include <ctime>
 #include <optional>
@@ -52,14 +53,6 @@ inline std::optional<QString> TextAt(const RecordingDevice &dc, int x, int y)
     if (found.empty())
         return std::nullopt;
     return found.front().text;
-}
-
-// The record as the program starts with it.
-inline ApplicantRecord Empty()
-{
-    ApplicantRecord r;
-    ResetRecord(r);
-    return r;
 }
 
 inline QString Spaces(int n)

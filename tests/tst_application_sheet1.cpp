@@ -23,7 +23,7 @@ class TestApplicationSheet1 : public QObject {
 private Q_SLOTS:
     void emptyRecordKeepsCaptionsAndSeparators()
     {
-        const RecordingDevice dc = Draw(Empty());
+        const RecordingDevice dc = Draw(FreshRecord());
         QCOMPARE(TextAt(dc, 400, 20), QStringLiteral("ВКТ"));
         QCOMPARE(TextsAt(dc, 400, 20).front().font, (FontSpec{18, 700}));
         QCOMPARE(TextAt(dc, 220, 60), QStringLiteral("ЗАЯВЛЕНИЕ О ВЫДАЧЕ ЗАГРАНИЧНОГО ПАСПОРТА"));
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QFETCH(QString, former1);
         QFETCH(QString, former2);
         QFETCH(QString, expected);
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.formerSurname1 = former1;
         r.formerSurname2 = former2;
         const RecordingDevice dc = Draw(r);
@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         QFETCH(int, sex);
         QFETCH(QString, word);
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.sex = sex;
         r.birthDate = QStringLiteral("12.04.1975");
         QCOMPARE(TextAt(Draw(r), 40, 182),
@@ -116,7 +116,7 @@ private Q_SLOTS:
     {
         // The recording device measures 8 units a character at size 16, so the
         // birth column (356 wide) holds 44 characters a line.
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.children = {
             {QStringLiteral("Первый"), QStringLiteral("01.01.2010 Москва")},
             {QStringLiteral("Второй"),
@@ -140,7 +140,7 @@ private Q_SLOTS:
 
     void gridDoesNotDependOnTheChildren()
     {
-        const RecordingDevice none = Draw(Empty());
+        const RecordingDevice none = Draw(FreshRecord());
         const RecordingDevice many = Draw(FullRecord(12, 0));
         QCOMPARE(many.Lines(), none.Lines());
 

@@ -23,7 +23,7 @@ class TestApplicationSheet2 : public QObject {
 private Q_SLOTS:
     void blocksBelowTheTable()
     {
-        const RecordingDevice dc = Draw(Empty());
+        const RecordingDevice dc = Draw(FreshRecord());
         QCOMPARE(TextAt(dc, 40, 50),
                  QStringLiteral(
                      "15. Выписка из трудовой книжки о трудовой деятельности за последние 10 лет (включая учебу"));
@@ -45,7 +45,7 @@ private Q_SLOTS:
         QVERIFY(warning.front().text.startsWith(QStringLiteral(" Я предупрежден, что")));
         QVERIFY(TextAt(dc, 40, 800).has_value());
 
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.fpSeries = QStringLiteral("51");
         QCOMPARE(TextAt(Draw(r), 400, 712), QStringLiteral("серия: 51"));
 
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QFETCH(QString, year);
         int reads = 0;
         RecordingDevice dc(800, 1131);
-        DrawApplicationSheet2(dc, kUnit, Empty(), [&] {
+        DrawApplicationSheet2(dc, kUnit, FreshRecord(), [&] {
             // A later read would fall on another day: every date comes from the first.
             return reads++ == 0 ? when : when + 86400 * 400;
         });
@@ -91,7 +91,7 @@ private Q_SLOTS:
     {
         // The recording device measures 6 units a character at size 13: the
         // position column holds 59 characters a line, the address 37.
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.workPlaces = {
             {QStringLiteral("09.1990"), QStringLiteral("08.1993"), QStringLiteral("Инженер, НИИ Прибор"),
              QStringLiteral("Москва, ул. Большая Серпуховская, д. 27, стр. 1, офис 12")},
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
     void gridDoesNotDependOnTheWorkPlaces()
     {
-        const RecordingDevice none = Draw(Empty());
+        const RecordingDevice none = Draw(FreshRecord());
         const RecordingDevice many = Draw(FullRecord(0, 25));
         QCOMPARE(many.Lines(), none.Lines());
 

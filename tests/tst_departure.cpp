@@ -22,7 +22,7 @@ class TestDeparture : public QObject {
 private Q_SLOTS:
     void fixedRowsAndHeadings()
     {
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.surname = QStringLiteral("Иванов");
         r.birthDate = QStringLiteral("01.01.1970");
         const RecordingDevice dc = Draw(r);
@@ -58,7 +58,7 @@ private Q_SLOTS:
 
     void yearOfTheSheetTime()
     {
-        const RecordingDevice dc = Draw(Empty(), Noon(2031, 12, 31));
+        const RecordingDevice dc = Draw(FreshRecord(), Noon(2031, 12, 31));
         const auto year = TextsAt(dc, 462, 172);
         QCOMPARE(int(year.size()), 1);
         QCOMPARE(year.front().text, QStringLiteral("2031"));
@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QString, expected);
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.maritalStatus = status;
         const RecordingDevice dc = Draw(r);
         if (expected.isEmpty()) {
@@ -99,11 +99,11 @@ private Q_SLOTS:
     void familyAndWorkRows()
     {
         // No children, no work places: plain labels without trailing spaces.
-        RecordingDevice dc = Draw(Empty());
+        RecordingDevice dc = Draw(FreshRecord());
         QCOMPARE(TextAt(dc, 42, 312), QStringLiteral("Имена и год рождения отъезжающих членов семьи:"));
         QCOMPARE(TextAt(dc, 42, 392), QStringLiteral("Должность и место работы:"));
 
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.children = {{QStringLiteral("Иванов Петр"), QStringLiteral("2001 Москва")}, {}};
         r.workPlaces
             = {{QStringLiteral("1990"), QStringLiteral("1995"), QStringLiteral("Завод"), QStringLiteral("Тула")},
@@ -128,7 +128,7 @@ private Q_SLOTS:
 
     void longFamilyRunsOverTheWorkRow()
     {
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         for (int i = 0; i < 20; ++i)
             r.children.push_back({QStringLiteral("Ребенок%1").arg(i), QStringLiteral("2000")});
         r.workPlaces = {{{}, {}, QStringLiteral("Токарь"), {}}};

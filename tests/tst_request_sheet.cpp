@@ -79,7 +79,7 @@ private Q_SLOTS:
         QFETCH(QString, former1);
         QFETCH(QString, former2);
         QFETCH(QStringList, surnames);
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.surname = QStringLiteral("Ван Дейк");
         r.formerSurname1 = former1;
         r.formerSurname2 = former2;
