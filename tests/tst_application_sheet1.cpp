@@ -45,7 +45,13 @@ private Q_SLOTS:
                      + QStringLiteral("не призван"));
         QVERIFY(TextsAt(dc, 40, 152).empty());
         QCOMPARE(TextAt(dc, 700, 170), QStringLiteral("мето для фото"));
-        QCOMPARE(int(dc.Texts().size()), 32); // the 33 texts of the fixed rows without the former surnames
+        // The fixed rows' texts, without the former surnames' line.
+        const std::set<std::pair<int, int>> fixedRows
+            = {{400, 20}, {220, 60},  {40, 122},  {40, 182},  {300, 169}, {700, 170}, {40, 202},  {300, 219},
+               {40, 262}, {400, 279}, {40, 282},  {400, 299}, {40, 342},  {40, 362},  {40, 412},  {40, 432},
+               {40, 472}, {40, 502},  {300, 519}, {40, 532},  {40, 552},  {40, 592},  {40, 612},  {40, 642},
+               {40, 672}, {40, 692},  {40, 722},  {40, 742},  {40, 762},  {40, 782},  {140, 812}, {540, 812}};
+        QVERIFY2(TextPositions(dc) == fixedRows, qPrintable(Moved(TextPositions(dc), fixedRows)));
 
         // The rules under items 1 to 14, each 18 units under its text (item 11's
         // at 28); items 1 to 3 are ruled short of the photo.

@@ -152,8 +152,33 @@ private Q_SLOTS:
         });
         const auto lastRowText = std::find_if(std::make_reverse_iterator(certification), calls.rend(),
                                               [](const auto &c) { return c.op == Op::TextOut; });
-        QCOMPARE(std::count_if(lastRowText.base(), certification, [](const auto &c) { return c.op == Op::LineTo; }),
-                 20 * 14);
+        // Between them, the twenty grid rows in drawing order: each cell's edges
+        // left, right, top, bottom, and nothing else.
+        std::vector<std::tuple<int, int, int, int>> drawn, expected;
+        int fromX = 0, fromY = 0;
+        for (auto c = lastRowText.base(); c != certification; ++c) {
+            QVERIFY(c->op != Op::TextOut);
+            if (c->op == Op::MoveTo)
+                fromX = c->x, fromY = c->y;
+            else if (c->op == Op::LineTo)
+                drawn.push_back({fromX, fromY, c->x, c->y});
+        }
+        struct Cell {
+            int x0, x1;
+            bool left, right;
+        };
+        for (int y = 160; y < 560; y += 20) {
+            for (const Cell &cell : {Cell{40, 105, false, true}, Cell{105, 170, true, true}, Cell{170, 530, true, true},
+                                     Cell{530, 760, true, false}}) {
+                if (cell.left)
+                    expected.push_back({cell.x0, y, cell.x0, y + 20});
+                if (cell.right)
+                    expected.push_back({cell.x1, y, cell.x1, y + 20});
+                expected.push_back({cell.x0, y, cell.x1, y});
+                expected.push_back({cell.x0, y + 20, cell.x1, y + 20});
+            }
+        }
+        QVERIFY2(drawn == expected, qPrintable(Moved(drawn, expected)));
 
         // A twenty-first line lands on the certification text, and so on down.
         QCOMPARE(TextAt(many, 42, 542), QStringLiteral("01.09.2052"));

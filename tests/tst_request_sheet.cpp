@@ -158,15 +158,23 @@ private Q_SLOTS:
         QCOMPARE(TextAt(dc, 20, 682), opening + QStringLiteral("2024 г."));
         QCOMPARE(TextsAt(dc, 20, 682).front().font, (FontSpec{16, 400}));
 
-        std::set<std::tuple<int, int, int>> rules;
+        // Every copy on every sheet carries the same rules, each once, in drawing order.
+        std::vector<std::tuple<int, int, int>> rules;
         for (int y : {160, 330, 360, 390, 420, 450, 480, 510, 540, 590, 610, 640, 660, 663})
-            rules.insert({y, 20, 545});
-        rules.insert({700, 20, 282});
-        rules.insert({730, 20, 282});
-        auto copy = HorizontalLines(dc, 0, 800);
-        std::erase_if(copy, [](const auto &l) { return std::get<1>(l) >= 565; });
-        QCOMPARE(copy, rules);
-        QCOMPARE(int(dc.Lines().size()), 2 * 3 * 16); // three sheets of two copies
+            rules.push_back({y, 20, 545});
+        rules.push_back({700, 20, 282});
+        rules.push_back({730, 20, 282});
+        for (int page = 0; page < 3; ++page) {
+            for (int offset : {0, kRequestCopyOffset}) {
+                std::vector<std::tuple<int, int, int>> copy;
+                for (const auto &l : dc.Lines())
+                    if (l.page == page && (l.x1 >= kRequestCopyOffset) == (offset != 0))
+                        copy.push_back({l.y1, l.x1 - offset, l.x2 - offset});
+                QVERIFY2(copy == rules,
+                         qPrintable(
+                             QStringLiteral("page %1, copy at %2: %3").arg(page).arg(offset).arg(Moved(copy, rules))));
+            }
+        }
     }
 
     void workPlaceLine_data()
