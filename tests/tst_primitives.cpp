@@ -152,7 +152,7 @@ private Q_SLOTS:
     {
         RecordingDevice dc(4960, 7016);
         const PageScale scale = PageScale::Portrait(4960, 7016);
-        DrawBoxEdges(dc, scale, {40, 50, 470, 20, {1, 1, 1, 1}});
+        DrawBoxEdges(dc, scale, {40, 50, 470, 20, kAllEdges});
         const int x0 = scale.X(40), x1 = scale.X(510), y0 = scale.Y(50), y1 = scale.Y(70);
         using L = RecordingDevice::Line;
         const std::vector<L> expected
@@ -165,9 +165,9 @@ private Q_SLOTS:
             QCOMPARE(dc.Calls()[i].op, perEdge[i % 4]);
 
         dc.Clear();
-        DrawBoxEdges(dc, scale, {40, 50, 470, 20, {0, 0, 0, 0}});
+        DrawBoxEdges(dc, scale, {40, 50, 470, 20, {}});
         QVERIFY(dc.Calls().empty());
-        DrawBoxEdges(dc, scale, {40, 50, 470, 20, {0, 0, 0, 2}});
+        DrawBoxEdges(dc, scale, {40, 50, 470, 20, {.bottom = 2}});
         QCOMPARE(dc.Lines(), (std::vector<L>{{-1, x0, y1, x1, y1, 12}}));
     }
 
@@ -183,7 +183,7 @@ private Q_SLOTS:
         DrawLabel(dc, scale, 10, 10, 16, kNormal, QStringLiteral("метка"));
         DrawWrapped(dc, scale, 10, 10, 50, 14, kBold, QStringLiteral("несколько слов на строках"));
         DrawWrapped(dc, scale, 10, 10, 50, 14, kBold, QString());
-        DrawBoxEdges(dc, scale, {0, 0, 10, 10, {1, 1, 1, 1}});
+        DrawBoxEdges(dc, scale, {0, 0, 10, 10, kAllEdges});
 
         QCOMPARE(dc.CurrentFont(), callerFont);
         QCOMPARE(dc.CurrentPen(), callerPen);

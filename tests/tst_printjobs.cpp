@@ -92,9 +92,14 @@ private Q_SLOTS:
     void aJobTheDeviceRefusesIsNotReportedAsPrinted()
     {
         RecordingDevice dc(4960, 7016);
-        dc.RefuseJobs(Failure{QStringLiteral("не удалось начать печать"), {}});
-        QVERIFY(!PrintApplicationSet(dc, FullRecord(), FixedTime));
-        QVERIFY(!PrintRequestSet(dc, FullRecord(), FixedTime));
+        dc.RefuseJobs(Failure{QStringLiteral("не удалось начать печать"), QStringLiteral("нет бумаги")});
+        // The device's own failure comes back unchanged, and nothing is drawn.
+        for (const Result<> &job :
+             {PrintApplicationSet(dc, FullRecord(), FixedTime), PrintRequestSet(dc, FullRecord(), FixedTime)}) {
+            QVERIFY(!job);
+            QCOMPARE(job.Error().cause, QStringLiteral("не удалось начать печать"));
+            QCOMPARE(job.Error().detail, QStringLiteral("нет бумаги"));
+        }
         QCOMPARE(dc.PageCount(), 0);
     }
 
