@@ -224,11 +224,13 @@ int RunExport(const CommandLine &command)
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return Fail(problem);
-    QString error;
-    if (!ExportPdf(record, command.pdfPath, ClockFor(command), &error)) {
-        const QString problem = WriteProblemAt(command.pdfPath);
-        return Fail(problem.isEmpty() ? error
-                                      : QStringLiteral("не удалось записать PDF %1: %2.").arg(Quoted(command.pdfPath), problem));
+    if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
+        if (const QString problem = WriteProblemAt(command.pdfPath); !problem.isEmpty())
+            return Fail(QStringLiteral("не удалось записать PDF %1: %2.").arg(Quoted(command.pdfPath), problem));
+        // The system's own words, where there are any, say more than the cause.
+        const Failure &failure = exported.Error();
+        return Fail(QStringLiteral("Не удалось записать PDF «%1»: %2.")
+                        .arg(command.pdfPath, failure.detail.isEmpty() ? failure.cause : failure.detail));
     }
     return 0;
 }
@@ -238,10 +240,23 @@ int RunPrint(const CommandLine &command)
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return Fail(problem);
-    const PrintOutcome outcome = PrintToQueue(record, command.queue, ClockFor(command));
-    if (outcome.portrait.state == JobOutcome::State::Failed)
-        return Fail(outcome.portrait.error);
-    if (outcome.landscape.state == JobOutcome::State::Failed)
-        return Fail(outcome.landscape.error);
+    const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command));
+    if (!printed)
+        return Fail(QStringLiteral("Очередь печати «%1» не найдена.").arg(command.queue));
+    const PrintOutcome &outcome = printed.Value();
+    const std::pair<const Result<JobEnd> &, const QString &> jobs[]
+        = {{outcome.portrait, outcome.portraitPrinter}, {outcome.landscape, outcome.landscapePrinter}};
+    for (const auto &[job, printer] : jobs) {
+        if (job)
+            continue;
+        // The spooler's own words follow its refusal after a colon.
+        QString reason = job.Error().cause;
+        if (!job.Error().detail.isEmpty())
+            reason += QStringLiteral(": ") + job.Error().detail;
+        reason = reason.trimmed();
+        if (!reason.endsWith(u'.'))
+            reason += u'.';
+        return Fail(QStringLiteral("Не удалось напечатать на «%1»: %2").arg(printer, reason));
+    }
     return 0;
 }

@@ -189,9 +189,21 @@ void MainDialog::OnPrint()
     CommitCurrentPage();
     CreateSelectedPage();
     const PrintOutcome outcome = PrintAllForms(record_, dialogs_, SystemClockNow);
-    for (const JobOutcome *job : {&outcome.portrait, &outcome.landscape})
-        if (job->state == JobOutcome::State::Failed)
-            dialogs_.ShowError(QStringLiteral("Печать"), job->error);
+    const std::pair<const Result<JobEnd> &, const QString &> jobs[]
+        = {{outcome.portrait, outcome.portraitPrinter}, {outcome.landscape, outcome.landscapePrinter}};
+    for (const auto &[job, printer] : jobs) {
+        if (job)
+            continue;
+        // The spooler's own words follow its refusal after a colon.
+        QString reason = job.Error().cause;
+        if (!job.Error().detail.isEmpty())
+            reason += QStringLiteral(": ") + job.Error().detail;
+        reason = reason.trimmed();
+        if (!reason.endsWith(u'.'))
+            reason += u'.';
+        dialogs_.ShowError(QStringLiteral("Печать"),
+                          QStringLiteral("Не удалось напечатать на «%1»: %2").arg(printer, reason));
+    }
 }
 
 void MainDialog::reject()

@@ -31,9 +31,8 @@ int main(int argc, char *argv[])
     const ApplicantRecord record = FullRecord(20, 20);
     if (mode == QStringLiteral("export") && argc > 2) {
         QGuiApplication app(argc, argv);
-        QString error;
-        if (!ExportPdf(record, QString::fromLocal8Bit(argv[2]), Fixed, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (const Result<> exported = ExportPdf(record, QString::fromLocal8Bit(argv[2]), Fixed); !exported) {
+            std::fprintf(stderr, "%s\n", qPrintable(exported.Error().Text()));
             return 1;
         }
         return 0;
@@ -42,13 +41,13 @@ int main(int argc, char *argv[])
     RecordingDevice portrait(4960, 7016), landscape(7016, 4960);
     const double start = CpuSeconds();
     for (int i = 0; i < iterations; ++i) {
-        portrait.clear();
-        landscape.clear();
-        PrintApplicationSet(portrait, record, Fixed);
-        PrintRequestSet(landscape, record, Fixed);
+        portrait.Clear();
+        landscape.Clear();
+        (void)PrintApplicationSet(portrait, record, Fixed);
+        (void)PrintRequestSet(landscape, record, Fixed);
     }
     const double perSet = (CpuSeconds() - start) / iterations;
-    std::printf("draw all sheets, 20 children + 20 work places: %.1f us CPU per set (%d sets)\n",
-                perSet * 1e6, iterations);
+    std::printf("draw all sheets, 20 children + 20 work places: %.1f us CPU per set (%d sets)\n", perSet * 1e6,
+                iterations);
     return 0;
 }

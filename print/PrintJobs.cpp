@@ -1,12 +1,9 @@
 #include "PrintJobs.h"
 
 #include "ApplicantRecord.h"
-#include "PageScale.h"
 #include "PainterDevice.h"
-#include "Sheets.h"
 #include "Spooler.h"
 
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -15,23 +12,39 @@
 
 namespace {
 
-using SheetFunction = void (*)(DrawDevice &, const PageScale &, const ApplicantRecord &, const Clock &);
+// Where a job is drawn.
+enum class Paper {
+    Chosen,           // a printer: the paper its dialog left, all it can print
+    A4WithoutMargins, // the PDF export: the sheet spans the whole A4 page
+};
 
-JobOutcome Failed(const QPrinter &printer, const QString &reason)
+// The one place a page is set up for a job: size, orientation and margins.
+void SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper)
 {
-    QString where = printer.printerName();
-    if (where.isEmpty())
-        where = printer.outputFileName();
-    QString sentence = reason.trimmed();
-    if (!sentence.endsWith(u'.'))
-        sentence += u'.';
-    return {JobOutcome::State::Failed, QStringLiteral("Не удалось напечатать на «%1»: %2").arg(where, sentence)};
+    const QPageLayout::Orientation orientation
+        = job == PrintJobKind::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (paper == Paper::A4WithoutMargins) {
+        device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
+        return;
+    }
+    // The margins count from the printable area, not the edge of the paper.
+    if (QPageLayout layout = device.pageLayout(); layout.mode() != QPageLayout::StandardMode) {
+        layout.setMode(QPageLayout::StandardMode);
+        device.setPageLayout(layout);
+    }
+    // A portrait job keeps the orientation the dialog left.
+    if (job == PrintJobKind::Landscape)
+        device.setPageOrientation(orientation);
+    // Qt keeps its own default margins otherwise; the sheet is meant to spread
+    // over everything the printer can print.
+    const QPageLayout layout = device.pageLayout();
+    device.setPageMargins(layout.minimumMargins(), layout.units());
 }
 
-JobOutcome RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantRecord &record,
-                        const Clock &clock)
+Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantRecord &record, const Clock &clock)
 {
-    PreparePrinter(printer, job);
+    printer.setDocName(kJobName);
+    SetUpPage(printer, job, Paper::Chosen);
     // A real printer: Qt's engine renders the job, we hand it to the spooler
     // ourselves so that a refusal reaches the clerk. The file name must not
     // end in ".pdf", or Qt would stop treating the printer as a CUPS printer.
@@ -40,30 +53,34 @@ JobOutcome RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantReco
     const QString spoolFile = spoolDir.filePath(QStringLiteral("job.prn"));
     if (toSpooler) {
         if (!spoolDir.isValid())
-            return Failed(printer, QStringLiteral("не удалось создать временный файл задания"));
+            return Failure{QStringLiteral("не удалось создать временный файл задания"), {}};
         printer.setOutputFileName(spoolFile);
     }
 
     PainterDevice device(&printer);
-    const bool drawn = job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
-                                                     : PrintRequestSet(device, record, clock);
-    if (!drawn) {
-        const QString reason = device.lastError();
-        return Failed(printer, reason.isEmpty() ? QStringLiteral("принтер не принял задание") : reason);
-    }
+    const Result<> drawn = job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
+                                                         : PrintRequestSet(device, record, clock);
+    if (!drawn)
+        return drawn.Error();
     if (toSpooler) {
-        const Spooler::Result sent =
-            Spooler::Submit(printer.printerName(), spoolFile, kJobName, Spooler::JobOptions(printer));
-        if (!sent.ok)
-            return Failed(printer, QStringLiteral("очередь печати отказала: ") + sent.error);
+        if (Result<> sent = Spooler::Submit(printer.printerName(), spoolFile, kJobName,
+                                            Spooler::JobOptions(Spooler::SettingsOf(printer)));
+            !sent)
+            return sent.Error();
     }
-    return {JobOutcome::State::Printed, {}};
+    return JobEnd::Printed;
+}
+
+QString PrinterShownAs(const QPrinter &printer)
+{
+    const QString name = printer.printerName();
+    return name.isEmpty() ? printer.outputFileName() : name;
 }
 
 // Both jobs straight to one queue, without asking (the command line).
 class QueueChooser : public PrinterChooser {
 public:
-    explicit QueueChooser(const QString &queue) : queue_(queue) {}
+    explicit QueueChooser(const QString &queue) : queue_(queue) { }
     std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind) override
     {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -77,100 +94,61 @@ private:
 
 } // namespace
 
-bool PrintApplicationSet(DrawDevice &dc, const ApplicantRecord &record, const Clock &clock)
-{
-    const PageScale scale = PageScale::Portrait(dc.printableWidth(), dc.printableHeight());
-    if (!dc.startDoc(kJobName))
-        return false;
-    for (SheetFunction sheet : {&DrawDepartureSheet, &DrawApplicationSheet1, &DrawApplicationSheet2}) {
-        dc.startPage();
-        sheet(dc, scale, record, clock);
-        dc.endPage();
-    }
-    return dc.endDoc();
-}
-
-bool PrintRequestSet(DrawDevice &dc, const ApplicantRecord &record, const Clock &clock)
-{
-    const PageScale scale = PageScale::Landscape(dc.printableWidth(), dc.printableHeight());
-    if (!dc.startDoc(kJobName))
-        return false;
-    dc.startPage();
-    DrawRequestPages(dc, scale, record, clock);
-    dc.endPage();
-    return dc.endDoc();
-}
-
-void PreparePrinter(QPrinter &printer, PrintJobKind job)
-{
-    printer.setFullPage(false);
-    printer.setDocName(kJobName);
-    if (job == PrintJobKind::Landscape)
-        printer.setPageOrientation(QPageLayout::Landscape);
-    // Qt keeps its own default margins otherwise; the sheet is meant to spread
-    // over everything the printer can print.
-    QPageLayout layout = printer.pageLayout();
-    printer.setPageMargins(layout.minimumMargins(), layout.units());
-}
-
 PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &chooser, const Clock &clock)
 {
     PrintOutcome outcome;
-    if (std::unique_ptr<QPrinter> printer = chooser.ChoosePrinter(PrintJobKind::Portrait))
+    if (std::unique_ptr<QPrinter> printer = chooser.ChoosePrinter(PrintJobKind::Portrait)) {
+        outcome.portraitPrinter = PrinterShownAs(*printer);
         outcome.portrait = RunOnPrinter(*printer, PrintJobKind::Portrait, record, clock);
-    if (std::unique_ptr<QPrinter> printer = chooser.ChoosePrinter(PrintJobKind::Landscape))
+    }
+    if (std::unique_ptr<QPrinter> printer = chooser.ChoosePrinter(PrintJobKind::Landscape)) {
+        outcome.landscapePrinter = PrinterShownAs(*printer);
         outcome.landscape = RunOnPrinter(*printer, PrintJobKind::Landscape, record, clock);
+    }
     return outcome;
 }
 
-PrintOutcome PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock)
+Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock)
 {
     // Qt quietly falls back to the default printer for a name it does not
     // know; a job meant for one queue must never come out of another.
-    if (!Spooler::QueueExists(queue)) {
-        const JobOutcome missing{JobOutcome::State::Failed,
-                                 QStringLiteral("Очередь печати «%1» не найдена.").arg(queue)};
-        return {missing, missing};
-    }
+    if (!Spooler::QueueExists(queue))
+        return Failure{QStringLiteral("очередь печати не найдена"), {}};
     QueueChooser chooser(queue);
     return PrintAllForms(record, chooser, clock);
 }
 
-bool ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock, QString *error)
+Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock)
 {
-    auto fail = [&](const QString &reason) {
-        if (error)
-            *error = QStringLiteral("Не удалось записать PDF «%1»: %2.").arg(path, reason);
-        return false;
-    };
-
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+        return Failure{QStringLiteral("не удалось открыть файл"), file.errorString()};
 
-    bool drawn = false;
+    Result<> drawn;
     {
         QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Бланкир"));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setTitle(kJobName);
         PainterDevice device(&writer, PainterDevice::Mode::OneFile);
+        SetUpPage(writer, PrintJobKind::Portrait, Paper::A4WithoutMargins);
         drawn = PrintApplicationSet(device, record, clock);
         if (drawn) {
-            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+            SetUpPage(writer, PrintJobKind::Landscape, Paper::A4WithoutMargins);
             drawn = PrintRequestSet(device, record, clock);
         }
-        drawn = device.finish() && drawn;
+        if (Result<> finished = device.Finish(); drawn && !finished)
+            drawn = finished;
     }
     if (!drawn) {
         file.cancelWriting();
-        return fail(QStringLiteral("страницы не удалось нарисовать"));
+        return Failure{QStringLiteral("страницы не удалось нарисовать"), {}};
     }
     // QSaveFile::commit() does not notice when its own final flush fails (a
     // full disk, a size limit), so flush first and let that failure count.
     if (!file.flush() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return fail(reason);
+        return Failure{QStringLiteral("ошибка записи"), reason};
     }
-    return true;
+    return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "DrawDevice.h"
+#include "Failure.h"
+#include "SheetJobs.h"
 #include "SheetTime.h"
 
 #include <QString>
@@ -8,15 +9,6 @@
 
 struct ApplicantRecord;
 class QPrinter;
-
-// Both jobs go to the spooler under this name.
-inline const QString kJobName = QStringLiteral("Загран-паспорт");
-
-// The portrait job: departure sheet and the two application sheets, one page
-// each. The landscape job: the certificate request pages. Each returns false
-// when the device would not take the job.
-bool PrintApplicationSet(DrawDevice &dc, const ApplicantRecord &record, const Clock &clock);
-bool PrintRequestSet(DrawDevice &dc, const ApplicantRecord &record, const Clock &clock);
 
 enum class PrintJobKind { Portrait, Landscape };
 
@@ -29,15 +21,16 @@ public:
     virtual std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job) = 0;
 };
 
-struct JobOutcome {
-    enum class State { Cancelled, Printed, Failed };
-    State state = State::Cancelled;
-    QString error; // when Failed: why, in words for the clerk
-};
+// How a job the clerk did not fail ended.
+enum class JobEnd { Printed, Cancelled };
 
 struct PrintOutcome {
-    JobOutcome portrait;
-    JobOutcome landscape;
+    Result<JobEnd> portrait = JobEnd::Cancelled;
+    Result<JobEnd> landscape = JobEnd::Cancelled;
+    // What the clerk knows each chosen printer by: its name, or the file it
+    // prints to; empty for a job that was cancelled.
+    QString portraitPrinter;
+    QString landscapePrinter;
 };
 
 // Asks for a printer for the portrait job and prints it, then asks again, also
@@ -45,14 +38,10 @@ struct PrintOutcome {
 PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &chooser, const Clock &clock);
 
 // Both jobs to the CUPS queue `queue`, without dialogs. An unknown queue fails
-// both jobs; nothing is sent anywhere else.
-PrintOutcome PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock);
-
-// Sets a chosen printer up for a job: the printable area is all the printer
-// can print (its minimum margins), the landscape job is turned.
-void PreparePrinter(QPrinter &printer, PrintJobKind job);
+// as a whole, before either job; nothing is sent anywhere else.
+Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock);
 
 // Both jobs into one A4 PDF without margins: the three portrait pages, then the
-// landscape pages. The file is written whole or not at all.
-bool ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock,
-               QString *error = nullptr);
+// landscape pages. The file is written whole or not at all; a failure caused
+// by the file carries the system's words in its detail.
+Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock);

@@ -18,44 +18,45 @@ bool QueueExists(const QString &queue)
     return true;
 }
 
-JobOptionList JobOptions(QPrinter &printer)
+JobSettings SettingsOf(QPrinter &printer)
 {
-    JobOptionList options;
-    const QPageLayout layout = printer.pageLayout();
-    options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
-    if (printer.copyCount() > 1) {
-        options.emplace_back("copies", QByteArray::number(printer.copyCount()));
-        if (printer.collateCopies())
-            options.emplace_back("Collate", "True");
-    }
-    switch (printer.duplex()) {
-    case QPrinter::DuplexNone:
-        options.emplace_back("sides", "one-sided");
-        break;
-    case QPrinter::DuplexAuto:
-        options.emplace_back("sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
-                                                                               : "two-sided-short-edge");
-        break;
-    case QPrinter::DuplexLongSide:
-        options.emplace_back("sides", "two-sided-long-edge");
-        break;
-    case QPrinter::DuplexShortSide:
-        options.emplace_back("sides", "two-sided-short-edge");
-        break;
-    }
-    if (layout.orientation() == QPageLayout::Landscape)
-        options.emplace_back("landscape", "");
     // Driver options chosen in the dialog's properties, as name/value pairs.
     // Qt keeps them under a private engine property key (0xfe00).
     const auto cupsOptionsKey = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
-    const QStringList chosen = printer.printEngine()->property(cupsOptionsKey).toStringList();
-    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
-        options.emplace_back(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit());
+    const QPageLayout layout = printer.pageLayout();
+    return {layout.pageSize().key(), printer.copyCount(),
+            printer.collateCopies(), printer.duplex(),
+            layout.orientation(),    printer.printEngine()->property(cupsOptionsKey).toStringList()};
+}
+
+JobOptionList JobOptions(const JobSettings &settings)
+{
+    JobOptionList options;
+    options.emplace_back("media", settings.media.toLocal8Bit());
+    if (settings.copies > 1) {
+        options.emplace_back("copies", QByteArray::number(settings.copies));
+        if (settings.collate)
+            options.emplace_back("Collate", "True");
+    }
+    const bool portrait = settings.orientation == QPageLayout::Portrait;
+    switch (settings.duplex) {
+    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
+    case QPrinter::DuplexAuto:
+        // Bound on the side a reader turns the page on: the long edge of an
+        // upright page, the short edge of a turned one.
+        options.emplace_back("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
+    }
+    if (!portrait)
+        options.emplace_back("landscape", "");
+    for (qsizetype i = 0; i + 1 < settings.driverOptions.size(); i += 2)
+        options.emplace_back(settings.driverOptions[i].toLocal8Bit(), settings.driverOptions[i + 1].toLocal8Bit());
     return options;
 }
 
-Result Submit(const QString &queue, const QString &file, const QString &title,
-              const JobOptionList &options)
+Result<> Submit(const QString &queue, const QString &file, const QString &title, const JobOptionList &options)
 {
     std::vector<cups_option_t> cupsOptions;
     cupsOptions.reserve(options.size());
@@ -63,12 +64,12 @@ Result Submit(const QString &queue, const QString &file, const QString &title,
         cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
     // A printer name may carry an instance ("queue/instance"); CUPS wants the queue.
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.toLocal8Bit().constData(),
-                                   title.toUtf8().constData(), static_cast<int>(cupsOptions.size()),
-                                   cupsOptions.data());
+    const int job
+        = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.toLocal8Bit().constData(),
+                         title.toUtf8().constData(), static_cast<int>(cupsOptions.size()), cupsOptions.data());
     if (job > 0)
-        return {true, {}};
-    return {false, QString::fromUtf8(cupsLastErrorString())};
+        return {};
+    return Failure{QStringLiteral("очередь печати отказала"), QString::fromUtf8(cupsLastErrorString())};
 }
 
 } // namespace Spooler

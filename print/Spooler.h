@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Failure.h"
+
+#include <QPageLayout>
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 
 #include <utility>
 #include <vector>
-
-class QPrinter;
 
 // Hands finished jobs to CUPS ourselves. Qt's own CUPS engine submits the job
 // but drops the spooler's answer, so a refused job would look printed.
@@ -14,21 +16,29 @@ namespace Spooler {
 
 using JobOptionList = std::vector<std::pair<QByteArray, QByteArray>>;
 
-struct Result {
-    bool ok = false;
-    QString error; // why the spooler did not take the job
-};
-
 // Whether a queue of that name exists on the CUPS server in use
 // (CUPS_SERVER and the client configuration decide which one).
 bool QueueExists(const QString &queue);
 
-// The job options a print dialog left on `printer` (media, copies, sides,
-// orientation and the driver options the clerk chose).
-JobOptionList JobOptions(QPrinter &printer);
+// What a print dialog leaves on a printer that CUPS is to be told.
+struct JobSettings {
+    QString media; // the page size's key, "A4"
+    int copies = 1;
+    bool collate = false;
+    QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QStringList driverOptions; // name, value, name, value... as the dialog's properties left them
+};
 
-// Submits the drawn document at `file` to `queue` under `title`.
-Result Submit(const QString &queue, const QString &file, const QString &title,
-              const JobOptionList &options);
+// The settings a print dialog left on `printer`.
+JobSettings SettingsOf(QPrinter &printer);
+
+// The CUPS job options for those settings: media, copies, sides, orientation
+// and the driver options the clerk chose.
+JobOptionList JobOptions(const JobSettings &settings);
+
+// Submits the drawn document at `file` to `queue` under `title`. A refusal
+// carries the spooler's own words in its detail.
+Result<> Submit(const QString &queue, const QString &file, const QString &title, const JobOptionList &options);
 
 } // namespace Spooler

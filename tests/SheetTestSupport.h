@@ -5,7 +5,9 @@
 #include "PageScale.h"
 #include "RecordingDevice.h"
 #include "SheetTime.h"
+#include "TestSupport.h"
 
+#include <QStringList>
 #include <ctime>
 #include <optional>
 #include <set>
@@ -40,9 +42,18 @@ inline RecordingDevice DrawPortrait(PortraitSheet sheet, const ApplicantRecord &
 inline std::vector<RecordingDevice::Text> TextsAt(const RecordingDevice &dc, int x, int y)
 {
     std::vector<RecordingDevice::Text> found;
-    for (const auto &t : dc.texts())
+    for (const auto &t : dc.Texts())
         if (t.x == x && t.y == y)
             found.push_back(t);
+    return found;
+}
+
+// The device points of every text, for comparing a whole layout at once.
+inline std::set<std::pair<int, int>> TextPositions(const RecordingDevice &dc)
+{
+    std::set<std::pair<int, int>> found;
+    for (const auto &t : dc.Texts())
+        found.insert({t.x, t.y});
     return found;
 }
 
@@ -54,14 +65,6 @@ inline std::optional<QString> TextAt(const RecordingDevice &dc, int x, int y)
     return found.front().text;
 }
 
-// The record as the program starts with it.
-inline ApplicantRecord Empty()
-{
-    ApplicantRecord r;
-    ResetRecord(r);
-    return r;
-}
-
 inline QString Spaces(int n)
 {
     return QString(n, u' ');
@@ -71,8 +74,28 @@ inline QString Spaces(int n)
 inline std::set<std::tuple<int, int, int>> HorizontalLines(const RecordingDevice &dc, int fromY, int toY)
 {
     std::set<std::tuple<int, int, int>> found;
-    for (const auto &l : dc.lines())
+    for (const auto &l : dc.Lines())
         if (l.y1 == l.y2 && l.y1 >= fromY && l.y1 <= toY)
             found.insert({l.y1, l.x1, l.x2});
     return found;
+}
+
+// What one collection of layout tuples lacks and what it has over another, for
+// a failure message that says what moved: "missing (70, 40, 510); extra (72, 40, 510)".
+template<class Collection> QString Moved(const Collection &actual, const Collection &expected)
+{
+    auto text = [](const auto &tuple) {
+        QStringList parts;
+        std::apply([&parts](auto... v) { (parts.append(QString::number(v)), ...); }, tuple);
+        return u'(' + parts.join(QStringLiteral(", ")) + u')';
+    };
+    QStringList missing, extra;
+    std::multiset<typename Collection::value_type> a(actual.begin(), actual.end()), e(expected.begin(), expected.end());
+    for (const auto &v : e)
+        if (a.count(v) < e.count(v) && !missing.contains(text(v)))
+            missing.append(text(v));
+    for (const auto &v : a)
+        if (e.count(v) < a.count(v) && !extra.contains(text(v)))
+            extra.append(text(v));
+    return QStringLiteral("missing %1; extra %2").arg(missing.join(u' '), extra.join(u' '));
 }

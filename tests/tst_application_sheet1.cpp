@@ -23,7 +23,7 @@ class TestApplicationSheet1 : public QObject {
 private Q_SLOTS:
     void emptyRecordKeepsCaptionsAndSeparators()
     {
-        const RecordingDevice dc = Draw(Empty());
+        const RecordingDevice dc = Draw(FreshRecord());
         QCOMPARE(TextAt(dc, 400, 20), QStringLiteral("ВКТ"));
         QCOMPARE(TextsAt(dc, 400, 20).front().font, (FontSpec{18, 700}));
         QCOMPARE(TextAt(dc, 220, 60), QStringLiteral("ЗАЯВЛЕНИЕ О ВЫДАЧЕ ЗАГРАНИЧНОГО ПАСПОРТА"));
@@ -33,16 +33,25 @@ private Q_SLOTS:
         QCOMPARE(TextAt(dc, 40, 342), QStringLiteral("5. Паспорт серии ,  номер "));
         QCOMPARE(TextAt(dc, 40, 362), QStringLiteral("выдан  , "));
         QCOMPARE(TextAt(dc, 40, 282), QString()); // the second address line, drawn empty
-        QCOMPARE(TextAt(dc, 40, 412), QStringLiteral("6. Гражданство:") + Spaces(4) + QStringLiteral("Россия")
-                                          + Spaces(5) + QStringLiteral("Если одновременно имеете гражданство другого"));
+        QCOMPARE(TextAt(dc, 40, 412),
+                 QStringLiteral("6. Гражданство:") + Spaces(4) + QStringLiteral("Россия") + Spaces(5)
+                     + QStringLiteral("Если одновременно имеете гражданство другого"));
         // The clearance at its default, after 7 spaces.
-        QCOMPARE(TextAt(dc, 40, 552), QStringLiteral("или секретным сведениям, отнесенным к государственной тайне?")
-                                          + Spaces(7) + QStringLiteral("Нет"));
+        QCOMPARE(TextAt(dc, 40, 552),
+                 QStringLiteral("или секретным сведениям, отнесенным к государственной тайне?") + Spaces(7)
+                     + QStringLiteral("Нет"));
         QCOMPARE(TextAt(dc, 40, 722),
-                 QStringLiteral("службу?  (для мужчин в возрасте от 18 до 27 лет)") + Spaces(4) + QStringLiteral("не призван"));
+                 QStringLiteral("службу?  (для мужчин в возрасте от 18 до 27 лет)") + Spaces(4)
+                     + QStringLiteral("не призван"));
         QVERIFY(TextsAt(dc, 40, 152).empty());
         QCOMPARE(TextAt(dc, 700, 170), QStringLiteral("мето для фото"));
-        QCOMPARE(int(dc.texts().size()), 32); // the 33 texts of the fixed rows without the former surnames
+        // The fixed rows' texts, without the former surnames' line.
+        const std::set<std::pair<int, int>> fixedRows
+            = {{400, 20}, {220, 60},  {40, 122},  {40, 182},  {300, 169}, {700, 170}, {40, 202},  {300, 219},
+               {40, 262}, {400, 279}, {40, 282},  {400, 299}, {40, 342},  {40, 362},  {40, 412},  {40, 432},
+               {40, 472}, {40, 502},  {300, 519}, {40, 532},  {40, 552},  {40, 592},  {40, 612},  {40, 642},
+               {40, 672}, {40, 692},  {40, 722},  {40, 742},  {40, 762},  {40, 782},  {140, 812}, {540, 812}};
+        QVERIFY2(TextPositions(dc) == fixedRows, qPrintable(Moved(TextPositions(dc), fixedRows)));
 
         // The rules under items 1 to 14, each 18 units under its text (item 11's
         // at 28); items 1 to 3 are ruled short of the photo.
@@ -65,8 +74,8 @@ private Q_SLOTS:
         QTest::newRow("none") << QString() << QString() << QString();
         QTest::newRow("both") << QStringLiteral("Петрова") << QStringLiteral("Сидорова Мария")
                               << QStringLiteral("(Петрова, Сидорова Мария)");
-        QTest::newRow("first only keeps the separator") << QStringLiteral("Петрова") << QString()
-                                                        << QStringLiteral("(Петрова, )");
+        QTest::newRow("first only keeps the separator")
+            << QStringLiteral("Петрова") << QString() << QStringLiteral("(Петрова, )");
         QTest::newRow("second only is not printed") << QString() << QStringLiteral("Сидорова") << QString();
     }
 
@@ -75,7 +84,7 @@ private Q_SLOTS:
         QFETCH(QString, former1);
         QFETCH(QString, former2);
         QFETCH(QString, expected);
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.formerSurname1 = former1;
         r.formerSurname2 = former2;
         const RecordingDevice dc = Draw(r);
@@ -101,21 +110,23 @@ private Q_SLOTS:
     {
         QFETCH(int, sex);
         QFETCH(QString, word);
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.sex = sex;
         r.birthDate = QStringLiteral("12.04.1975");
-        QCOMPARE(TextAt(Draw(r), 40, 182), QStringLiteral("2. Число, месяц, год рождения:  12.04.1975") + Spaces(11)
-                                               + QStringLiteral("пол:  ") + word);
+        QCOMPARE(TextAt(Draw(r), 40, 182),
+                 QStringLiteral("2. Число, месяц, год рождения:  12.04.1975") + Spaces(11) + QStringLiteral("пол:  ")
+                     + word);
     }
 
     void childRowsFollowTheWrappedBirthTexts()
     {
         // The recording device measures 8 units a character at size 16, so the
         // birth column (356 wide) holds 44 characters a line.
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.children = {
             {QStringLiteral("Первый"), QStringLiteral("01.01.2010 Москва")},
-            {QStringLiteral("Второй"), QStringLiteral("12.05.2010 г. Москва, родильный дом № 7 при городской клинической больнице")},
+            {QStringLiteral("Второй"),
+             QStringLiteral("12.05.2010 г. Москва, родильный дом № 7 при городской клинической больнице")},
             {QStringLiteral("Третий"), QString()},
             {QStringLiteral("Четвертый"), QStringLiteral("03.03.2015 Тула")},
         };
@@ -135,9 +146,9 @@ private Q_SLOTS:
 
     void gridDoesNotDependOnTheChildren()
     {
-        const RecordingDevice none = Draw(Empty());
+        const RecordingDevice none = Draw(FreshRecord());
         const RecordingDevice many = Draw(FullRecord(12, 0));
-        QCOMPARE(many.lines(), none.lines());
+        QCOMPARE(many.Lines(), none.Lines());
 
         // Ten rows of 20 under the header, one column line at x 400.
         std::set<std::tuple<int, int, int>> grid;
@@ -145,17 +156,16 @@ private Q_SLOTS:
             if (y != 830)
                 grid.insert({y, 40, 400}), grid.insert({y, 400, 760});
         QCOMPARE(HorizontalLines(none, 800, 1131), grid);
-        const auto lines = none.lines();
+        const auto lines = none.Lines();
         QCOMPARE(std::count_if(lines.begin(), lines.end(), [](const auto &l) { return l.x1 == 400 && l.x2 == 400; }),
                  11);
-        QVERIFY(std::none_of(lines.begin(), lines.end(), [](const auto &l) {
-            return l.y1 != l.y2 && (l.x1 == 40 || l.x1 == 760) && l.y1 >= 810;
-        }));
+        QVERIFY(std::none_of(lines.begin(), lines.end(),
+                             [](const auto &l) { return l.y1 != l.y2 && (l.x1 == 40 || l.x1 == 760) && l.y1 >= 810; }));
 
         // The grid is ruled after the children, over their texts.
-        const auto &calls = many.calls();
-        const auto lastText = std::find_if(calls.rbegin(), calls.rend(),
-                                           [](const auto &c) { return c.op == Op::TextOut; });
+        const auto &calls = many.Calls();
+        const auto lastText
+            = std::find_if(calls.rbegin(), calls.rend(), [](const auto &c) { return c.op == Op::TextOut; });
         QCOMPARE(std::count_if(calls.rbegin(), lastText, [](const auto &c) { return c.op == Op::LineTo; }), 50);
 
         // The eleventh line runs on below the grid, and further ones off the sheet.

@@ -23,9 +23,10 @@ class TestApplicationSheet2 : public QObject {
 private Q_SLOTS:
     void blocksBelowTheTable()
     {
-        const RecordingDevice dc = Draw(Empty());
+        const RecordingDevice dc = Draw(FreshRecord());
         QCOMPARE(TextAt(dc, 40, 50),
-                 QStringLiteral("15. Выписка из трудовой книжки о трудовой деятельности за последние 10 лет (включая учебу"));
+                 QStringLiteral(
+                     "15. Выписка из трудовой книжки о трудовой деятельности за последние 10 лет (включая учебу"));
         QCOMPARE(TextAt(dc, 40, 642), QStringLiteral("М.П."));
         QCOMPARE(TextsAt(dc, 40, 642).front().font, (FontSpec{18, 700}));
         // Empty foreign-passport fields leave their captions with the trailing space.
@@ -33,17 +34,18 @@ private Q_SLOTS:
         QCOMPARE(TextAt(dc, 400, 732), QStringLiteral("номер: "));
         QCOMPARE(TextAt(dc, 40, 752), QStringLiteral("выдан: "));
         QCOMPARE(TextAt(dc, 400, 752), QStringLiteral("кем: "));
-        QCOMPARE(TextAt(dc, 40, 992), QStringLiteral("Серия и номер выданного заграничного паспорта") + Spaces(3)
-                                          + QStringLiteral("серия") + Spaces(29) + QStringLiteral("номер"));
-        QCOMPARE(TextAt(dc, 40, 1012), Spaces(31) + QStringLiteral("200") + Spaces(4)
-                                           + QStringLiteral("года (дата его выдачи)"));
+        QCOMPARE(TextAt(dc, 40, 992),
+                 QStringLiteral("Серия и номер выданного заграничного паспорта") + Spaces(3) + QStringLiteral("серия")
+                     + Spaces(29) + QStringLiteral("номер"));
+        QCOMPARE(TextAt(dc, 40, 1012),
+                 Spaces(31) + QStringLiteral("200") + Spaces(4) + QStringLiteral("года (дата его выдачи)"));
         // The warning in bold, on the fixed 20-unit step whatever its size.
         const auto warning = TextsAt(dc, 40, 780);
         QCOMPARE(warning.front().font, (FontSpec{18, 700}));
         QVERIFY(warning.front().text.startsWith(QStringLiteral(" Я предупрежден, что")));
         QVERIFY(TextAt(dc, 40, 800).has_value());
 
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.fpSeries = QStringLiteral("51");
         QCOMPARE(TextAt(Draw(r), 400, 712), QStringLiteral("серия: 51"));
 
@@ -62,8 +64,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("year");
         QTest::newRow("5 March 2024") << Noon(2024, 3, 5) << QStringLiteral("5.3.2024 г.") << QStringLiteral("2024");
-        QTest::newRow("last day of 2023") << Noon(2023, 12, 31) << QStringLiteral("31.12.2023 г.")
-                                          << QStringLiteral("2023");
+        QTest::newRow("last day of 2023")
+            << Noon(2023, 12, 31) << QStringLiteral("31.12.2023 г.") << QStringLiteral("2023");
     }
 
     void dates()
@@ -73,7 +75,7 @@ private Q_SLOTS:
         QFETCH(QString, year);
         int reads = 0;
         RecordingDevice dc(800, 1131);
-        DrawApplicationSheet2(dc, kUnit, Empty(), [&] {
+        DrawApplicationSheet2(dc, kUnit, FreshRecord(), [&] {
             // A later read would fall on another day: every date comes from the first.
             return reads++ == 0 ? when : when + 86400 * 400;
         });
@@ -81,14 +83,15 @@ private Q_SLOTS:
         QCOMPARE(TextAt(dc, 40, 615), date);
         QCOMPARE(TextAt(dc, 40, 872),
                  Spaces(27) + year + QStringLiteral(" г.") + Spaces(52) + QStringLiteral("(подпись заявителя)"));
-        QCOMPARE(TextAt(dc, 40, 912), QStringLiteral("Дата приема документов") + Spaces(27) + year + QStringLiteral(" г."));
+        QCOMPARE(TextAt(dc, 40, 912),
+                 QStringLiteral("Дата приема документов") + Spaces(27) + year + QStringLiteral(" г."));
     }
 
     void workRowsTakeTheTallerCell()
     {
         // The recording device measures 6 units a character at size 13: the
         // position column holds 59 characters a line, the address 37.
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.workPlaces = {
             {QStringLiteral("09.1990"), QStringLiteral("08.1993"), QStringLiteral("Инженер, НИИ Прибор"),
              QStringLiteral("Москва, ул. Большая Серпуховская, д. 27, стр. 1, офис 12")},
@@ -121,9 +124,9 @@ private Q_SLOTS:
 
     void gridDoesNotDependOnTheWorkPlaces()
     {
-        const RecordingDevice none = Draw(Empty());
+        const RecordingDevice none = Draw(FreshRecord());
         const RecordingDevice many = Draw(FullRecord(0, 25));
-        QCOMPARE(many.lines(), none.lines());
+        QCOMPARE(many.Lines(), none.Lines());
 
         // Twenty rows of 20 under the header. The header's first cell spans both
         // date columns; the grid divides them at x 105.
@@ -133,25 +136,49 @@ private Q_SLOTS:
                 grid.insert({y, from, to});
         QCOMPARE(HorizontalLines(none, 0, 1131).size(), grid.size() + 10); // and the 10 rules below
         QCOMPARE(HorizontalLines(none, 100, 560), grid);
-        const auto lines = none.lines();
+        const auto lines = none.Lines();
         for (int x : {105, 170, 530})
             QCOMPARE(std::count_if(lines.begin(), lines.end(),
                                    [x](const auto &l) { return l.x1 == x && l.x2 == x && l.y1 >= 160; }),
                      40);
-        QVERIFY(std::none_of(lines.begin(), lines.end(), [](const auto &l) {
-            return l.y1 != l.y2 && (l.x1 == 40 || l.x1 == 760);
-        }));
+        QVERIFY(std::none_of(lines.begin(), lines.end(),
+                             [](const auto &l) { return l.y1 != l.y2 && (l.x1 == 40 || l.x1 == 760); }));
 
         // The grid is ruled after the work rows, over their texts, and before
         // the blocks below.
-        const auto &calls = many.calls();
+        const auto &calls = many.Calls();
         const auto certification = std::find_if(calls.begin(), calls.end(), [](const auto &c) {
             return c.op == Op::TextOut && c.text.startsWith(QStringLiteral("Сведения, указанные"));
         });
         const auto lastRowText = std::find_if(std::make_reverse_iterator(certification), calls.rend(),
                                               [](const auto &c) { return c.op == Op::TextOut; });
-        QCOMPARE(std::count_if(lastRowText.base(), certification, [](const auto &c) { return c.op == Op::LineTo; }),
-                 20 * 14);
+        // Between them, the twenty grid rows in drawing order: each cell's edges
+        // left, right, top, bottom, and nothing else.
+        std::vector<std::tuple<int, int, int, int>> drawn, expected;
+        int fromX = 0, fromY = 0;
+        for (auto c = lastRowText.base(); c != certification; ++c) {
+            QVERIFY(c->op != Op::TextOut);
+            if (c->op == Op::MoveTo)
+                fromX = c->x, fromY = c->y;
+            else if (c->op == Op::LineTo)
+                drawn.push_back({fromX, fromY, c->x, c->y});
+        }
+        struct Cell {
+            int x0, x1;
+            bool left, right;
+        };
+        for (int y = 160; y < 560; y += 20) {
+            for (const Cell &cell : {Cell{40, 105, false, true}, Cell{105, 170, true, true}, Cell{170, 530, true, true},
+                                     Cell{530, 760, true, false}}) {
+                if (cell.left)
+                    expected.push_back({cell.x0, y, cell.x0, y + 20});
+                if (cell.right)
+                    expected.push_back({cell.x1, y, cell.x1, y + 20});
+                expected.push_back({cell.x0, y, cell.x1, y});
+                expected.push_back({cell.x0, y + 20, cell.x1, y + 20});
+            }
+        }
+        QVERIFY2(drawn == expected, qPrintable(Moved(drawn, expected)));
 
         // A twenty-first line lands on the certification text, and so on down.
         QCOMPARE(TextAt(many, 42, 542), QStringLiteral("01.09.2052"));

@@ -2,63 +2,24 @@
 // pdftotext: each heading on its page and where the layout puts it.
 #include "PrintJobs.h"
 #include "RecordFixtures.h"
+#include "TestSupport.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
 
 namespace {
 
-struct Word {
-    QString text;
-    double x, y; // top-left, in points
-};
-
-struct Page {
-    double width, height; // points
-    QList<Word> words;
-};
-
-QList<Page> ReadPdf(const QString &pdf)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (program.isEmpty())
-        qFatal("pdftotext is needed by this test (poppler-utils)");
-    QProcess p;
-    p.start(program, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        qFatal("pdftotext failed: %s", p.readAllStandardError().constData());
-
-    QList<Page> pages;
-    QXmlStreamReader xml(p.readAllStandardOutput());
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const QXmlStreamAttributes a = xml.attributes();
-        auto number = [&a](const char *name) { return a.value(QLatin1String(name)).toDouble(); };
-        if (xml.name() == u"page") {
-            pages.append({number("width"), number("height"), {}});
-        } else if (xml.name() == u"word" && !pages.isEmpty()) {
-            const double x = number("xMin"), y = number("yMin");
-            pages.last().words.append({xml.readElementText(), x, y});
-        }
-    }
-    if (xml.hasError())
-        qFatal("pdftotext output: %s", qPrintable(xml.errorString()));
-    return pages;
-}
-
 // The word's position in logical units of its sheet, which spans the whole
 // A4 page (800 x 1131 upright, 1131 x 800 turned).
-QList<QPointF> Find(const Page &page, const QString &text)
+QList<QPointF> Find(const PdfPage &page, const QString &text)
 {
     const bool landscape = page.width > page.height;
     const double perX = (landscape ? 1131 : 800) / page.width;
     const double perY = (landscape ? 800 : 1131) / page.height;
     QList<QPointF> found;
-    for (const Word &w : page.words)
+    for (const PdfWord &w : page.words)
         if (w.text == text)
             found.append({w.x * perX, w.y * perY});
     return found;
@@ -70,7 +31,7 @@ bool Near(const QPointF &found, QPointF expected)
     return qAbs(found.x() - expected.x()) < 2 && qAbs(found.y() - expected.y()) < 3;
 }
 
-QString WordAfter(const Page &page, const QString &text)
+QString WordAfter(const PdfPage &page, const QString &text)
 {
     for (qsizetype i = 0; i + 1 < page.words.size(); ++i)
         if (page.words[i].text == text)
@@ -87,14 +48,17 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
-        QString error;
         // FullRecord has two former surnames: three request sheets.
-        QVERIFY2(ExportPdf(FullRecord(3, 3), pdf, [] { return SheetTime(1709629200); }, &error),
-                 qPrintable(error));
-        const QList<Page> pages = ReadPdf(pdf);
+        const Result<> exported = ExportPdf(FullRecord(3, 3), pdf, [] { return SheetTime(1709629200); });
+        QVERIFY2(exported, exported ? "" : qPrintable(exported.Error().Text()));
+        const QList<PdfPage> pages = ReadPdf(pdf);
         QCOMPARE(pages.size(), 6);
-        for (int i = 0; i < 6; ++i)
-            QCOMPARE(pages[i].width > pages[i].height, i >= 3);
+        // A4 without margins, turned for the request sheets.
+        for (int i = 0; i < 6; ++i) {
+            const QSizeF a4 = i < 3 ? QSizeF(595.3, 841.9) : QSizeF(841.9, 595.3);
+            QVERIFY2(qAbs(pages[i].width - a4.width()) < 1 && qAbs(pages[i].height - a4.height()) < 1,
+                     qPrintable(QStringLiteral("page %1: %2 x %3").arg(i).arg(pages[i].width).arg(pages[i].height)));
+        }
 
         struct Heading {
             int page;
@@ -102,18 +66,16 @@ private Q_SLOTS:
             QPointF at;
         };
         const QList<Heading> headings = {
-            {0, QStringLiteral("СВЕДЕНИЯ"), {42, 52}},
-            {1, QStringLiteral("ЗАЯВЛЕНИЕ"), {220, 60}},
-            {2, QStringLiteral("15."), {40, 50}},
-            {3, QStringLiteral("ИЦ"), {230, 40}},
-            {4, QStringLiteral("ИЦ"), {230, 40}},
-            {5, QStringLiteral("ИЦ"), {230, 40}},
+            {0, QStringLiteral("СВЕДЕНИЯ"), {42, 52}}, {1, QStringLiteral("ЗАЯВЛЕНИЕ"), {220, 60}},
+            {2, QStringLiteral("15."), {40, 50}},      {3, QStringLiteral("ИЦ"), {230, 40}},
+            {4, QStringLiteral("ИЦ"), {230, 40}},      {5, QStringLiteral("ИЦ"), {230, 40}},
         };
         for (const Heading &h : headings) {
             const QList<QPointF> found = Find(pages[h.page], h.word);
             QVERIFY2(!found.isEmpty(), qPrintable(h.word));
-            QVERIFY2(Near(found.front(), h.at),
-                     qPrintable(QStringLiteral("%1 at %2, %3").arg(h.word).arg(found.front().x()).arg(found.front().y())));
+            QVERIFY2(
+                Near(found.front(), h.at),
+                qPrintable(QStringLiteral("%1 at %2, %3").arg(h.word).arg(found.front().x()).arg(found.front().y())));
             if (h.page >= 3) {
                 // The request's second copy, 565 to the right.
                 QCOMPARE(found.size(), 2);
@@ -122,6 +84,11 @@ private Q_SLOTS:
             for (int other = 0; other < 3; ++other)
                 QVERIFY2(other == h.page || Find(pages[other], h.word).isEmpty(), qPrintable(h.word));
         }
+        // The record's own text and the sheet's date are on the departure sheet.
+        QVERIFY(!Find(pages[0], QStringLiteral("Иванова")).isEmpty());
+        const QList<QPointF> year = Find(pages[0], QStringLiteral("2024"));
+        QCOMPARE(year.size(), 1);
+        QVERIFY(Near(year.front(), {462, 172}));
         QVERIFY(!Find(pages[2], QStringLiteral("2024")).isEmpty());
         QVERIFY(!Find(pages[2], QStringLiteral("5.3.2024")).isEmpty());
 
@@ -130,6 +97,50 @@ private Q_SLOTS:
         QCOMPARE(WordAfter(pages[4], QStringLiteral("Фамилия:")), QStringLiteral("Петрова"));
         QCOMPARE(WordAfter(pages[5], QStringLiteral("Фамилия:")), QStringLiteral("Сидорова"));
         QVERIFY(Find(pages[5], QStringLiteral("Мария")).isEmpty());
+    }
+
+    void anExportCutShortKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("limit");
+        // Limits below, at and between the writer's buffer sizes: the last
+        // piece of the file is written only by the final flush.
+        for (int limit : {4096, 16384, 20000, 32768})
+            QTest::newRow(qPrintable(QString::number(limit))) << limit;
+    }
+
+    void anExportCutShortKeepsTheOldFile()
+    {
+        QFETCH(int, limit);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
+        {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        std::optional<Result<>> exported;
+        {
+            const FileSizeLimit small(limit);
+            QVERIFY(small.Active());
+            exported = ExportPdf(FullRecord(), pdf, [] { return SheetTime(1709629200); });
+        }
+        QVERIFY(!*exported);
+        QCOMPARE(exported->Error().cause, QStringLiteral("ошибка записи"));
+        QVERIFY(!exported->Error().detail.isEmpty());
+        QFile kept(pdf);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("forms.pdf")});
+    }
+
+    void aFailedExportLeavesNoFile()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("missing/forms.pdf"));
+        const Result<> exported = ExportPdf(FullRecord(), pdf, [] { return SheetTime(1709629200); });
+        QVERIFY(!exported);
+        QCOMPARE(exported.Error().cause, QStringLiteral("не удалось открыть файл"));
+        QVERIFY(!QFile::exists(pdf));
     }
 };
 

@@ -17,8 +17,7 @@ struct WrappedLine {
 Q_DECLARE_METATYPE(QList<WrappedLine>)
 
 namespace QTest {
-template <>
-char *toString(const QList<WrappedLine> &lines)
+template<> char *toString(const QList<WrappedLine> &lines)
 {
     QString s;
     for (const WrappedLine &l : lines)
@@ -64,7 +63,7 @@ private Q_SLOTS:
         RecordingDevice dc(4960, 7016);
         const PageScale scale = PageScale::Portrait(4960, 7016);
         DrawLabel(dc, scale, 800, 1131, 14, kBold, QStringLiteral("Фамилия: "));
-        const auto texts = dc.texts();
+        const auto texts = dc.Texts();
         QCOMPARE(texts.size(), size_t(1));
         QCOMPARE(texts[0].x, 4959);
         QCOMPARE(texts[0].y, 7016);
@@ -86,29 +85,29 @@ private Q_SLOTS:
         QTest::newRow("a word too wide alone leaves an empty first line")
             << QStringLiteral("abcdefghijk") << 100
             << QList<WrappedLine>{{0, QString()}, {20, QStringLiteral("abcdefghijk")}};
-        QTest::newRow("trailing space is dropped") << QStringLiteral("a b ") << 100
-                                                   << QList<WrappedLine>{{0, QStringLiteral(" a b")}};
-        QTest::newRow("exactly the limit still fits") << QStringLiteral("abcdefghi") << 100
-                                                      << QList<WrappedLine>{{0, QStringLiteral(" abcdefghi")}};
+        QTest::newRow("trailing space is dropped")
+            << QStringLiteral("a b ") << 100 << QList<WrappedLine>{{0, QStringLiteral(" a b")}};
+        QTest::newRow("exactly the limit still fits")
+            << QStringLiteral("abcdefghi") << 100 << QList<WrappedLine>{{0, QStringLiteral(" abcdefghi")}};
         QTest::newRow("later lines start with their word")
             << QStringLiteral("aaaa bbbb cccc dddd eeee") << 100
-            << QList<WrappedLine>{{0, QStringLiteral(" aaaa bbbb")}, {20, QStringLiteral("cccc dddd")},
-                                  {40, QStringLiteral("eeee")}};
-        QTest::newRow("a run of spaces keeps every space") << QStringLiteral("ab   cd") << 100
-                                                           << QList<WrappedLine>{{0, QStringLiteral(" ab   cd")}};
+            << QList<WrappedLine>{
+                   {0, QStringLiteral(" aaaa bbbb")}, {20, QStringLiteral("cccc dddd")}, {40, QStringLiteral("eeee")}};
+        QTest::newRow("a run of spaces keeps every space")
+            << QStringLiteral("ab   cd") << 100 << QList<WrappedLine>{{0, QStringLiteral(" ab   cd")}};
         QTest::newRow("a break on an empty word starts the next line with a space")
             << QStringLiteral("aaaaaaaaa  bb") << 100
             << QList<WrappedLine>{{0, QStringLiteral(" aaaaaaaaa")}, {20, QStringLiteral(" bb")}};
-        QTest::newRow("a leading space gives two spaces") << QStringLiteral(" ab") << 100
-                                                         << QList<WrappedLine>{{0, QStringLiteral("  ab")}};
-        QTest::newRow("a mnemonic ampersand takes no room") << QStringLiteral("a&b") << 30
-                                                            << QList<WrappedLine>{{0, QStringLiteral(" a&b")}};
+        QTest::newRow("a leading space gives two spaces")
+            << QStringLiteral(" ab") << 100 << QList<WrappedLine>{{0, QStringLiteral("  ab")}};
+        QTest::newRow("a mnemonic ampersand takes no room")
+            << QStringLiteral("a&b") << 30 << QList<WrappedLine>{{0, QStringLiteral(" a&b")}};
         QTest::newRow("a doubled ampersand measures as one")
             << QStringLiteral("a&&b") << 30 << QList<WrappedLine>{{0, QString()}, {20, QStringLiteral("a&&b")}};
         QTest::newRow("a word wider than the line stands alone and runs over")
             << QStringLiteral("ab cdefghijklmn op") << 100
-            << QList<WrappedLine>{{0, QStringLiteral(" ab")}, {20, QStringLiteral("cdefghijklmn")},
-                                  {40, QStringLiteral("op")}};
+            << QList<WrappedLine>{
+                   {0, QStringLiteral(" ab")}, {20, QStringLiteral("cdefghijklmn")}, {40, QStringLiteral("op")}};
     }
 
     void wrapped()
@@ -120,7 +119,7 @@ private Q_SLOTS:
         RecordingDevice dc(800, 1131);
         const int lines = DrawWrapped(dc, PageScale{1.0f, 1.0f}, 7, 100, width, 20, kNormal, text);
         QList<WrappedLine> drawn;
-        for (const auto &t : dc.texts()) {
+        for (const auto &t : dc.Texts()) {
             QCOMPARE(t.x, 7);
             QCOMPARE(t.font, (FontSpec{20, kNormal}));
             drawn.append({t.y - 100, t.text});
@@ -139,7 +138,7 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             text += QStringLiteral("слово%1 ").arg(i, 2, 10, QLatin1Char('0'));
         const int lines = DrawWrapped(dc, scale, 42, 312, 466, 14, kNormal, text);
-        const auto texts = dc.texts();
+        const auto texts = dc.Texts();
         QCOMPARE(lines, 4);
         QCOMPARE(int(texts.size()), 4);
         for (int k = 0; k < lines; ++k) {
@@ -153,23 +152,23 @@ private Q_SLOTS:
     {
         RecordingDevice dc(4960, 7016);
         const PageScale scale = PageScale::Portrait(4960, 7016);
-        DrawBoxEdges(dc, scale, 1, 1, 1, 1, 40, 50, 470, 20);
+        DrawBoxEdges(dc, scale, {40, 50, 470, 20, kAllEdges});
         const int x0 = scale.X(40), x1 = scale.X(510), y0 = scale.Y(50), y1 = scale.Y(70);
         using L = RecordingDevice::Line;
-        const std::vector<L> expected = {
-            {-1, x0, y0, x0, y1, 6}, {-1, x1, y0, x1, y1, 6}, {-1, x0, y0, x1, y0, 6}, {-1, x0, y1, x1, y1, 6}};
-        QCOMPARE(dc.lines(), expected);
+        const std::vector<L> expected
+            = {{-1, x0, y0, x0, y1, 6}, {-1, x1, y0, x1, y1, 6}, {-1, x0, y0, x1, y0, 6}, {-1, x0, y1, x1, y1, 6}};
+        QCOMPARE(dc.Lines(), expected);
         // Each edge: select its pen, move, line, put the old pen back.
         const std::vector<Op> perEdge = {Op::SelectPen, Op::MoveTo, Op::LineTo, Op::SelectPen};
-        QCOMPARE(int(dc.calls().size()), 16);
-        for (size_t i = 0; i < dc.calls().size(); ++i)
-            QCOMPARE(dc.calls()[i].op, perEdge[i % 4]);
+        QCOMPARE(int(dc.Calls().size()), 16);
+        for (size_t i = 0; i < dc.Calls().size(); ++i)
+            QCOMPARE(dc.Calls()[i].op, perEdge[i % 4]);
 
-        dc.clear();
-        DrawBoxEdges(dc, scale, 0, 0, 0, 0, 40, 50, 470, 20);
-        QVERIFY(dc.calls().empty());
-        DrawBoxEdges(dc, scale, 0, 0, 0, 2, 40, 50, 470, 20);
-        QCOMPARE(dc.lines(), (std::vector<L>{{-1, x0, y1, x1, y1, 12}}));
+        dc.Clear();
+        DrawBoxEdges(dc, scale, {40, 50, 470, 20, {}});
+        QVERIFY(dc.Calls().empty());
+        DrawBoxEdges(dc, scale, {40, 50, 470, 20, {.bottom = 2}});
+        QCOMPARE(dc.Lines(), (std::vector<L>{{-1, x0, y1, x1, y1, 12}}));
     }
 
     void primitivesPutBackTheFontAndPenInEffect()
@@ -178,19 +177,19 @@ private Q_SLOTS:
         const PageScale scale = PageScale::Portrait(4960, 7016);
         const FontSpec callerFont{33, 555};
         const PenSpec callerPen{9};
-        dc.selectFont(callerFont);
-        dc.selectPen(callerPen);
+        dc.SelectFont(callerFont);
+        dc.SelectPen(callerPen);
 
         DrawLabel(dc, scale, 10, 10, 16, kNormal, QStringLiteral("метка"));
         DrawWrapped(dc, scale, 10, 10, 50, 14, kBold, QStringLiteral("несколько слов на строках"));
         DrawWrapped(dc, scale, 10, 10, 50, 14, kBold, QString());
-        DrawBoxEdges(dc, scale, 1, 1, 1, 1, 0, 0, 10, 10);
+        DrawBoxEdges(dc, scale, {0, 0, 10, 10, kAllEdges});
 
-        QCOMPARE(dc.currentFont(), callerFont);
-        QCOMPARE(dc.currentPen(), callerPen);
-        for (const auto &t : dc.texts())
+        QCOMPARE(dc.CurrentFont(), callerFont);
+        QCOMPARE(dc.CurrentPen(), callerPen);
+        for (const auto &t : dc.Texts())
             QVERIFY(t.font != callerFont);
-        for (const auto &l : dc.lines())
+        for (const auto &l : dc.Lines())
             QCOMPARE(l.penWidth, 6);
     }
 

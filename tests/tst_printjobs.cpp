@@ -2,19 +2,15 @@
 #include "PrintJobs.h"
 #include "RecordFixtures.h"
 #include "RecordingDevice.h"
+#include "Spooler.h"
+#include "TestSupport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
+#include <QPageLayout>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using Op = RecordingDevice::Op;
 
@@ -25,58 +21,22 @@ SheetTime FixedTime()
     return 1709629200; // 2024-03-05 12:00 Moscow
 }
 
-// Scripted printer choices: a PDF file for each job, or nothing (cancel).
-class ScriptedChooser : public PrinterChooser {
-public:
-    std::vector<std::optional<QString>> answers;
-    std::vector<PrintJobKind> asked;
-
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job) override
-    {
-        const size_t i = asked.size();
-        asked.push_back(job);
-        if (i >= answers.size() || !answers[i])
-            return nullptr;
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(*answers[i]);
-        return printer;
-    }
-};
-
-QString Run(const QString &program, const QStringList &args)
-{
-    const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
-        qFatal("%s is needed by this test (poppler-utils)", qPrintable(program));
-    QProcess p;
-    p.start(path, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        qFatal("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Page sizes in points, as pdfinfo reports them.
-QList<QSizeF> PageSizes(const QString &pdf)
-{
-    const QString info = Run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                         QStringLiteral("-l"), QStringLiteral("99"), pdf});
-    QList<QSizeF> sizes;
-    static const QRegularExpression re(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+))"));
-    for (auto it = re.globalMatch(info); it.hasNext();) {
-        const auto m = it.next();
-        sizes.append({m.captured(1).toDouble(), m.captured(2).toDouble()});
-    }
-    return sizes;
-}
-
 std::vector<Op> Structure(const RecordingDevice &dc)
 {
     std::vector<Op> ops;
-    for (const auto &c : dc.calls())
+    for (const auto &c : dc.Calls())
         if (c.op == Op::StartDoc || c.op == Op::StartPage || c.op == Op::EndPage || c.op == Op::EndDoc)
             ops.push_back(c.op);
     return ops;
+}
+
+// Job options as "name=value", in the order they go to CUPS.
+QStringList Options(const Spooler::JobOptionList &options)
+{
+    QStringList list;
+    for (const auto &[name, value] : options)
+        list.append(QString::fromUtf8(name + '=' + value));
+    return list;
 }
 
 } // namespace
@@ -88,11 +48,12 @@ private Q_SLOTS:
     {
         RecordingDevice dc(4960, 7016);
         QVERIFY(PrintApplicationSet(dc, FullRecord(), FixedTime));
-        QCOMPARE(Structure(dc), (std::vector<Op>{Op::StartDoc, Op::StartPage, Op::EndPage, Op::StartPage,
-                                                 Op::EndPage, Op::StartPage, Op::EndPage, Op::EndDoc}));
-        QCOMPARE(dc.calls().front().text, QStringLiteral("Загран-паспорт"));
+        QCOMPARE(Structure(dc),
+                 (std::vector<Op>{Op::StartDoc, Op::StartPage, Op::EndPage, Op::StartPage, Op::EndPage, Op::StartPage,
+                                  Op::EndPage, Op::EndDoc}));
+        QCOMPARE(dc.Calls().front().text, QStringLiteral("Загран-паспорт"));
         // The departure sheet is on the first page, scaled to the printable area.
-        const auto heading = dc.texts().front();
+        const auto heading = dc.Texts().front();
         QCOMPARE(heading.page, 0);
         QCOMPARE(heading.text, QStringLiteral("СВЕДЕНИЯ НА ОТЪЕЗЖАЮЩЕГО ЗА ГРАНИЦУ"));
         QCOMPARE(heading.x, 260);              // trunc(42 * 6.1999998)
@@ -109,16 +70,37 @@ private Q_SLOTS:
         QCOMPARE(ops[1], Op::StartPage);
         QCOMPARE(ops[ops.size() - 2], Op::EndPage);
         QCOMPARE(ops.back(), Op::EndDoc);
-        QCOMPARE(dc.calls().front().text, QStringLiteral("Загран-паспорт"));
+        QCOMPARE(dc.Calls().front().text, QStringLiteral("Загран-паспорт"));
+
+        // 1131 x 800 logical units over the turned printable area; the upright
+        // scale would put everything elsewhere.
+        const PageScale turned = PageScale::Landscape(7016, 4960);
+        QVERIFY(turned.X(230) != PageScale::Portrait(7016, 4960).X(230));
+        const auto heading = dc.Texts().front();
+        QCOMPARE(heading.text, QStringLiteral("ИЦ ГУВД МО"));
+        QCOMPARE(heading.x, turned.X(230));
+        QCOMPARE(heading.y, turned.Y(40));
+        QCOMPARE(heading.font.cellHeight, turned.Y(20));
+        // The first rule of the first copy: under "Исполнитель", x 20 to 545 at y 160.
+        const auto rule = dc.Lines().front();
+        QCOMPARE(rule.page, 0);
+        QCOMPARE(std::tuple(rule.x1, rule.y1, rule.x2, rule.y2),
+                 std::tuple(turned.X(20), turned.Y(160), turned.X(545), turned.Y(160)));
+        QCOMPARE(rule.penWidth, PageScale::Truncate(1, turned.sy));
     }
 
     void aJobTheDeviceRefusesIsNotReportedAsPrinted()
     {
         RecordingDevice dc(4960, 7016);
-        dc.setStartDocResult(false);
-        QVERIFY(!PrintApplicationSet(dc, FullRecord(), FixedTime));
-        QVERIFY(!PrintRequestSet(dc, FullRecord(), FixedTime));
-        QCOMPARE(dc.pageCount(), 0);
+        dc.RefuseJobs(Failure{QStringLiteral("не удалось начать печать"), QStringLiteral("нет бумаги")});
+        // The device's own failure comes back unchanged, and nothing is drawn.
+        for (const Result<> &job :
+             {PrintApplicationSet(dc, FullRecord(), FixedTime), PrintRequestSet(dc, FullRecord(), FixedTime)}) {
+            QVERIFY(!job);
+            QCOMPARE(job.Error().cause, QStringLiteral("не удалось начать печать"));
+            QCOMPARE(job.Error().detail, QStringLiteral("нет бумаги"));
+        }
+        QCOMPARE(dc.PageCount(), 0);
     }
 
     void bothChoicesAreAskedAndEachDecidesItsOwnJob()
@@ -131,10 +113,10 @@ private Q_SLOTS:
         cancelFirst.answers = {std::nullopt, landscape};
         PrintOutcome outcome = PrintAllForms(FullRecord(), cancelFirst, FixedTime);
         QCOMPARE(cancelFirst.asked, (std::vector<PrintJobKind>{PrintJobKind::Portrait, PrintJobKind::Landscape}));
-        QCOMPARE(outcome.portrait.state, JobOutcome::State::Cancelled);
-        QCOMPARE(outcome.landscape.state, JobOutcome::State::Printed);
+        QCOMPARE(outcome.portrait.Value(), JobEnd::Cancelled);
+        QCOMPARE(outcome.landscape.Value(), JobEnd::Printed);
         QVERIFY(!QFile::exists(portrait));
-        const QList<QSizeF> turned = PageSizes(landscape);
+        const QList<QSizeF> turned = PdfPageSizes(landscape);
         QVERIFY(!turned.isEmpty());
         for (const QSizeF &page : turned)
             QVERIFY2(page.width() > page.height(), "the second job is landscape");
@@ -143,9 +125,9 @@ private Q_SLOTS:
         both.answers = {portrait, std::nullopt};
         outcome = PrintAllForms(FullRecord(), both, FixedTime);
         QCOMPARE(both.asked.size(), size_t(2));
-        QCOMPARE(outcome.portrait.state, JobOutcome::State::Printed);
-        QCOMPARE(outcome.landscape.state, JobOutcome::State::Cancelled);
-        const QList<QSizeF> upright = PageSizes(portrait);
+        QCOMPARE(outcome.portrait.Value(), JobEnd::Printed);
+        QCOMPARE(outcome.landscape.Value(), JobEnd::Cancelled);
+        const QList<QSizeF> upright = PdfPageSizes(portrait);
         QCOMPARE(upright.size(), 3);
         for (const QSizeF &page : upright)
             QVERIFY(page.height() > page.width());
@@ -156,87 +138,74 @@ private Q_SLOTS:
         ScriptedChooser chooser;
         chooser.answers = {QStringLiteral("/nonexistent-folder/x.pdf"), std::nullopt};
         const PrintOutcome outcome = PrintAllForms(FullRecord(), chooser, FixedTime);
-        QCOMPARE(outcome.portrait.state, JobOutcome::State::Failed);
-        QVERIFY(outcome.portrait.error.contains(QStringLiteral("/nonexistent-folder/x.pdf")));
+        QVERIFY(!outcome.portrait.Ok());
+        QCOMPARE(outcome.portrait.Error().cause, QStringLiteral("не удалось начать печать"));
+        QCOMPARE(outcome.portraitPrinter, QStringLiteral("/nonexistent-folder/x.pdf"));
     }
 
-    void exportedPdfShowsTheDepartureSheetFirst()
+    void jobOptions_data()
     {
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
-        QString error;
-        QVERIFY2(ExportPdf(FullRecord(), pdf, FixedTime, &error), qPrintable(error));
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<int>("duplex");         // QPrinter::DuplexMode
+        QTest::addColumn<int>("orientation");    // QPageLayout::Orientation
+        QTest::addColumn<QStringList>("driver"); // name, value, name, value...
+        QTest::addColumn<QStringList>("expected");
 
-        const QList<QSizeF> pages = PageSizes(pdf);
-        QCOMPARE(pages.size(), 6); // three portrait sheets, three request sheets (two former surnames)
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(qAbs(pages[i].width() - 595.3) < 1 && qAbs(pages[i].height() - 841.9) < 1);
-        QVERIFY(qAbs(pages[3].width() - 841.9) < 1 && qAbs(pages[3].height() - 595.3) < 1);
-
-        // The heading's first word, where the layout puts it: x 42 and the cell
-        // top at y 52 of 800 x 1131, on A4 without margins.
-        const QString html = Run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                  QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-        static const QRegularExpression word(
-            QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">СВЕДЕНИЯ</word>)re"));
-        const auto m = word.match(html);
-        QVERIFY2(m.hasMatch(), qPrintable(html.left(2000)));
-        const double pt = 595.2756 / 800;
-        QVERIFY2(qAbs(m.captured(1).toDouble() - 42 * pt) < 1.5, qPrintable(m.captured(1)));
-        QVERIFY2(qAbs(m.captured(2).toDouble() - 52 * pt) < 2, qPrintable(m.captured(2)));
-        QVERIFY(html.contains(QStringLiteral(">Иванова</word>")));
-        QVERIFY(html.contains(QStringLiteral(">2024</word>")));
+        const int P = QPageLayout::Portrait, L = QPageLayout::Landscape;
+        const QString media = QStringLiteral("media=A4");
+        const QString landscape = QStringLiteral("landscape=");
+        const QString oneSided = QStringLiteral("sides=one-sided");
+        const QString longEdge = QStringLiteral("sides=two-sided-long-edge");
+        const QString shortEdge = QStringLiteral("sides=two-sided-short-edge");
+        QTest::newRow("one copy names no copies")
+            << 1 << true << int(QPrinter::DuplexNone) << P << QStringList{} << QStringList{media, oneSided};
+        QTest::newRow("copies collated") << 3 << true << int(QPrinter::DuplexNone) << P << QStringList{}
+                                         << QStringList{media, QStringLiteral("copies=3"),
+                                                        QStringLiteral("Collate=True"), oneSided};
+        QTest::newRow("copies uncollated") << 2 << false << int(QPrinter::DuplexNone) << P << QStringList{}
+                                           << QStringList{media, QStringLiteral("copies=2"), oneSided};
+        QTest::newRow("one-sided landscape")
+            << 1 << false << int(QPrinter::DuplexNone) << L << QStringList{} << QStringList{media, oneSided, landscape};
+        // The printer's own choice binds a page on its long side as it is read:
+        // the long edge of the paper upright, the short edge turned.
+        QTest::newRow("auto duplex portrait")
+            << 1 << false << int(QPrinter::DuplexAuto) << P << QStringList{} << QStringList{media, longEdge};
+        QTest::newRow("auto duplex landscape") << 1 << false << int(QPrinter::DuplexAuto) << L << QStringList{}
+                                               << QStringList{media, shortEdge, landscape};
+        // An edge the clerk named is kept, whatever the orientation.
+        QTest::newRow("long edge portrait")
+            << 1 << false << int(QPrinter::DuplexLongSide) << P << QStringList{} << QStringList{media, longEdge};
+        QTest::newRow("long edge landscape") << 1 << false << int(QPrinter::DuplexLongSide) << L << QStringList{}
+                                             << QStringList{media, longEdge, landscape};
+        QTest::newRow("short edge portrait")
+            << 1 << false << int(QPrinter::DuplexShortSide) << P << QStringList{} << QStringList{media, shortEdge};
+        QTest::newRow("short edge landscape") << 1 << false << int(QPrinter::DuplexShortSide) << L << QStringList{}
+                                              << QStringList{media, shortEdge, landscape};
+        QTest::newRow("driver options follow in their order")
+            << 2 << true << int(QPrinter::DuplexLongSide) << P
+            << QStringList{QStringLiteral("InputSlot"), QStringLiteral("Tray2"), QStringLiteral("MediaType"),
+                           QStringLiteral("Plain")}
+            << QStringList{media,    QStringLiteral("copies=2"),        QStringLiteral("Collate=True"),
+                           longEdge, QStringLiteral("InputSlot=Tray2"), QStringLiteral("MediaType=Plain")};
     }
 
-    void anExportCutShortKeepsTheOldFile_data()
+    void jobOptions()
     {
-        QTest::addColumn<int>("limit");
-        // Limits below, at and between the writer's buffer sizes: the last
-        // piece of the file is written only by the final flush.
-        for (int limit : {4096, 16384, 20000, 32768})
-            QTest::newRow(qPrintable(QString::number(limit))) << limit;
-    }
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(int, duplex);
+        QFETCH(int, orientation);
+        QFETCH(QStringList, driver);
+        QFETCH(QStringList, expected);
 
-    void anExportCutShortKeepsTheOldFile()
-    {
-        QFETCH(int, limit);
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
-        {
-            QFile old(pdf);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("old");
-        }
-        // A file size limit stops the write part way, as a full disk would,
-        // and does so for root as well.
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = limit;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        QString error;
-        const bool exported = ExportPdf(FullRecord(), pdf, FixedTime, &error);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, savedSignal);
-
-        QVERIFY(!exported);
-        QVERIFY(error.contains(pdf));
-        QFile kept(pdf);
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray("old"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("forms.pdf")});
-    }
-
-    void aFailedExportLeavesNoFile()
-    {
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("missing/forms.pdf"));
-        QString error;
-        QVERIFY(!ExportPdf(FullRecord(), pdf, FixedTime, &error));
-        QVERIFY(error.contains(pdf));
-        QVERIFY(!QFile::exists(pdf));
+        const Spooler::JobSettings settings{QStringLiteral("A4"),
+                                            copies,
+                                            collate,
+                                            QPrinter::DuplexMode(duplex),
+                                            QPageLayout::Orientation(orientation),
+                                            driver};
+        QCOMPARE(Options(Spooler::JobOptions(settings)), expected);
     }
 };
 

@@ -13,13 +13,13 @@ namespace {
 
 // The pages as the landscape job frames them: it opens the first page and
 // closes the last one.
-RecordingDevice DrawPages(const ApplicantRecord &record, const PageScale &scale = kUnit,
-                          const Clock &clock = [] { return Noon(2024, 3, 5); })
+RecordingDevice DrawPages(
+    const ApplicantRecord &record, const PageScale &scale = kUnit, const Clock &clock = [] { return Noon(2024, 3, 5); })
 {
     RecordingDevice dc(1131, 800);
-    dc.startPage();
+    dc.StartPage();
     DrawRequestPages(dc, scale, record, clock);
-    dc.endPage();
+    dc.EndPage();
     return dc;
 }
 
@@ -27,7 +27,7 @@ RecordingDevice DrawPages(const ApplicantRecord &record, const PageScale &scale 
 std::vector<std::vector<RecordingDevice::Call>> Copies(const RecordingDevice &dc)
 {
     std::vector<std::vector<RecordingDevice::Call>> copies;
-    for (const auto &c : dc.calls()) {
+    for (const auto &c : dc.Calls()) {
         if (c.op == Op::SetViewportOrigin)
             copies.emplace_back();
         else if (!copies.empty() && c.op != Op::StartPage && c.op != Op::EndPage)
@@ -62,14 +62,16 @@ private Q_SLOTS:
                                       << QStringList{current, QStringLiteral("Петрова")};
         QTest::newRow("both formers") << QStringLiteral("Петрова") << QStringLiteral("Сидорова")
                                       << QStringList{current, QStringLiteral("Петрова"), QStringLiteral("Сидорова")};
-        QTest::newRow("second former only") << QString() << QStringLiteral("Сидорова")
-                                            << QStringList{current, QStringLiteral("Сидорова")};
-        QTest::newRow("two words: the first") << QStringLiteral("Петрова Мария") << QStringLiteral("Сидорова Анна")
-                                              << QStringList{current, QStringLiteral("Петрова"), QStringLiteral("Сидорова")};
+        QTest::newRow("second former only")
+            << QString() << QStringLiteral("Сидорова") << QStringList{current, QStringLiteral("Сидорова")};
+        QTest::newRow("two words: the first")
+            << QStringLiteral("Петрова Мария") << QStringLiteral("Сидорова Анна")
+            << QStringList{current, QStringLiteral("Петрова"), QStringLiteral("Сидорова")};
         QTest::newRow("one space still counts") << QStringLiteral(" ") << QString() << QStringList{current, QString()};
-        QTest::newRow("second former of spaces") << QString() << QStringLiteral("  ") << QStringList{current, QString()};
-        QTest::newRow("leading space: empty first word") << QStringLiteral(" Петрова") << QString()
-                                                         << QStringList{current, QString()};
+        QTest::newRow("second former of spaces")
+            << QString() << QStringLiteral("  ") << QStringList{current, QString()};
+        QTest::newRow("leading space: empty first word")
+            << QStringLiteral(" Петрова") << QString() << QStringList{current, QString()};
     }
 
     void oneSheetPerSurname()
@@ -77,15 +79,15 @@ private Q_SLOTS:
         QFETCH(QString, former1);
         QFETCH(QString, former2);
         QFETCH(QStringList, surnames);
-        ApplicantRecord r = Empty();
+        ApplicantRecord r = FreshRecord();
         r.surname = QStringLiteral("Ван Дейк");
         r.formerSurname1 = former1;
         r.formerSurname2 = former2;
         const RecordingDevice dc = DrawPages(r);
 
-        QCOMPARE(dc.pageCount(), int(surnames.size()));
+        QCOMPARE(dc.PageCount(), int(surnames.size()));
         std::vector<Op> pages;
-        for (const auto &c : dc.calls())
+        for (const auto &c : dc.Calls())
             if (c.op == Op::StartPage || c.op == Op::EndPage)
                 pages.push_back(c.op);
         for (size_t i = 0; i < pages.size(); ++i)
@@ -106,7 +108,7 @@ private Q_SLOTS:
         const PageScale scale = PageScale::Landscape(7016, 4960);
         const RecordingDevice dc = DrawPages(FullRecord(), scale);
         std::vector<QPoint> origins;
-        for (const auto &c : dc.calls())
+        for (const auto &c : dc.Calls())
             if (c.op == Op::SetViewportOrigin)
                 origins.push_back({c.x, c.y});
         QCOMPARE(origins.size(), size_t(6)); // two former surnames: three sheets
@@ -121,7 +123,7 @@ private Q_SLOTS:
 
         // As it lands on the page.
         std::vector<RecordingDevice::Text> first, second;
-        for (const auto &t : dc.texts())
+        for (const auto &t : dc.Texts())
             if (t.page == 0)
                 (t.x < 3504 ? first : second).push_back(t);
         QCOMPARE(second.size(), first.size());
@@ -146,8 +148,8 @@ private Q_SLOTS:
         const QString request = *TextAt(dc, 160, 250);
         QCOMPARE(request, QStringLiteral("Про") + QChar(0x63) + QStringLiteral("ьба проверить и выдать справку:"));
         QCOMPARE(TextAt(dc, 20, 342), QStringLiteral("2. Имя, отчество:") + Spaces(3) + QStringLiteral("Сергеевна"));
-        QCOMPARE(TextAt(dc, 20, 372), QStringLiteral("3. Дата рождения: 12.04.1975") + Spaces(50)
-                                          + QStringLiteral("4. Место рождения: "));
+        QCOMPARE(TextAt(dc, 20, 372),
+                 QStringLiteral("3. Дата рождения: 12.04.1975") + Spaces(50) + QStringLiteral("4. Место рождения: "));
         QCOMPARE(TextAt(dc, 20, 402), QStringLiteral("г. Москва"));
         QCOMPARE(TextAt(dc, 20, 462), r.residenceLine2);
         QCOMPARE(TextAt(dc, 20, 622), QStringLiteral("Начальник") + Spaces(68) + QStringLiteral("Направления"));
@@ -156,15 +158,23 @@ private Q_SLOTS:
         QCOMPARE(TextAt(dc, 20, 682), opening + QStringLiteral("2024 г."));
         QCOMPARE(TextsAt(dc, 20, 682).front().font, (FontSpec{16, 400}));
 
-        std::set<std::tuple<int, int, int>> rules;
+        // Every copy on every sheet carries the same rules, each once, in drawing order.
+        std::vector<std::tuple<int, int, int>> rules;
         for (int y : {160, 330, 360, 390, 420, 450, 480, 510, 540, 590, 610, 640, 660, 663})
-            rules.insert({y, 20, 545});
-        rules.insert({700, 20, 282});
-        rules.insert({730, 20, 282});
-        auto copy = HorizontalLines(dc, 0, 800);
-        std::erase_if(copy, [](const auto &l) { return std::get<1>(l) >= 565; });
-        QCOMPARE(copy, rules);
-        QCOMPARE(int(dc.lines().size()), 2 * 3 * 16); // three sheets of two copies
+            rules.push_back({y, 20, 545});
+        rules.push_back({700, 20, 282});
+        rules.push_back({730, 20, 282});
+        for (int page = 0; page < 3; ++page) {
+            for (int offset : {0, kRequestCopyOffset}) {
+                std::vector<std::tuple<int, int, int>> copy;
+                for (const auto &l : dc.Lines())
+                    if (l.page == page && (l.x1 >= kRequestCopyOffset) == (offset != 0))
+                        copy.push_back({l.y1, l.x1 - offset, l.x2 - offset});
+                QVERIFY2(copy == rules,
+                         qPrintable(
+                             QStringLiteral("page %1, copy at %2: %3").arg(page).arg(offset).arg(Moved(copy, rules))));
+            }
+        }
     }
 
     void workPlaceLine_data()
@@ -185,7 +195,7 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         const RecordingDevice dc = DrawPages(FullRecord(0, workPlaces));
         QStringList drawn;
-        for (const auto &t : dc.texts())
+        for (const auto &t : dc.Texts())
             if (t.page == 0 && t.x == 20 && t.y >= 492 && t.y < 572)
                 drawn.append(QStringLiteral("%1 %2").arg(t.y).arg(t.text));
         QStringList expected;

@@ -9,14 +9,10 @@ struct ApplicantRecord;
 // Each sheet draws one page of a job that the caller has started; a sheet that
 // prints a date reads `clock` once when it starts. DrawRequestPages may end its
 // page and start more (one per former surname) and returns with the last one open.
-void DrawDepartureSheet(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record,
-                        const Clock &clock);
-void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record,
-                           const Clock &clock);
-void DrawApplicationSheet2(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record,
-                           const Clock &clock);
-void DrawRequestPages(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record,
-                      const Clock &clock);
+void DrawDepartureSheet(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &clock);
+void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &clock);
+void DrawApplicationSheet2(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &clock);
+void DrawRequestPages(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &clock);
 
 // Which surname a copy of the request shows: the current one whole, or the
 // first word of a former one.
@@ -28,5 +24,5 @@ inline constexpr int kRequestCopyOffset = 565;
 
 // One copy of the request, shifted right by `xOffset` logical units through the
 // viewport origin (left set for the next copy to replace). Reads `clock` once.
-void DrawRequestCopy(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record,
-                     const Clock &clock, int xOffset, RequestVariant variant);
+void DrawRequestCopy(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &clock,
+                     int xOffset, RequestVariant variant);

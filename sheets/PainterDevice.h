@@ -7,14 +7,19 @@
 #include <QPointF>
 #include <QRawFont>
 
+#include <optional>
+
 class QPagedPaintDevice;
 
 // Draws with QPainter on a printer or a PDF writer. Device pixels are the
 // paint device's own; the printable area is its paint rectangle.
 //
 // In "one file" mode several jobs go into the same output one after the
-// other (the PDF export): a later startDoc only begins a new page, endDoc
-// leaves the output open, and finish() closes it.
+// other (the PDF export): a later StartDoc only begins a new page, EndDoc
+// leaves the output open, and Finish() closes it.
+//
+// The job's title, page size, orientation and margins are the paint device's
+// own: whoever made the device set them up before drawing.
 class PainterDevice : public DrawDevice {
 public:
     enum class Mode { OneJob, OneFile };
@@ -22,30 +27,29 @@ public:
     explicit PainterDevice(QPagedPaintDevice *device, Mode mode = Mode::OneJob);
     ~PainterDevice() override;
 
-    // Closes the output of a OneFile device; false if it could not be written.
-    bool finish();
-    QString lastError() const { return error_; }
+    // Closes the output of a OneFile device; fails if it could not be written.
+    Result<> Finish();
 
-    int printableWidth() const override;
-    int printableHeight() const override;
-    bool startDoc(const QString &documentName) override;
-    void startPage() override;
-    void endPage() override;
-    bool endDoc() override;
-    FontSpec selectFont(const FontSpec &font) override;
-    PenSpec selectPen(const PenSpec &pen) override;
-    void textOut(int x, int y, const QString &text) override;
-    int measureText(const QString &text) override;
-    void moveTo(int x, int y) override;
-    void lineTo(int x, int y) override;
-    void setViewportOrigin(int x, int y) override;
+    int PrintableWidth() const override;
+    int PrintableHeight() const override;
+    Result<> StartDoc(const QString &documentName) override;
+    void StartPage() override;
+    void EndPage() override;
+    Result<> EndDoc() override;
+    FontSpec SelectFont(const FontSpec &font) override;
+    PenSpec SelectPen(const PenSpec &pen) override;
+    void TextOut(int x, int y, const QString &text) override;
+    int MeasureText(const QString &text) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void SetViewportOrigin(int x, int y) override;
 
 private:
     struct SizedFont {
         QRawFont font;
         double baseline; // from the top of the cell
     };
-    const SizedFont &currentFont();
+    const SizedFont &CurrentFont();
     // Glyphs of `text` and their advances, each a whole pixel as printers lay text out.
     void Layout(const SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances) const;
 
@@ -65,5 +69,5 @@ private:
     QPointF origin_;
     bool pageOpen_ = false;
     bool needNewPage_ = false;
-    QString error_;
+    std::optional<Failure> failure_; // the first thing that went wrong in the job
 };

@@ -3,9 +3,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QPagedPaintDevice>
-#include <QPdfWriter>
 #include <QPen>
-#include <QPrinter>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +22,9 @@ QFont ArialFont(int weight, int pixelSize)
 
 } // namespace
 
-PainterDevice::PainterDevice(QPagedPaintDevice *device, Mode mode) : device_(device), mode_(mode) {}
+PainterDevice::PainterDevice(QPagedPaintDevice *device, Mode mode) : device_(device), mode_(mode)
+{
+}
 
 PainterDevice::~PainterDevice()
 {
@@ -32,76 +32,78 @@ PainterDevice::~PainterDevice()
         painter_.end();
 }
 
-int PainterDevice::printableWidth() const
+int PainterDevice::PrintableWidth() const
 {
     return device_->width();
 }
 
-int PainterDevice::printableHeight() const
+int PainterDevice::PrintableHeight() const
 {
     return device_->height();
 }
 
-bool PainterDevice::startDoc(const QString &documentName)
+Result<> PainterDevice::StartDoc(const QString &)
 {
     origin_ = {};
     if (painter_.isActive()) {
         // A further job in the same file starts on a fresh page.
         needNewPage_ = true;
-        return true;
+        return {};
     }
-    if (auto *printer = dynamic_cast<QPrinter *>(device_))
-        printer->setDocName(documentName);
-    else if (auto *writer = dynamic_cast<QPdfWriter *>(device_))
-        writer->setTitle(documentName);
     if (!painter_.begin(device_)) {
-        error_ = QStringLiteral("не удалось начать печать");
-        return false;
+        failure_ = Failure{QStringLiteral("не удалось начать печать"), {}};
+        return *failure_;
     }
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setBackgroundMode(Qt::TransparentMode);
     needNewPage_ = false;
-    return true;
+    return {};
 }
 
-void PainterDevice::startPage()
+void PainterDevice::StartPage()
 {
     // QPainter opens the first page itself; every later page is asked for.
-    if (needNewPage_ && painter_.isActive() && !device_->newPage())
-        error_ = QStringLiteral("не удалось начать новую страницу");
+    if (needNewPage_ && painter_.isActive() && !device_->newPage() && !failure_)
+        failure_ = Failure{QStringLiteral("не удалось начать новую страницу"), {}};
     needNewPage_ = false;
     pageOpen_ = true;
 }
 
-void PainterDevice::endPage()
+void PainterDevice::EndPage()
 {
     pageOpen_ = false;
     needNewPage_ = true;
 }
 
-bool PainterDevice::endDoc()
+Result<> PainterDevice::EndDoc()
 {
-    if (mode_ == Mode::OneFile)
-        return painter_.isActive() && error_.isEmpty();
-    return finish();
+    if (mode_ == Mode::OneJob)
+        return Finish();
+    if (!painter_.isActive())
+        return Failure{QStringLiteral("принтер не принял задание"), {}};
+    if (failure_)
+        return *failure_;
+    return {};
 }
 
-bool PainterDevice::finish()
+Result<> PainterDevice::Finish()
 {
     if (!painter_.isActive())
-        return false;
+        return Failure{QStringLiteral("принтер не принял задание"), {}};
     const bool ended = painter_.end();
-    if (!ended && error_.isEmpty())
-        error_ = QStringLiteral("задание не удалось завершить");
-    return ended && error_.isEmpty();
+    if (!ended && !failure_)
+        failure_ = Failure{QStringLiteral("задание не удалось завершить"), {}};
+    if (failure_)
+        return *failure_;
+    return {};
 }
 
-FontSpec PainterDevice::selectFont(const FontSpec &font)
+FontSpec PainterDevice::SelectFont(const FontSpec &font)
 {
     return std::exchange(font_, font);
 }
 
-PenSpec PainterDevice::selectPen(const PenSpec &pen)
+PenSpec PainterDevice::SelectPen(const PenSpec &pen)
 {
     return std::exchange(pen_, pen);
 }
@@ -109,10 +111,10 @@ PenSpec PainterDevice::selectPen(const PenSpec &pen)
 // The sheets ask for a font by the height of its character cell (ascent +
 // descent), as printers have always been given it; Qt sizes a font by its em.
 // The em is scaled so the cell comes out at the height asked for.
-const PainterDevice::SizedFont &PainterDevice::currentFont()
+const PainterDevice::SizedFont &PainterDevice::CurrentFont()
 {
-    const quint64 key = (static_cast<quint64>(static_cast<quint32>(font_.cellHeight)) << 32)
-        | static_cast<quint32>(font_.weight);
+    const quint64 key
+        = (static_cast<quint64>(static_cast<quint32>(font_.cellHeight)) << 32) | static_cast<quint32>(font_.weight);
     auto it = fonts_.find(key);
     if (it != fonts_.end())
         return *it;
@@ -148,11 +150,11 @@ void PainterDevice::Layout(const SizedFont &font, const QString &text, QList<qui
         (*advances)[i] = static_cast<int>(std::lround(design[i].x()));
 }
 
-void PainterDevice::textOut(int x, int y, const QString &text)
+void PainterDevice::TextOut(int x, int y, const QString &text)
 {
     if (!painter_.isActive() || text.isEmpty())
         return;
-    const SizedFont &sized = currentFont();
+    const SizedFont &sized = CurrentFont();
     QList<quint32> glyphs;
     QList<int> advances;
     Layout(sized, text, &glyphs, &advances);
@@ -173,23 +175,23 @@ void PainterDevice::textOut(int x, int y, const QString &text)
     painter_.drawGlyphRun(topLeft, run);
 }
 
-int PainterDevice::measureText(const QString &text)
+int PainterDevice::MeasureText(const QString &text)
 {
     QList<quint32> glyphs;
     QList<int> advances;
-    Layout(currentFont(), MeasuredText(text), &glyphs, &advances);
+    Layout(CurrentFont(), MeasuredText(text), &glyphs, &advances);
     int width = 0;
     for (int advance : advances)
         width += advance;
     return width;
 }
 
-void PainterDevice::moveTo(int x, int y)
+void PainterDevice::MoveTo(int x, int y)
 {
     current_ = origin_ + QPointF(x, y);
 }
 
-void PainterDevice::lineTo(int x, int y)
+void PainterDevice::LineTo(int x, int y)
 {
     const QPointF to = origin_ + QPointF(x, y);
     if (painter_.isActive()) {
@@ -199,7 +201,7 @@ void PainterDevice::lineTo(int x, int y)
     current_ = to;
 }
 
-void PainterDevice::setViewportOrigin(int x, int y)
+void PainterDevice::SetViewportOrigin(int x, int y)
 {
     origin_ = QPointF(x, y);
 }

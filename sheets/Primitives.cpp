@@ -7,12 +7,12 @@ FontSpec TextFont(const PageScale &scale, int size, int weight)
     return {scale.Y(size), weight};
 }
 
-// Selects a font or pen for the length of one primitive and puts the previous
-// one back, so a primitive never leaves its own selection in the device.
+// Selects a font for the length of one primitive and puts the previous one
+// back, so a primitive never leaves its own selection in the device.
 class FontSelection {
 public:
-    FontSelection(DrawDevice &dc, const FontSpec &font) : dc_(dc), previous_(dc.selectFont(font)) {}
-    ~FontSelection() { dc_.selectFont(previous_); }
+    FontSelection(DrawDevice &dc, const FontSpec &font) : dc_(dc), previous_(dc.SelectFont(font)) { }
+    ~FontSelection() { dc_.SelectFont(previous_); }
     FontSelection(const FontSelection &) = delete;
     FontSelection &operator=(const FontSelection &) = delete;
 
@@ -23,10 +23,10 @@ private:
 
 void DrawEdge(DrawDevice &dc, int penWidth, int x1, int y1, int x2, int y2)
 {
-    const PenSpec previous = dc.selectPen({penWidth});
-    dc.moveTo(x1, y1);
-    dc.lineTo(x2, y2);
-    dc.selectPen(previous);
+    const PenSpec previous = dc.SelectPen({penWidth});
+    dc.MoveTo(x1, y1);
+    dc.LineTo(x2, y2);
+    dc.SelectPen(previous);
 }
 
 } // namespace
@@ -48,15 +48,14 @@ QString MeasuredText(const QString &text)
     return measured;
 }
 
-void DrawLabel(DrawDevice &dc, const PageScale &scale, int x, int y, int size, int weight,
-               const QString &text)
+void DrawLabel(DrawDevice &dc, const PageScale &scale, int x, int y, int size, int weight, const QString &text)
 {
     FontSelection font(dc, TextFont(scale, size, weight));
-    dc.textOut(scale.X(x), scale.Y(y), text);
+    dc.TextOut(scale.X(x), scale.Y(y), text);
 }
 
-int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width, int size,
-                int weight, const QString &text)
+int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width, int size, int weight,
+                const QString &text)
 {
     FontSelection font(dc, TextFont(scale, size, weight));
     QString line;
@@ -78,8 +77,8 @@ int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width,
             QString candidate = line;
             candidate += u' ';
             candidate += word;
-            if (dc.measureText(candidate) > limit) {
-                dc.textOut(scale.X(x), scale.Y(lineY), line);
+            if (dc.MeasureText(candidate) > limit) {
+                dc.TextOut(scale.X(x), scale.Y(lineY), line);
                 lineY += kWrappedLineStep;
                 ++lines;
                 line = word.toString();
@@ -89,23 +88,23 @@ int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width,
         }
     }
     if (!line.isEmpty()) {
-        dc.textOut(scale.X(x), scale.Y(y + kWrappedLineStep * lines), line);
+        dc.TextOut(scale.X(x), scale.Y(y + kWrappedLineStep * lines), line);
         ++lines;
     }
     return lines;
 }
 
-void DrawBoxEdges(DrawDevice &dc, const PageScale &scale, int left, int right, int top,
-                  int bottom, int x, int y, int w, int h)
+void DrawBoxEdges(DrawDevice &dc, const PageScale &scale, const Box &box)
 {
-    const int x0 = scale.X(x), x1 = scale.X(x + w);
-    const int y0 = scale.Y(y), y1 = scale.Y(y + h);
-    if (left > 0)
-        DrawEdge(dc, PageScale::Truncate(left, scale.sx), x0, y0, x0, y1);
-    if (right > 0)
-        DrawEdge(dc, PageScale::Truncate(right, scale.sx), x1, y0, x1, y1);
-    if (top > 0)
-        DrawEdge(dc, PageScale::Truncate(top, scale.sy), x0, y0, x1, y0);
-    if (bottom > 0)
-        DrawEdge(dc, PageScale::Truncate(bottom, scale.sy), x0, y1, x1, y1);
+    const Edges &e = box.edges;
+    const int x0 = scale.X(box.x), x1 = scale.X(box.x + box.w);
+    const int y0 = scale.Y(box.y), y1 = scale.Y(box.y + box.h);
+    if (e.left > 0)
+        DrawEdge(dc, PageScale::Truncate(e.left, scale.sx), x0, y0, x0, y1);
+    if (e.right > 0)
+        DrawEdge(dc, PageScale::Truncate(e.right, scale.sx), x1, y0, x1, y1);
+    if (e.top > 0)
+        DrawEdge(dc, PageScale::Truncate(e.top, scale.sy), x0, y0, x1, y0);
+    if (e.bottom > 0)
+        DrawEdge(dc, PageScale::Truncate(e.bottom, scale.sy), x0, y1, x1, y1);
 }

@@ -7,8 +7,8 @@
 // precision, as the printed output has always been computed with them, and a
 // device value is the exact product truncated toward zero, never rounded.
 struct PageScale {
-    static constexpr float kPer800 = 0.00125f;        // 1/800, 0x3AA3D70A
-    static constexpr float kPer1131 = 0.0008841733f;  // nearest float to 1/1131, 0x3A67C7DE
+    static constexpr float kPer800 = 0.00125f;       // 1/800, 0x3AA3D70A
+    static constexpr float kPer1131 = 0.0008841733f; // nearest float to 1/1131, 0x3A67C7DE
 
     float sx = 1.0f;
     float sy = 1.0f;

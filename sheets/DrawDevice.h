@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Failure.h"
+
 #include <QString>
 
 // A text font as the sheets ask for it: the height of the character cell in
@@ -29,29 +31,29 @@ public:
     virtual ~DrawDevice() = default;
 
     // The printable area in device pixels (the original's HORZRES/VERTRES).
-    virtual int printableWidth() const = 0;
-    virtual int printableHeight() const = 0;
+    virtual int PrintableWidth() const = 0;
+    virtual int PrintableHeight() const = 0;
 
-    // False when the job could not be opened (no printer, file not writable).
-    virtual bool startDoc(const QString &documentName) = 0;
-    virtual void startPage() = 0;
-    virtual void endPage() = 0;
-    // False when the finished job could not be handed over.
-    virtual bool endDoc() = 0;
+    // Fails when the job could not be opened (no printer, file not writable).
+    virtual Result<> StartDoc(const QString &documentName) = 0;
+    virtual void StartPage() = 0;
+    virtual void EndPage() = 0;
+    // Fails when the finished job could not be handed over.
+    virtual Result<> EndDoc() = 0;
 
-    virtual FontSpec selectFont(const FontSpec &font) = 0;
-    virtual PenSpec selectPen(const PenSpec &pen) = 0;
+    virtual FontSpec SelectFont(const FontSpec &font) = 0;
+    virtual PenSpec SelectPen(const PenSpec &pen) = 0;
 
-    virtual void textOut(int x, int y, const QString &text) = 0;
+    virtual void TextOut(int x, int y, const QString &text) = 0;
     // The width of a text in the selected font, measured as a menu caption is:
     // a single '&' is a mnemonic prefix and takes no room, "&&" is one '&'.
-    virtual int measureText(const QString &text) = 0;
+    virtual int MeasureText(const QString &text) = 0;
 
-    virtual void moveTo(int x, int y) = 0;
-    virtual void lineTo(int x, int y) = 0;
+    virtual void MoveTo(int x, int y) = 0;
+    virtual void LineTo(int x, int y) = 0;
 
     // Every later device point is shifted by this origin (until it is set again).
-    virtual void setViewportOrigin(int x, int y) = 0;
+    virtual void SetViewportOrigin(int x, int y) = 0;
 };
 
 // The text that measuring takes into account, with mnemonic prefixes removed.

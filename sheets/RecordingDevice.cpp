@@ -3,74 +3,73 @@
 #include <utility>
 
 RecordingDevice::RecordingDevice(int printableWidth, int printableHeight)
-    : width(printableWidth), height(printableHeight),
-      width_([](const QString &measured, const FontSpec &font) {
-          return static_cast<int>(measured.size()) * (font.cellHeight / 2);
-      })
+    : width_(printableWidth), height_(printableHeight)
 {
     calls_.reserve(1024);
 }
 
-bool RecordingDevice::startDoc(const QString &documentName)
+Result<> RecordingDevice::StartDoc(const QString &documentName)
 {
     calls_.push_back({Op::StartDoc, 0, 0, documentName, {}, {}});
-    return startDocResult_;
+    if (refusal_)
+        return *refusal_;
+    return {};
 }
 
-void RecordingDevice::startPage()
+void RecordingDevice::StartPage()
 {
     calls_.push_back({Op::StartPage, 0, 0, {}, {}, {}});
 }
 
-void RecordingDevice::endPage()
+void RecordingDevice::EndPage()
 {
     calls_.push_back({Op::EndPage, 0, 0, {}, {}, {}});
 }
 
-bool RecordingDevice::endDoc()
+Result<> RecordingDevice::EndDoc()
 {
     calls_.push_back({Op::EndDoc, 0, 0, {}, {}, {}});
-    return true;
+    return {};
 }
 
-FontSpec RecordingDevice::selectFont(const FontSpec &font)
+FontSpec RecordingDevice::SelectFont(const FontSpec &font)
 {
     calls_.push_back({Op::SelectFont, 0, 0, {}, font, {}});
     return std::exchange(font_, font);
 }
 
-PenSpec RecordingDevice::selectPen(const PenSpec &pen)
+PenSpec RecordingDevice::SelectPen(const PenSpec &pen)
 {
     calls_.push_back({Op::SelectPen, 0, 0, {}, {}, pen});
     return std::exchange(pen_, pen);
 }
 
-void RecordingDevice::textOut(int x, int y, const QString &text)
+void RecordingDevice::TextOut(int x, int y, const QString &text)
 {
     calls_.push_back({Op::TextOut, x, y, text, font_, {}});
 }
 
-int RecordingDevice::measureText(const QString &text)
+int RecordingDevice::MeasureText(const QString &text)
 {
-    return width_(MeasuredText(text), font_);
+    return static_cast<int>(MeasuredText(text).size()) * (font_.cellHeight / 2);
 }
 
-void RecordingDevice::moveTo(int x, int y)
+void RecordingDevice::MoveTo(int x, int y)
 {
     calls_.push_back({Op::MoveTo, x, y, {}, {}, {}});
 }
 
-void RecordingDevice::lineTo(int x, int y)
+void RecordingDevice::LineTo(int x, int y)
 {
     calls_.push_back({Op::LineTo, x, y, {}, {}, pen_});
 }
 
-void RecordingDevice::setViewportOrigin(int x, int y)
+void RecordingDevice::SetViewportOrigin(int x, int y)
 {
     calls_.push_back({Op::SetViewportOrigin, x, y, {}, {}, {}});
 }
 
-std::vector<RecordingDevice::Text> RecordingDevice::texts() const
+std::vector<RecordingDevice::Text> RecordingDevice::Texts() const
 {
     std::vector<Text> result;
     int page = -1, ox = 0, oy = 0;
@@ -85,7 +84,7 @@ std::vector<RecordingDevice::Text> RecordingDevice::texts() const
     return result;
 }
 
-std::vector<RecordingDevice::Line> RecordingDevice::lines() const
+std::vector<RecordingDevice::Line> RecordingDevice::Lines() const
 {
     std::vector<Line> result;
     int page = -1, ox = 0, oy = 0, cx = 0, cy = 0;
@@ -104,7 +103,7 @@ std::vector<RecordingDevice::Line> RecordingDevice::lines() const
     return result;
 }
 
-int RecordingDevice::pageCount() const
+int RecordingDevice::PageCount() const
 {
     int pages = 0;
     for (const Call &c : calls_)

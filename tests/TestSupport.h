@@ -1,0 +1,141 @@
+#pragma once
+
+// What several tests build by hand: the record as the program starts with it,
+// a PDF read back with poppler, a file size limit and scripted printer choices.
+#include "ApplicantRecord.h"
+
+#include <QList>
+#include <QProcess>
+#include <QSizeF>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+#include <vector>
+
+// The record as the program starts with it.
+inline ApplicantRecord FreshRecord()
+{
+    ApplicantRecord r;
+    ResetRecord(r);
+    return r;
+}
+
+// The standard output of one of poppler's tools; the test stops when it is
+// missing or fails.
+inline QByteArray RunPoppler(const QString &program, const QStringList &args)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        qFatal("%s is needed by this test (poppler-utils)", qPrintable(program));
+    QProcess p;
+    p.start(path, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        qFatal("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
+    return p.readAllStandardOutput();
+}
+
+struct PdfWord {
+    QString text;
+    double x, y; // top-left, in points
+};
+
+struct PdfPage {
+    double width, height; // points
+    QList<PdfWord> words;
+};
+
+// Every page of a PDF with its size and its words where pdftotext -bbox puts them.
+inline QList<PdfPage> ReadPdf(const QString &pdf)
+{
+    QList<PdfPage> pages;
+    QXmlStreamReader xml(RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        auto number = [&a](const char *name) { return a.value(QLatin1String(name)).toDouble(); };
+        if (xml.name() == u"page") {
+            pages.append({number("width"), number("height"), {}});
+        } else if (xml.name() == u"word" && !pages.isEmpty()) {
+            const double x = number("xMin"), y = number("yMin");
+            pages.last().words.append({xml.readElementText(), x, y});
+        }
+    }
+    if (xml.hasError())
+        qFatal("pdftotext output: %s", qPrintable(xml.errorString()));
+    return pages;
+}
+
+// Page sizes in points, as pdfinfo reports them.
+inline QList<QSizeF> PdfPageSizes(const QString &pdf)
+{
+    const QString info = QString::fromUtf8(
+        RunPoppler(QStringLiteral("pdfinfo"),
+                   {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("99"), pdf}));
+    QList<QSizeF> sizes;
+    for (const QString &line : info.split(u'\n')) {
+        // "Page    1 size: 595.276 x 841.89 pts (A4)"
+        const QStringList parts = line.simplified().split(u' ');
+        if (parts.size() >= 6 && parts[0] == u"Page" && parts[2] == u"size:" && parts[4] == u"x")
+            sizes.append({parts[3].toDouble(), parts[5].toDouble()});
+    }
+    return sizes;
+}
+
+// While it lives, files this process writes stop at `bytes`, as on a full disk,
+// and for root as well; the write fails instead of the process being killed.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool Active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*savedSignal_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+#if __has_include("PrintJobs.h")
+#include "PrintJobs.h"
+
+#include <QPrinter>
+
+// Scripted printer choices: a PDF file for each job, or nothing (cancel).
+class ScriptedChooser : public PrinterChooser {
+public:
+    std::vector<std::optional<QString>> answers;
+    std::vector<PrintJobKind> asked;
+
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job) override
+    {
+        const size_t i = asked.size();
+        asked.push_back(job);
+        if (i >= answers.size() || !answers[i])
+            return nullptr;
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(*answers[i]);
+        return printer;
+    }
+};
+#endif
