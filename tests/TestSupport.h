@@ -120,6 +120,16 @@ private:
 
 #include <QPrinter>
 
+// A printer that prints into the PDF file at `path`, as a print dialog
+// pointed at "Print to file" would give.
+inline std::unique_ptr<QPrinter> PdfFilePrinter(const QString &path)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    return printer;
+}
+
 // Scripted printer choices: a PDF file for each job, or nothing (cancel).
 class ScriptedChooser : public PrinterChooser {
 public:
@@ -132,10 +142,7 @@ public:
         asked.push_back(job);
         if (i >= answers.size() || !answers[i])
             return nullptr;
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(*answers[i]);
-        return printer;
+        return PdfFilePrinter(*answers[i]);
     }
 };
 #endif

@@ -1,6 +1,7 @@
 // The blankir executable as a user runs it: exit codes, what it prints, what it leaves on disk.
 #include "RecordFile.h"
 #include "RecordFixtures.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -46,19 +47,6 @@ bool WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QString Poppler(const QString &tool, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString PdfText(const QString &path)
-{
-    return Poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
 }
 
 } // namespace
@@ -145,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(run.out, QString());
         QCOMPARE(run.err, QString());
         QVERIFY(ReadAll(pdf).startsWith("%PDF-"));
-        const QString text = PdfText(pdf);
+        const QString text = QString::fromUtf8(RunPoppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
         QVERIFY2(text.contains(QStringLiteral("Иванова")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("2020")) && !text.contains(QStringLiteral("2019")), qPrintable(text));
     }

@@ -9,6 +9,7 @@
 #include "RecordFile.h"
 #include "RecordFixtures.h"
 #include "StartWindow.h"
+#include "TestSupport.h"
 #include "UserDialogs.h"
 
 #include <QApplication>
@@ -52,12 +53,7 @@ public:
     {
         printerQuestions.push_back(job);
         const std::optional<QString> pdf = Next(printerPdfs, QStringLiteral("printer"), std::optional<QString>());
-        if (!pdf)
-            return nullptr;
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(*pdf);
-        return printer;
+        return pdf ? PdfFilePrinter(*pdf) : nullptr;
     }
     std::optional<QString> AskOpenPath() override
     {
@@ -326,8 +322,7 @@ private Q_SLOTS:
         QCOMPARE(sex->itemText(1), QStringLiteral("Женский"));
         QCOMPARE(f.Edit(PersonalId::Clearance)->text(), QStringLiteral("Нет"));
 
-        ApplicantRecord initial;
-        ResetRecord(initial);
+        const ApplicantRecord initial = FreshRecord();
         QCOMPARE(f.record, initial);
         for (const auto &edit : kPersonalEdits)
             QCOMPARE(f.Edit(edit.control)->text(), initial.*edit.member);
@@ -781,8 +776,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("six.vkt"));
-        ApplicantRecord six;
-        ResetRecord(six);
+        ApplicantRecord six = FreshRecord();
         six.maritalStatus = 6;
         QVERIFY(WriteRecordFile(path, six).Ok());
 
