@@ -184,9 +184,11 @@ void PrepareHeadless()
 
 namespace {
 
-int Fail(const QString &line)
+// Every failure is one line: the program's name, then a sentence in lower
+// case that names what failed and why, with a full stop.
+int Fail(const QString &sentence)
 {
-    WriteStderr(kProgram + QStringLiteral(": ") + line + u'\n');
+    WriteStderr(kProgram + QStringLiteral(": ") + sentence + QStringLiteral(".\n"));
     return kExitFailed;
 }
 
@@ -196,7 +198,7 @@ QString LoadUnattended(const CommandLine &command, ApplicantRecord &record)
     ResetRecord(record);
     const Result<RecordLoad> read = ReadRecordFile(command.recordPath, record);
     if (!read)
-        return QStringLiteral("не удалось загрузить %1: %2.").arg(Quoted(command.recordPath), read.Error().Text());
+        return QStringLiteral("не удалось загрузить %1: %2").arg(Quoted(command.recordPath), read.Error().Text());
     // Forms made from a cut-off file would silently lack children or work
     // places; nobody watches this, so refuse it.
     if (!read.Value().Complete())
@@ -225,12 +227,10 @@ int RunExport(const CommandLine &command)
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return Fail(problem);
     if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
-        if (const QString problem = WriteProblemAt(command.pdfPath); !problem.isEmpty())
-            return Fail(QStringLiteral("не удалось записать PDF %1: %2.").arg(Quoted(command.pdfPath), problem));
-        // The system's own words, where there are any, say more than the cause.
-        const Failure &failure = exported.Error();
-        return Fail(QStringLiteral("Не удалось записать PDF «%1»: %2.")
-                        .arg(command.pdfPath, failure.detail.isEmpty() ? failure.cause : failure.detail));
+        // What the path shows now says more than the writer's own words.
+        const QString problem = WriteProblemAt(command.pdfPath);
+        return Fail(QStringLiteral("не удалось записать PDF %1: %2")
+                        .arg(Quoted(command.pdfPath), problem.isEmpty() ? exported.Error().Text() : problem));
     }
     return 0;
 }
@@ -242,21 +242,12 @@ int RunPrint(const CommandLine &command)
         return Fail(problem);
     const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command));
     if (!printed)
-        return Fail(QStringLiteral("Очередь печати «%1» не найдена.").arg(command.queue));
+        return Fail(QStringLiteral("очередь печати %1 не найдена").arg(Quoted(command.queue)));
     const PrintOutcome &outcome = printed.Value();
     const std::pair<const Result<JobEnd> &, const QString &> jobs[]
         = {{outcome.portrait, outcome.portraitPrinter}, {outcome.landscape, outcome.landscapePrinter}};
-    for (const auto &[job, printer] : jobs) {
-        if (job)
-            continue;
-        // The spooler's own words follow its refusal after a colon.
-        QString reason = job.Error().cause;
-        if (!job.Error().detail.isEmpty())
-            reason += QStringLiteral(": ") + job.Error().detail;
-        reason = reason.trimmed();
-        if (!reason.endsWith(u'.'))
-            reason += u'.';
-        return Fail(QStringLiteral("Не удалось напечатать на «%1»: %2").arg(printer, reason));
-    }
+    for (const auto &[job, printer] : jobs)
+        if (!job)
+            return Fail(QStringLiteral("не удалось напечатать на %1: %2").arg(Quoted(printer), job.Error().Text()));
     return 0;
 }
