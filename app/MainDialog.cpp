@@ -202,7 +202,7 @@ void MainDialog::OnPrint()
         if (!reason.endsWith(u'.'))
             reason += u'.';
         dialogs_.ShowError(QStringLiteral("Печать"),
-                          QStringLiteral("Не удалось напечатать на «%1»: %2").arg(printer, reason));
+                           QStringLiteral("Не удалось напечатать на «%1»: %2").arg(printer, reason));
     }
 }
 

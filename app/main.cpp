@@ -16,20 +16,15 @@ int main(int argc, char *argv[])
     // the export must all work without a display.
     const CommandLine command = ParseCommandLine(ArgumentsOf(argc, argv), QStringLiteral(BLANKIR_VERSION));
     switch (command.action) {
-    case CommandLine::Action::Show:
-        WriteStdout(command.text);
-        return 0;
-    case CommandLine::Action::Refuse:
-        WriteStderr(command.text);
-        return kExitUsage;
+    case CommandLine::Action::Show: WriteStdout(command.text); return 0;
+    case CommandLine::Action::Refuse: WriteStderr(command.text); return kExitUsage;
     case CommandLine::Action::ExportPdf:
     case CommandLine::Action::Print: {
         PrepareHeadless();
         QGuiApplication app(argc, argv);
         return command.action == CommandLine::Action::Print ? RunPrint(command) : RunExport(command);
     }
-    case CommandLine::Action::RunWindow:
-        break;
+    case CommandLine::Action::RunWindow: break;
     }
 
     QApplication app(argc, argv);

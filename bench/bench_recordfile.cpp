@@ -16,8 +16,7 @@ namespace {
 
 // The median of several runs, in milliseconds: a single run is at the mercy of
 // whatever else the machine is doing.
-template<typename Work>
-double MedianMs(Work work, int runs = 15)
+template<typename Work> double MedianMs(Work work, int runs = 15)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -48,8 +47,7 @@ int main(int argc, char *argv[])
 
     std::printf("median of 15 runs, ms; write = encode + save through QSaveFile with fsync,\n"
                 "read = read from disk + decode\n");
-    std::printf("%-24s %10s %8s %8s %8s %8s\n", "children + work places", "bytes", "encode", "write", "read",
-                "decode");
+    std::printf("%-24s %10s %8s %8s %8s %8s\n", "children + work places", "bytes", "encode", "write", "read", "decode");
     for (const int n : sizes) {
         const ApplicantRecord record = FullRecord(n, n);
         const QByteArray bytes = EncodeRecord(record);

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define REQUIRE(condition)                                                                                   \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "broken: %s (line %d)\n", #condition, __LINE__);                            \
-            std::abort();                                                                                    \
-        }                                                                                                    \
+#define REQUIRE(condition)                                                                                             \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "broken: %s (line %d)\n", #condition, __LINE__);                                      \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 namespace {

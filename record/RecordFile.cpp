@@ -30,7 +30,8 @@ void AppendText(QByteArray &out, const QString &text)
     const qsizetype start = out.size();
     out.append(ToCp1251(text));
     char *const end = out.data() + out.size();
-    std::replace_if(out.data() + start, end, [](char c) { return c == '\n' || c == '\0'; }, ' ');
+    std::replace_if(
+        out.data() + start, end, [](char c) { return c == '\n' || c == '\0'; }, ' ');
     out.append("\r\n", 2);
 }
 
@@ -61,7 +62,9 @@ QString WhyNotRecordLines(QByteArrayView bytes)
         if (length > 0 && lineEnd[-1] == '\r')
             --length;
         if (length > kMaxRecordLineBytes)
-            return QStringLiteral("это не файл анкеты: строка %1 длиннее %2 байт").arg(lineNumber).arg(kMaxRecordLineBytes);
+            return QStringLiteral("это не файл анкеты: строка %1 длиннее %2 байт")
+                .arg(lineNumber)
+                .arg(kMaxRecordLineBytes);
         line = lineEnd + 1;
     }
     return {};
@@ -98,7 +101,7 @@ QString ReadText(QByteArrayView line)
 
 class LineReader {
 public:
-    explicit LineReader(const QByteArray &bytes) : next_(bytes.constData()), end_(next_ + bytes.size()) {}
+    explicit LineReader(const QByteArray &bytes) : next_(bytes.constData()), end_(next_ + bytes.size()) { }
 
     bool text(QString &field)
     {

@@ -79,24 +79,27 @@ private Q_SLOTS:
         const QString vkt = QStringLiteral("a.vkt");
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--fax"), vkt}
                                         << QStringLiteral("неизвестный параметр «--fax»");
-        QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")}
-                                              << QStringLiteral("неизвестный параметр «-x»");
-        QTest::newRow("option without its value") << QStringList{pdf} << QStringLiteral("у параметра «--export-pdf» нет значения");
-        QTest::newRow("two record files") << QStringList{vkt, QStringLiteral("b.vkt")} << QStringLiteral("лишние аргументы");
-        QTest::newRow("export without a record file") << QStringList{pdf, out}
-                                                      << QStringLiteral("не указан файл анкеты");
+        QTest::newRow("unknown short option")
+            << QStringList{QStringLiteral("-x")} << QStringLiteral("неизвестный параметр «-x»");
+        QTest::newRow("option without its value")
+            << QStringList{pdf} << QStringLiteral("у параметра «--export-pdf» нет значения");
+        QTest::newRow("two record files")
+            << QStringList{vkt, QStringLiteral("b.vkt")} << QStringLiteral("лишние аргументы");
+        QTest::newRow("export without a record file")
+            << QStringList{pdf, out} << QStringLiteral("не указан файл анкеты");
         QTest::newRow("print without a record file") << QStringList{QStringLiteral("--print"), QStringLiteral("q")}
                                                      << QStringLiteral("не указан файл анкеты для «--print»");
         QTest::newRow("export and print at once")
-            << QStringList{pdf, out, QStringLiteral("--print"), QStringLiteral("q"), vkt} << QStringLiteral("не сочетаются");
+            << QStringList{pdf, out, QStringLiteral("--print"), QStringLiteral("q"), vkt}
+            << QStringLiteral("не сочетаются");
         QTest::newRow("date without export") << QStringList{date, QStringLiteral("2024-03-05"), vkt}
                                              << QStringLiteral("только вместе с «--export-pdf» или «--print»");
         QTest::newRow("no such day") << QStringList{pdf, out, date, QStringLiteral("2024-02-30"), vkt}
                                      << QStringLiteral("неверная дата «2024-02-30»");
         QTest::newRow("date not in ISO form") << QStringList{pdf, out, date, QStringLiteral("05.03.2024"), vkt}
                                               << QStringLiteral("неверная дата «05.03.2024»");
-        QTest::newRow("PDF over the record file") << QStringList{pdf, QStringLiteral("./a.vkt"), vkt}
-                                                  << QStringLiteral("тем же файлом, что и анкета");
+        QTest::newRow("PDF over the record file")
+            << QStringList{pdf, QStringLiteral("./a.vkt"), vkt} << QStringLiteral("тем же файлом, что и анкета");
     }
 
     void mistakesAreRefusedWithTheUsage()
@@ -126,9 +129,9 @@ private Q_SLOTS:
         QVERIFY(WriteRecordFile(vkt, FullRecord()).Ok());
 
         // Local noon of the day: at UTC-10 midnight UTC would still be the day before.
-        const Run run = Blankir({QStringLiteral("--export-pdf"), pdf, QStringLiteral("--date"),
-                                 QStringLiteral("2020-01-01"), vkt},
-                                {}, QStringLiteral("Pacific/Honolulu"));
+        const Run run = Blankir(
+            {QStringLiteral("--export-pdf"), pdf, QStringLiteral("--date"), QStringLiteral("2020-01-01"), vkt}, {},
+            QStringLiteral("Pacific/Honolulu"));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QString());
         QCOMPARE(run.err, QString());
@@ -150,8 +153,9 @@ private Q_SLOTS:
                                              << QStringLiteral("не удалось загрузить «missing.vkt»: файл не найден.");
         QTest::newRow("not a record file") << QStringLiteral("a.vkt") << QByteArray("%PDF-1.4\n\0\0", 11) << out
                                            << QStringLiteral("в строке 2 есть нулевой байт");
-        QTest::newRow("incomplete record file") << QStringLiteral("a.vkt") << good.left(good.indexOf("\r\n") + 2) << out
-                                                << QStringLiteral("файл «a.vkt» неполный: он обрывается перед строкой 2");
+        QTest::newRow("incomplete record file")
+            << QStringLiteral("a.vkt") << good.left(good.indexOf("\r\n") + 2) << out
+            << QStringLiteral("файл «a.vkt» неполный: он обрывается перед строкой 2");
         QTest::newRow("PDF folder missing") << QStringLiteral("a.vkt") << good << QStringLiteral("no/out.pdf")
                                             << QStringLiteral("не удалось записать PDF «no/out.pdf»: папка");
     }

@@ -142,7 +142,11 @@ private Q_SLOTS:
         lines[20] = "2";
         // A child's birth line comes before its name line.
         lines[21] = "1";
-        lines << kAnna << "2" << kIvanov << "1" << "a" << "b" << "c" << "d";
+        lines << kAnna << "2" << kIvanov << "1"
+              << "a"
+              << "b"
+              << "c"
+              << "d";
         const QByteArray file = Join(lines);
 
         QCOMPARE(EncodeRecord(r), file);
@@ -157,9 +161,7 @@ private Q_SLOTS:
         QTest::addColumn<ApplicantRecord>("expected");
 
         auto row = [](const char *name, QList<QByteArray> lines, ApplicantRecord expected,
-                      const QByteArray &end = "\r\n") {
-            QTest::newRow(name) << Join(lines, end) << expected;
-        };
+                      const QByteArray &end = "\r\n") { QTest::newRow(name) << Join(lines, end) << expected; };
         const QList<QByteArray> initial = InitialLines();
         QList<QByteArray> lines;
         ApplicantRecord r;
@@ -200,8 +202,12 @@ private Q_SLOTS:
         row("integers beyond an int are clamped", lines, r);
 
         lines = initial, lines[20] = "-5", lines[21] = "1";
-        lines << "a" << "b" << "c" << "d";
-        r = Initial(), r.workPlaces = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}};
+        lines << "a"
+              << "b"
+              << "c"
+              << "d";
+        r = Initial(),
+        r.workPlaces = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}};
         row("a negative count is an empty list", lines, r);
 
         lines = initial, lines[20] = "x1", lines[21] = "0";
@@ -214,7 +220,8 @@ private Q_SLOTS:
         row("one child, birth line first", lines, r);
 
         lines = initial;
-        lines << "more" << "lines";
+        lines << "more"
+              << "lines";
         row("lines after the layout are ignored", lines, Initial());
 
         lines = initial, lines[0] = QByteArray(kMaxRecordLineBytes, 'A');
@@ -373,7 +380,8 @@ private Q_SLOTS:
             for (int k = random.bounded(5); k > 0; --k)
                 r.children.push_back({RandomText(random), RandomText(random)});
             for (int k = random.bounded(5); k > 0; --k)
-                r.workPlaces.push_back({RandomText(random), RandomText(random), RandomText(random), RandomText(random)});
+                r.workPlaces.push_back(
+                    {RandomText(random), RandomText(random), RandomText(random), RandomText(random)});
             if (i % 10 == 0)
                 r.birthPlace = FromCp1251(everyByte);
 
@@ -426,7 +434,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("anketa.vkt"));
         QVERIFY(WriteRecordFile(path, FullRecord(9, 9)).Ok());
-        const QFileDevice::Permissions perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        const QFileDevice::Permissions perms
+            = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
         QVERIFY(QFile::setPermissions(path, perms));
 
         const Result<> result = WriteRecordFile(path, Initial());
@@ -444,8 +453,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("folder missing") << QStringLiteral("missing/a.vkt") << QStringLiteral("не существует");
         QTest::newRow("folder is a file") << QStringLiteral("plain/a.vkt") << QStringLiteral("не папка");
-        QTest::newRow("a folder at the target") << QStringLiteral("folder.vkt")
-                                                << QStringLiteral("на этом месте находится папка");
+        QTest::newRow("a folder at the target")
+            << QStringLiteral("folder.vkt") << QStringLiteral("на этом месте находится папка");
     }
 
     void failedSaveSaysWhyAndLeavesNoTrace()
