@@ -2,6 +2,8 @@
 
 #include "ApplicantRecord.h"
 #include "FileProblems.h"
+#include "FitCheck.h"
+#include "Notes.h"
 #include "PrintJobs.h"
 #include "RecordFile.h"
 
@@ -19,11 +21,13 @@ const QString kProgram = QStringLiteral("blankir");
 
 const QString kUsage = QStringLiteral("Использование: blankir [ФАЙЛ.vkt], blankir --export-pdf ВЫХОД.pdf "
                                       "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt или blankir --print ОЧЕРЕДЬ "
-                                      "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt (подробнее: blankir --help)");
+                                      "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt, blankir --check [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt "
+                                      "(подробнее: blankir --help)");
 
 const QString kHelp = QStringLiteral("Использование: blankir [ФАЙЛ.vkt]\n"
                                      "               blankir --export-pdf ВЫХОД.pdf [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
                                      "               blankir --print ОЧЕРЕДЬ [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
+                                     "               blankir --check [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
                                      "\n"
                                      "Бланкир: анкета на заграничный паспорт и печать её бланков.\n"
                                      "\n"
@@ -33,10 +37,18 @@ const QString kHelp = QStringLiteral("Использование: blankir [ФА�
                                      "                           печати; при ошибке файл PDF не создаётся\n"
                                      "  --print ОЧЕРЕДЬ          без окна и вопросов отправить оба задания\n"
                                      "                           печати в очередь CUPS с этим именем\n"
+                                     "  --check                  без окна проверить, всё ли поместится на\n"
+                                     "                           бланки: по строке на каждую потерю, затем\n"
+                                     "                           замечания к анкете\n"
                                      "  --date ГГГГ-ММ-ДД        дата на бланках (полдень этого дня);\n"
                                      "                           без неё берётся текущее время\n"
                                      "  -h, --help               показать эту справку\n"
-                                     "  -v, --version            показать версию программы\n");
+                                     "  -v, --version            показать версию программы\n"
+                                     "\n"
+                                     "Код выхода: 0 готово, 1 работа не удалась, 2 ошибка в командной строке,\n"
+                                     "3 (--check) часть анкеты не поместится на бланки. Для --export-pdf и\n"
+                                     "--print то, что не поместится, выводится предупреждениями, а работа\n"
+                                     "всё равно делается.\n");
 
 CommandLine Refuse(const QString &mistake)
 {
@@ -98,8 +110,9 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     const QCommandLineOption exportPdf(QStringLiteral("export-pdf"), {}, QStringLiteral("OUT.pdf"));
     const QCommandLineOption print(QStringLiteral("print"), {}, QStringLiteral("QUEUE"));
     const QCommandLineOption date(QStringLiteral("date"), {}, QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption check(QStringLiteral("check"), {});
     QCommandLineParser parser;
-    parser.addOptions({help, showVersion, exportPdf, print, date});
+    parser.addOptions({help, showVersion, exportPdf, print, date, check});
 
     if (!parser.parse(arguments))
         return Refuse(ParseMistake(parser));
@@ -118,9 +131,12 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
 
     if (parser.isSet(exportPdf) && parser.isSet(print))
         return Refuse(QStringLiteral("параметры «--export-pdf» и «--print» не сочетаются: выберите один"));
+    if (parser.isSet(check) && (parser.isSet(exportPdf) || parser.isSet(print)))
+        return Refuse(QStringLiteral("параметр «--check» не сочетается с «--export-pdf» и «--print»: выберите один"));
     if (parser.isSet(date)) {
-        if (!parser.isSet(exportPdf) && !parser.isSet(print))
-            return Refuse(QStringLiteral("параметр «--date» действует только вместе с «--export-pdf» или «--print»"));
+        if (!parser.isSet(exportPdf) && !parser.isSet(print) && !parser.isSet(check))
+            return Refuse(
+                QStringLiteral("параметр «--date» действует только вместе с «--export-pdf», «--print» или «--check»"));
         const QString value = parser.value(date);
         command.date = QDate::fromString(value, Qt::ISODate);
         if (!command.date.isValid() || value.size() != 10)
@@ -137,6 +153,11 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
         // Writing the PDF over the record file would lose the record.
         if (SameFile(command.pdfPath, command.recordPath))
             return Refuse(QStringLiteral("файл PDF не может быть тем же файлом, что и анкета"));
+    }
+    if (parser.isSet(check)) {
+        command.action = CommandLine::Action::Check;
+        if (command.recordPath.isEmpty())
+            return Refuse(QStringLiteral("не указан файл анкеты для «--check»"));
     }
     if (parser.isSet(print)) {
         command.action = CommandLine::Action::Print;
@@ -218,10 +239,44 @@ Clock ClockFor(const CommandLine &command)
     return [noon] { return noon; };
 }
 
+QDate PrintDateOf(const Clock &clock)
+{
+    return QDateTime::fromSecsSinceEpoch(clock()).date();
+}
+
+// What the export and printing warn about before they do their work: the
+// same losses as the check. A record that does not load is left for the work
+// itself to report.
+void WarnAboutPaper(const CommandLine &command)
+{
+    ApplicantRecord record;
+    if (!LoadUnattended(command, record).isEmpty())
+        return;
+    for (const FitFinding &finding : CheckFit(record, ClockFor(command)))
+        WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + finding.Text() + u'\n');
+}
+
 } // namespace
+
+int RunCheck(const CommandLine &command)
+{
+    ApplicantRecord record;
+    if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
+        return Fail(problem);
+    const Clock clock = ClockFor(command);
+    const std::vector<FitFinding> findings = CheckFit(record, clock);
+    QString out;
+    for (const FitFinding &finding : findings)
+        out += finding.Text() + u'\n';
+    for (const Note &note : CheckRecord(record, PrintDateOf(clock)))
+        out += QStringLiteral("замечание: ") + note.where.Describe() + QStringLiteral(": ") + note.text + u'\n';
+    WriteStdout(out);
+    return findings.empty() ? 0 : kExitWillNotFit;
+}
 
 int RunExport(const CommandLine &command)
 {
+    WarnAboutPaper(command);
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return Fail(problem);
@@ -236,6 +291,7 @@ int RunExport(const CommandLine &command)
 
 int RunPrint(const CommandLine &command)
 {
+    WarnAboutPaper(command);
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return Fail(problem);

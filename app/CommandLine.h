@@ -8,11 +8,13 @@
 //   blankir [FILE.vkt]
 //   blankir --export-pdf OUT.pdf [--date YYYY-MM-DD] FILE.vkt
 //   blankir --print QUEUE [--date YYYY-MM-DD] FILE.vkt
+//   blankir --check [--date YYYY-MM-DD] FILE.vkt
 struct CommandLine {
     enum class Action {
         RunWindow, // the main window, loading recordPath first when there is one
         ExportPdf, // recordPath to pdfPath, without any window
         Print,     // recordPath's two jobs to the CUPS queue `queue`, without any window or dialog
+        Check,     // what of recordPath will not fit on paper, and the notes on it, to standard output
         Show,      // help or version: `text` for standard output, exit 0
         Refuse     // a mistake: `text` (the mistake, then the usage line) for standard error
     };
@@ -24,9 +26,11 @@ struct CommandLine {
     QString text;
 };
 
-// Exit codes: 0 done, 1 the work failed, 2 the command line was wrong.
+// Exit codes: 0 done, 1 the work failed, 2 the command line was wrong, 3 the
+// check found something that will be lost on paper.
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitWillNotFit = 3;
 
 QStringList ArgumentsOf(int argc, char *argv[]);
 // Needs no application object: help, version and mistakes must not need a display.
@@ -46,3 +50,7 @@ int RunExport(const CommandLine &command);
 // Loads the record file and sends both jobs to the queue; exit code 0 only when
 // the spooler accepted both. Needs a QGuiApplication.
 int RunPrint(const CommandLine &command);
+// Loads the record file and prints what will not fit on paper, one a line,
+// then the notes, each marked «замечание». Exit code 3 when something will not
+// fit (notes never change it), 0 when everything fits. Needs a QGuiApplication.
+int RunCheck(const CommandLine &command);

@@ -19,10 +19,15 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Show: WriteStdout(command.text); return 0;
     case CommandLine::Action::Refuse: WriteStderr(command.text); return kExitUsage;
     case CommandLine::Action::ExportPdf:
-    case CommandLine::Action::Print: {
+    case CommandLine::Action::Print:
+    case CommandLine::Action::Check: {
         PrepareHeadless();
         QGuiApplication app(argc, argv);
-        return command.action == CommandLine::Action::Print ? RunPrint(command) : RunExport(command);
+        switch (command.action) {
+        case CommandLine::Action::Print: return RunPrint(command);
+        case CommandLine::Action::Check: return RunCheck(command);
+        default: return RunExport(command);
+        }
     }
     case CommandLine::Action::RunWindow: break;
     }

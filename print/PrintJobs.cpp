@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -151,4 +152,14 @@ Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clo
         return Failure{QStringLiteral("ошибка записи"), reason};
     }
     return {};
+}
+
+PrintablePage DefaultPrintablePage(PrintJobKind job)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const bool noPrinter = QPrinterInfo::defaultPrinter().isNull();
+    if (noPrinter)
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    SetUpPage(printer, job, noPrinter ? Paper::A4WithoutMargins : Paper::Chosen);
+    return {QSize(printer.width(), printer.height()), printer.resolution()};
 }

@@ -4,6 +4,7 @@
 #include "SheetJobs.h"
 #include "SheetTime.h"
 
+#include <QSize>
 #include <QString>
 #include <memory>
 
@@ -45,3 +46,12 @@ Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &
 // landscape pages. The file is written whole or not at all; a failure caused
 // by the file carries the system's words in its detail.
 Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock);
+
+// The page a job of `job`'s kind gets on the default printer, set up as for
+// printing: its printable area in device pixels and the device's resolution.
+// With no printer at all, an A4 page without margins, as the PDF export has.
+struct PrintablePage {
+    QSize pixels;
+    int dpi = 0;
+};
+PrintablePage DefaultPrintablePage(PrintJobKind job);

@@ -1,6 +1,5 @@
 #include "PainterDevice.h"
 
-#include <QFont>
 #include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPen>
@@ -8,22 +7,19 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QFont ArialFont(int weight, int pixelSize)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleStrategy(QFont::PreferOutline);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
-    font.setPixelSize(std::max(1, pixelSize));
-    return font;
-}
-
-} // namespace
-
 PainterDevice::PainterDevice(QPagedPaintDevice *device, Mode mode) : device_(device), mode_(mode)
 {
+}
+
+PainterDevice::PainterDevice(PageCanvas *canvas) : canvas_(canvas)
+{
+}
+
+QPainter *PainterDevice::Painter()
+{
+    if (canvas_)
+        return canvasPainter_;
+    return painter_.isActive() ? &painter_ : nullptr;
 }
 
 PainterDevice::~PainterDevice()
@@ -34,17 +30,19 @@ PainterDevice::~PainterDevice()
 
 int PainterDevice::PrintableWidth() const
 {
-    return device_->width();
+    return canvas_ ? canvas_->PrintableSize().width() : device_->width();
 }
 
 int PainterDevice::PrintableHeight() const
 {
-    return device_->height();
+    return canvas_ ? canvas_->PrintableSize().height() : device_->height();
 }
 
 Result<> PainterDevice::StartDoc(const QString &)
 {
     origin_ = {};
+    if (canvas_)
+        return {};
     if (painter_.isActive()) {
         // A further job in the same file starts on a fresh page.
         needNewPage_ = true;
@@ -62,6 +60,11 @@ Result<> PainterDevice::StartDoc(const QString &)
 
 void PainterDevice::StartPage()
 {
+    if (canvas_) {
+        canvasPainter_ = canvas_->BeginPage(canvasPage_);
+        pageOpen_ = true;
+        return;
+    }
     // QPainter opens the first page itself; every later page is asked for.
     if (needNewPage_ && painter_.isActive() && !device_->newPage() && !failure_)
         failure_ = Failure{QStringLiteral("не удалось начать новую страницу"), {}};
@@ -71,12 +74,18 @@ void PainterDevice::StartPage()
 
 void PainterDevice::EndPage()
 {
+    if (canvas_ && pageOpen_) {
+        canvasPainter_ = nullptr;
+        canvas_->EndPage(canvasPage_++);
+    }
     pageOpen_ = false;
     needNewPage_ = true;
 }
 
 Result<> PainterDevice::EndDoc()
 {
+    if (canvas_)
+        return {};
     if (mode_ == Mode::OneJob)
         return Finish();
     if (!painter_.isActive())
@@ -88,6 +97,8 @@ Result<> PainterDevice::EndDoc()
 
 Result<> PainterDevice::Finish()
 {
+    if (canvas_)
+        return {};
     if (!painter_.isActive())
         return Failure{QStringLiteral("принтер не принял задание"), {}};
     const bool ended = painter_.end();
@@ -108,56 +119,15 @@ PenSpec PainterDevice::SelectPen(const PenSpec &pen)
     return std::exchange(pen_, pen);
 }
 
-// The sheets ask for a font by the height of its character cell (ascent +
-// descent), as printers have always been given it; Qt sizes a font by its em.
-// The em is scaled so the cell comes out at the height asked for.
-const PainterDevice::SizedFont &PainterDevice::CurrentFont()
-{
-    const quint64 key
-        = (static_cast<quint64>(static_cast<quint32>(font_.cellHeight)) << 32) | static_cast<quint32>(font_.weight);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end())
-        return *it;
-
-    // One face per weight is looked up through the font database; every size
-    // is then a resized copy of it, which is far cheaper than a new lookup.
-    auto face = faces_.find(font_.weight);
-    if (face == faces_.end()) {
-        constexpr int probeSize = 1000;
-        Face loaded{QRawFont::fromFont(ArialFont(font_.weight, probeSize)), 1.0, 0.8};
-        const double cell = loaded.font.ascent() + loaded.font.descent();
-        if (cell > 0) {
-            loaded.cellPerPixel = cell / probeSize;
-            loaded.ascentShare = loaded.font.ascent() / cell;
-        }
-        face = faces_.insert(font_.weight, loaded);
-    }
-    const int cell = std::max(1, font_.cellHeight);
-    SizedFont sized{face->font, cell * face->ascentShare};
-    sized.font.setPixelSize(std::max(1.0, std::round(cell / face->cellPerPixel)));
-    return *fonts_.insert(key, sized);
-}
-
-void PainterDevice::Layout(const SizedFont &font, const QString &text, QList<quint32> *glyphs,
-                           QList<int> *advances) const
-{
-    // Laid out glyph by glyph, unkerned and unshaped, as printer text always
-    // was; it is also far cheaper than shaping every label.
-    *glyphs = font.font.glyphIndexesForString(text);
-    const QList<QPointF> design = font.font.advancesForGlyphIndexes(*glyphs, QRawFont::UseDesignMetrics);
-    advances->resize(design.size());
-    for (qsizetype i = 0; i < design.size(); ++i)
-        (*advances)[i] = static_cast<int>(std::lround(design[i].x()));
-}
-
 void PainterDevice::TextOut(int x, int y, const QString &text)
 {
-    if (!painter_.isActive() || text.isEmpty())
+    QPainter *painter = Painter();
+    if (!painter || text.isEmpty())
         return;
-    const SizedFont &sized = CurrentFont();
+    const SheetFonts::SizedFont &sized = fonts_.Font(font_);
     QList<quint32> glyphs;
     QList<int> advances;
-    Layout(sized, text, &glyphs, &advances);
+    SheetFonts::Layout(sized, text, &glyphs, &advances);
     QList<QPointF> positions(glyphs.size());
     int pen = 0;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
@@ -166,24 +136,18 @@ void PainterDevice::TextOut(int x, int y, const QString &text)
     }
     const QPointF topLeft = origin_ + QPointF(x, y);
     // Text stands on an opaque white cell, so it hides what was drawn under it.
-    painter_.fillRect(QRectF(topLeft, QSizeF(pen, std::max(1, font_.cellHeight))), Qt::white);
+    painter->fillRect(QRectF(topLeft, QSizeF(pen, std::max(1, font_.cellHeight))), Qt::white);
     QGlyphRun run;
     run.setRawFont(sized.font);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
-    painter_.setPen(QPen(Qt::black));
-    painter_.drawGlyphRun(topLeft, run);
+    painter->setPen(QPen(Qt::black));
+    painter->drawGlyphRun(topLeft, run);
 }
 
 int PainterDevice::MeasureText(const QString &text)
 {
-    QList<quint32> glyphs;
-    QList<int> advances;
-    Layout(CurrentFont(), MeasuredText(text), &glyphs, &advances);
-    int width = 0;
-    for (int advance : advances)
-        width += advance;
-    return width;
+    return fonts_.Width(font_, MeasuredText(text));
 }
 
 void PainterDevice::MoveTo(int x, int y)
@@ -194,9 +158,9 @@ void PainterDevice::MoveTo(int x, int y)
 void PainterDevice::LineTo(int x, int y)
 {
     const QPointF to = origin_ + QPointF(x, y);
-    if (painter_.isActive()) {
-        painter_.setPen(QPen(Qt::black, pen_.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter_.drawLine(current_, to);
+    if (QPainter *painter = Painter()) {
+        painter->setPen(QPen(Qt::black, pen_.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->drawLine(current_, to);
     }
     current_ = to;
 }

@@ -1,15 +1,29 @@
 #pragma once
 
 #include "DrawDevice.h"
+#include "TextMetrics.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QPointF>
-#include <QRawFont>
+#include <QSize>
 
 #include <optional>
 
 class QPagedPaintDevice;
+
+// Pages painted one at a time on whatever the owner provides for each (the
+// preview's images), instead of a printer's pages.
+class PageCanvas {
+public:
+    virtual ~PageCanvas() = default;
+    // The printable area in device pixels, read when a job starts.
+    virtual QSize PrintableSize() const = 0;
+    // The painter for page `index` (counted over all jobs drawn through the
+    // device), already mapping device pixels onto its surface; nullptr skips
+    // the page's drawing, though it is still laid out.
+    virtual QPainter *BeginPage(int index) = 0;
+    virtual void EndPage(int index) = 0;
+};
 
 // Draws with QPainter on a printer or a PDF writer. Device pixels are the
 // paint device's own; the printable area is its paint rectangle.
@@ -25,6 +39,8 @@ public:
     enum class Mode { OneJob, OneFile };
 
     explicit PainterDevice(QPagedPaintDevice *device, Mode mode = Mode::OneJob);
+    // Every page of every job on the canvas; nothing to finish.
+    explicit PainterDevice(PageCanvas *canvas);
     ~PainterDevice() override;
 
     // Closes the output of a OneFile device; fails if it could not be written.
@@ -45,24 +61,16 @@ public:
     void SetViewportOrigin(int x, int y) override;
 
 private:
-    struct SizedFont {
-        QRawFont font;
-        double baseline; // from the top of the cell
-    };
-    const SizedFont &CurrentFont();
-    // Glyphs of `text` and their advances, each a whole pixel as printers lay text out.
-    void Layout(const SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances) const;
+    // The painter of the page being drawn, or nullptr when nothing is painted.
+    QPainter *Painter();
 
-    QPagedPaintDevice *device_;
-    Mode mode_;
+    QPagedPaintDevice *device_ = nullptr;
+    PageCanvas *canvas_ = nullptr;
+    Mode mode_ = Mode::OneJob;
     QPainter painter_;
-    QHash<quint64, SizedFont> fonts_;
-    struct Face {
-        QRawFont font;
-        double cellPerPixel; // cell height per pixel of em size
-        double ascentShare;  // of the cell
-    };
-    QHash<int, Face> faces_; // by weight
+    QPainter *canvasPainter_ = nullptr;
+    int canvasPage_ = 0;
+    SheetFonts fonts_;
     FontSpec font_;
     PenSpec pen_;
     QPointF current_;

@@ -1,4 +1,5 @@
 // The blankir executable as a user runs it: exit codes, what it prints, what it leaves on disk.
+#include "FitFixtures.h"
 #include "RecordFile.h"
 #include "RecordFixtures.h"
 #include "TestSupport.h"
@@ -7,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_DECLARE_METATYPE(ApplicantRecord)
 
 namespace {
 
@@ -66,6 +69,8 @@ private Q_SLOTS:
         QVERIFY(help.out.startsWith(QStringLiteral("Использование: blankir [ФАЙЛ.vkt]\n")));
         QVERIFY(help.out.contains(QStringLiteral("--export-pdf ВЫХОД.pdf")));
         QVERIFY(help.out.contains(QStringLiteral("--date ГГГГ-ММ-ДД")));
+        QVERIFY(help.out.contains(QStringLiteral("--check [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt")));
+        QVERIFY(help.out.contains(QStringLiteral("3 (--check) часть анкеты не поместится")));
         QCOMPARE(help.err, QString());
     }
 
@@ -92,8 +97,13 @@ private Q_SLOTS:
         QTest::newRow("export and print at once")
             << QStringList{pdf, out, QStringLiteral("--print"), QStringLiteral("q"), vkt}
             << QStringLiteral("не сочетаются");
-        QTest::newRow("date without export") << QStringList{date, QStringLiteral("2024-03-05"), vkt}
-                                             << QStringLiteral("только вместе с «--export-pdf» или «--print»");
+        QTest::newRow("date without export")
+            << QStringList{date, QStringLiteral("2024-03-05"), vkt}
+            << QStringLiteral("только вместе с «--export-pdf», «--print» или «--check»");
+        QTest::newRow("check with export")
+            << QStringList{QStringLiteral("--check"), pdf, out, vkt} << QStringLiteral("«--check» не сочетается");
+        QTest::newRow("check without record")
+            << QStringList{QStringLiteral("--check")} << QStringLiteral("не указан файл анкеты для «--check»");
         QTest::newRow("no such day") << QStringList{pdf, out, date, QStringLiteral("2024-02-30"), vkt}
                                      << QStringLiteral("неверная дата «2024-02-30»");
         QTest::newRow("date not in ISO form") << QStringList{pdf, out, date, QStringLiteral("05.03.2024"), vkt}
@@ -180,6 +190,60 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(dir.filePath(QStringLiteral("out.pdf"))), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("a.vkt"), QStringLiteral("out.pdf")}));
+    }
+
+    void checkNamesWhatWillNotFit_data()
+    {
+        QTest::addColumn<ApplicantRecord>("record");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("what");
+        for (const LossCase &c : LossCases())
+            QTest::newRow(c.name) << c.record << c.sheet + QStringLiteral(": ") + c.where << c.what;
+        QTest::newRow("full record") << FullRecord() << QString() << QString();
+    }
+
+    void checkNamesWhatWillNotFit()
+    {
+        QFETCH(ApplicantRecord, record);
+        QFETCH(QString, start);
+        QFETCH(QString, what);
+        // A note as well, which never changes the exit code.
+        record.birthDate = QStringLiteral("31.02.1975");
+        QTemporaryDir dir;
+        const QString vkt = dir.filePath(QStringLiteral("a.vkt"));
+        QVERIFY(WriteRecordFile(vkt, record).Ok());
+        const QString date = QStringLiteral("2024-03-05");
+
+        const Run check = Blankir({QStringLiteral("--check"), QStringLiteral("--date"), date, vkt});
+        QCOMPARE(check.exitCode, start.isEmpty() ? 0 : 3);
+        QCOMPARE(check.err, QString());
+        QStringList lines = check.out.split(u'\n');
+        QCOMPARE(lines.takeLast(), QString());
+        const qsizetype firstNote
+            = std::find_if(lines.begin(), lines.end(),
+                           [](const QString &l) { return l.startsWith(QStringLiteral("замечание: ")); })
+            - lines.begin();
+        QVERIFY2(firstNote < lines.size(), qPrintable(check.out));
+        QVERIFY2(lines.at(firstNote).contains(QStringLiteral("дата рождения")), qPrintable(check.out));
+        // The paper's losses first, then the notes, each marked.
+        for (qsizetype i = firstNote; i < lines.size(); ++i)
+            QVERIFY2(lines[i].startsWith(QStringLiteral("замечание: ")), qPrintable(check.out));
+        const QStringList losses = lines.first(firstNote);
+        QCOMPARE(losses.isEmpty(), start.isEmpty());
+        if (!start.isEmpty())
+            QVERIFY2(std::any_of(losses.begin(), losses.end(),
+                                 [&](const QString &l) { return l.startsWith(start) && l.endsWith(what); }),
+                     qPrintable(check.out));
+
+        // The export warns about the same losses, and still writes the PDF.
+        const QString pdf = dir.filePath(QStringLiteral("a.pdf"));
+        const Run exported = Blankir({QStringLiteral("--export-pdf"), pdf, QStringLiteral("--date"), date, vkt});
+        QCOMPARE(exported.exitCode, 0);
+        QVERIFY(ReadAll(pdf).startsWith("%PDF-"));
+        QStringList warnings;
+        for (const QString &l : losses)
+            warnings << QStringLiteral("blankir: предупреждение: ") + l + u'\n';
+        QCOMPARE(exported.err, warnings.join(QString()));
     }
 };
 

@@ -1,0 +1,112 @@
+// The paper fit check: records that lose one thing each, and full ones that lose nothing.
+#include "FitCheck.h"
+#include "FitFixtures.h"
+#include "TestSupport.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(LossCase)
+
+namespace {
+
+SheetTime Noon()
+{
+    return QDateTime(QDate(2024, 3, 5), QTime(12, 0)).toSecsSinceEpoch();
+}
+
+QString Lines(const std::vector<FitFinding> &findings)
+{
+    QStringList lines;
+    for (const FitFinding &f : findings)
+        lines << f.Text();
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+class TestFitCheck : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void eachLossIsFoundAndNamed_data()
+    {
+        QTest::addColumn<LossCase>("loss");
+        for (const LossCase &c : LossCases())
+            QTest::newRow(c.name) << c;
+    }
+
+    void eachLossIsFoundAndNamed()
+    {
+        QFETCH(LossCase, loss);
+        const std::vector<FitFinding> findings = CheckFit(loss.record, Noon);
+        const QString lines = Lines(findings);
+        const QString start = loss.sheet + QStringLiteral(": ") + loss.where;
+        const auto expected = std::find_if(findings.begin(), findings.end(), [&](const FitFinding &f) {
+            return f.Text().startsWith(start) && f.Text().endsWith(loss.what);
+        });
+        QVERIFY2(expected != findings.end(), qPrintable(lines));
+        for (const FitFinding &f : findings) {
+            QVERIFY2(std::find(loss.sheets.begin(), loss.sheets.end(), f.sheet) != loss.sheets.end(),
+                     qPrintable(lines));
+            QVERIFY2(f.source.has_value(), qPrintable(lines));
+            QVERIFY(!f.excerpt.isEmpty() && f.excerpt.size() <= 40);
+            // The place shown for it lies where the sheet puts that text.
+            const QSizeF sheet = SheetSizes(loss.record).at(f.page);
+            QVERIFY(!f.area.isEmpty());
+            QVERIFY(f.area.left() >= 0 && f.area.left() < sheet.width());
+        }
+        if (loss.what == kOffSheet)
+            QVERIFY(expected->area.bottom() > SheetSizes(loss.record).at(expected->page).height());
+        if (loss.what == kCutAtEdge)
+            QVERIFY(expected->area.right() > SheetSizes(loss.record).at(expected->page).width());
+        // One finding per field or entry and sheet, however many lines it lost.
+        for (size_t i = 0; i < findings.size(); ++i)
+            for (size_t k = i + 1; k < findings.size(); ++k)
+                QVERIFY2(findings[i].page != findings[k].page || !(findings[i].source == findings[k].source),
+                         qPrintable(lines));
+    }
+
+    void fullRecordsLoseNothing_data()
+    {
+        QTest::addColumn<ApplicantRecord>("record");
+        QTest::newRow("fresh") << FreshRecord();
+        QTest::newRow("full") << FullRecord();
+        QTest::newRow("full, 20 work places") << FullRecord(3, 20);
+        ApplicantRecord fourteen = FullRecord(0, 1);
+        for (int i = 0; i < 14; ++i)
+            fourteen.children.push_back({QStringLiteral("Дочь %1").arg(i + 1), QStringLiteral("2010")});
+        QTest::newRow("14 children") << fourteen;
+    }
+
+    void fullRecordsLoseNothing()
+    {
+        QFETCH(ApplicantRecord, record);
+        QCOMPARE(Lines(CheckFit(record, Noon)), QString());
+    }
+
+    void thousandsOfEntriesAreAllAccountedFor()
+    {
+        const int count = 2000;
+        const std::vector<FitFinding> findings = CheckFit(FullRecord(count, count), Noon);
+        std::vector<int> children(count), places(count);
+        for (const FitFinding &f : findings) {
+            QVERIFY(f.source.has_value());
+            if (f.page == 1 && f.source->list == FieldRef::List::Child)
+                ++children.at(f.source->entry);
+            if (f.page == 2 && f.source->list == FieldRef::List::WorkPlace)
+                ++places.at(f.source->entry);
+        }
+        // The table holds fourteen children and twenty places; every child after
+        // them and every place that lands below the sheet is named, once. (Some
+        // places between land in blank space on the sheet and stay readable.)
+        for (int e = 0; e < count; ++e) {
+            QCOMPARE(children[e], e < 14 ? 0 : 1);
+            if (e < 20)
+                QCOMPARE(places[e], 0);
+            if (e >= 49)
+                QCOMPARE(places[e], 1);
+        }
+    }
+};
+
+QTEST_MAIN(TestFitCheck)
+#include "tst_fitcheck.moc"
