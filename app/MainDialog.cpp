@@ -4,7 +4,9 @@
 #include "ControlIds.h"
 #include "DialogTemplate.h"
 #include "FieldPages.h"
+#include "FitCheck.h"
 #include "ListPages.h"
+#include "PreviewWindow.h"
 #include "PrintJobs.h"
 #include "RecordFile.h"
 #include "Templates.h"
@@ -85,6 +87,7 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     connect(FindControl<QPushButton>(this, MainId::Load), &QPushButton::clicked, this, &MainDialog::OnLoad);
     connect(FindControl<QPushButton>(this, MainId::Save), &QPushButton::clicked, this, &MainDialog::OnSave);
     connect(FindControl<QPushButton>(this, MainId::Exit), &QPushButton::clicked, this, &MainDialog::reject);
+    connect(FindControl<QPushButton>(this, MainId::Preview), &QPushButton::clicked, this, &MainDialog::OnPreview);
 
     // The tabs take no keyboard focus (as in the template); these keys change
     // the tab from anywhere in the window, as in other tabbed programs.
@@ -184,8 +187,53 @@ void MainDialog::LoadChosenFile(const QString &path)
                            QStringLiteral("Не удалось загрузить «%1»: %2.").arg(path, loaded.Error().Text()));
 }
 
+bool MainDialog::ConfirmPaperFit()
+{
+    if (fitSeen_)
+        return true;
+    CommitCurrentPage();
+    CreateSelectedPage();
+    const std::vector<FitFinding> losses = CheckFit(record_, SystemClockNow);
+    if (losses.empty())
+        return true;
+    QStringList lines;
+    for (const FitFinding &loss : losses)
+        lines << loss.Text();
+    switch (dialogs_.AskPrintDespiteLoss(lines)) {
+    case LossAnswer::PrintAnyway: return true;
+    case LossAnswer::Preview: OnPreview(); return false;
+    case LossAnswer::Cancel: return false;
+    }
+    return false;
+}
+
+PreviewWindow *MainDialog::Preview() const
+{
+    return preview_;
+}
+
+void MainDialog::OnPreview()
+{
+    CommitCurrentPage();
+    CreateSelectedPage();
+    delete preview_;
+    preview_ = new PreviewWindow(
+        record_, dialogs_, SystemClockNow,
+        [this] {
+            fitSeen_ = true;
+            OnPrint();
+            fitSeen_ = false;
+        },
+        this);
+    preview_->setAttribute(Qt::WA_DeleteOnClose);
+    // Window-modal: the record cannot change under the pages shown.
+    preview_->open();
+}
+
 void MainDialog::OnPrint()
 {
+    if (!ConfirmPaperFit())
+        return;
     CommitCurrentPage();
     CreateSelectedPage();
     const PrintOutcome outcome = PrintAllForms(record_, dialogs_, SystemClockNow);

@@ -2,10 +2,12 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QRect>
 
 struct ApplicantRecord;
 class Page;
+class PreviewWindow;
 class QTabBar;
 class UserDialogs;
 
@@ -28,6 +30,8 @@ public:
     void LoadChosenFile(const QString &path);
 
     Page *CurrentPage() const { return currentPage_; }
+    // The preview open over the window, if any.
+    PreviewWindow *Preview() const;
     QTabBar *Tabs() const { return tabs_; }
     // The tab's place in the row of tabs.
     static int TabIndex(Tab tab) { return int(tab); }
@@ -44,6 +48,7 @@ private Q_SLOTS:
     void OnSave();
     void OnLoad();
     void OnPrint();
+    void OnPreview();
 
 private:
     // Writes the page shown into the record and deletes it.
@@ -52,6 +57,9 @@ private:
     void CreateSelectedPage();
     void RefreshListCaptions();
     void SelectNeighbourTab(int step);
+    // Before Печать: with the page committed, tells the clerk what will not
+    // fit on paper, if anything; false when printing should not go on.
+    bool ConfirmPaperFit();
 
     ApplicantRecord &record_;
     UserDialogs &dialogs_;
@@ -59,4 +67,6 @@ private:
     QRect tabArea_; // the whole tab control: the row of tabs and the page area below
     QIcon appIcon_;
     Page *currentPage_ = nullptr;
+    QPointer<PreviewWindow> preview_;
+    bool fitSeen_ = false; // printing from the preview: the clerk has seen the findings
 };

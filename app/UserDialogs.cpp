@@ -1,10 +1,12 @@
 #include "UserDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace {
 
@@ -81,4 +83,38 @@ bool QtUserDialogs::KeepIncompleteLoad(const QString &path, int firstMissingLine
                                      .arg(firstMissingLine),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
+}
+
+LossAnswer QtUserDialogs::AskPrintDespiteLoss(const QStringList &losses)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Печать"),
+                    QStringLiteral("Часть анкеты не поместится на бланки и не будет видна на бумаге."),
+                    QMessageBox::NoButton, parent_);
+    box.setInformativeText(QStringLiteral("Сократите эти тексты или посмотрите, как выйдут бланки:"));
+    box.setDetailedText(losses.join(u'\n'));
+    QPushButton *print = box.addButton(QStringLiteral("Печатать всё равно"), QMessageBox::AcceptRole);
+    QPushButton *preview = box.addButton(QStringLiteral("Просмотр"), QMessageBox::ActionRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(preview);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == print)
+        return LossAnswer::PrintAnyway;
+    if (box.clickedButton() == preview)
+        return LossAnswer::Preview;
+    return LossAnswer::Cancel;
+}
+
+std::optional<QString> QtUserDialogs::AskPdfPath(const QString &proposedName)
+{
+    QFileDialog dialog(parent_, QStringLiteral("Сохранить в PDF"), QDir(lastFolder_).filePath(proposedName),
+                       QStringLiteral("PDF (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
+    lastFolder_ = QFileInfo(path).absolutePath();
+    return path;
 }

@@ -3,9 +3,13 @@
 #include "PrintJobs.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
+
+// What the clerk chose when told that part of the record will not fit on paper.
+enum class LossAnswer { PrintAnyway, Preview, Cancel };
 
 // Every modal question the program asks goes through here, so that tests can
 // script the answers and never block on a dialog.
@@ -26,6 +30,22 @@ public:
         Q_UNUSED(firstMissingLine);
         return true;
     }
+    // Part of the record will be lost on paper (`losses`, one a line): print
+    // all the same, look at the preview first, or do nothing. Printing is what
+    // happened before anything was checked, so that is the answer of an
+    // implementation that does not ask.
+    virtual LossAnswer AskPrintDespiteLoss(const QStringList &losses)
+    {
+        Q_UNUSED(losses);
+        return LossAnswer::PrintAnyway;
+    }
+    // Where to save the PDF, proposing `proposedName` in the last folder used;
+    // nothing when the clerk cancels (or the implementation does not ask).
+    virtual std::optional<QString> AskPdfPath(const QString &proposedName)
+    {
+        Q_UNUSED(proposedName);
+        return std::nullopt;
+    }
 };
 
 // The real dialogs of Qt, modal over `parent`.
@@ -40,6 +60,8 @@ public:
     bool ConfirmExit() override;
     void ShowError(const QString &title, const QString &message) override;
     bool KeepIncompleteLoad(const QString &path, int firstMissingLine) override;
+    LossAnswer AskPrintDespiteLoss(const QStringList &losses) override;
+    std::optional<QString> AskPdfPath(const QString &proposedName) override;
 
 private:
     QWidget *parent_;

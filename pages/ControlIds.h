@@ -6,7 +6,8 @@
 // passport's series on the passport pages), so each window names its own.
 
 // Template 102. 2 is Windows' IDCANCEL: Esc presses "Выход".
-enum class MainId { Exit = 2, Load = 1002, Print = 1003, Save = 1004, Tabs = 1005 };
+// Preview is the program's own addition, in the free space right of "Выход".
+enum class MainId { Exit = 2, Load = 1002, Print = 1003, Save = 1004, Tabs = 1005, Preview = 1006 };
 
 // Template 129.
 enum class PersonalId {

@@ -13,6 +13,7 @@ constexpr ControlTemplate kMainControls[] = {
     {MainId::Save, K::PushButton, u"Сохранить", {51, 229, 50, 14}},
     {MainId::Load, K::PushButton, u"Загрузить", {113, 229, 50, 14}},
     {MainId::Exit, K::PushButton, u"Выход", {257, 229, 50, 14}},
+    {MainId::Preview, K::PushButton, u"Просмотр…", {310, 229, 43, 14}},
 };
 
 // The page frame: over the tab control's display area, below the tabs.

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ApplicantRecord.h"
+#include "FitCheck.h"
+#include "Notes.h"
+#include "PrintJobs.h"
+#include "SheetTime.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QScrollArea;
+class UserDialogs;
+class PreviewPage;
+
+// The sheets as they will come out: every page of both jobs drawn by the code
+// that prints, on the default printer's printable area, beside the list of
+// what will not fit and the notes on the record. Pages are drawn one at a
+// time, off the window's thread, as they are shown; so is the check.
+class PreviewWindow : public QDialog {
+    Q_OBJECT
+public:
+    enum class Zoom { FitPage, FitWidth, Actual };
+
+    // `print` runs the window's print flow for the record shown.
+    PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs, const Clock &clock, std::function<void()> print,
+                  QWidget *parent = nullptr);
+    ~PreviewWindow() override;
+
+    int PageCount() const { return int(pages_.size()); }
+    int CurrentPage() const { return current_; }
+    // The page's printable area in device pixels: wider than tall for the request.
+    QSize PagePixels(int page) const { return pages_.at(page).pixels; }
+    void ShowPage(int page);
+    void SetZoom(Zoom zoom);
+
+    // The losses, then the notes; empty until the check has run.
+    const std::vector<FitFinding> &Losses() const { return losses_; }
+    const std::vector<Note> &Notes() const { return notes_; }
+    bool Checked() const { return checked_; }
+    QListWidget *FindingsList() const { return findings_; }
+    // The place of the finding picked in the list, in logical units of the page shown; empty when none.
+    QRectF Highlight() const { return highlight_; }
+    // The page shown as it is drawn now; null until its drawing has arrived.
+    QImage PageImage() const;
+
+private Q_SLOTS:
+    void OnSavePdf();
+    void OnFindingClicked(QListWidgetItem *item);
+
+private:
+    struct PageInfo {
+        PrintJobKind job;
+        int indexInJob;
+        QSize pixels;
+        int dpi;
+    };
+    void Relayout();
+    void RequestDrawing();
+    void ShowFindings();
+
+    ApplicantRecord record_;
+    UserDialogs &dialogs_;
+    Clock clock_;
+    SheetTime printTime_;
+    std::function<void()> print_;
+    std::vector<PageInfo> pages_;
+    int current_ = 0;
+    Zoom zoom_ = Zoom::FitPage;
+    std::vector<FitFinding> losses_;
+    std::vector<Note> notes_;
+    bool checked_ = false;
+    QRectF highlight_;
+    int drawingFor_ = -1; // the page and size last asked for
+    QSize drawingSize_;
+    std::shared_ptr<bool> alive_;
+
+    PreviewPage *view_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
+    QListWidget *findings_ = nullptr;
+    QLabel *pageLabel_ = nullptr;
+    QPushButton *previous_ = nullptr;
+    QPushButton *next_ = nullptr;
+    QComboBox *zoomBox_ = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
