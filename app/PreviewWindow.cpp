@@ -137,6 +137,8 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     findings_ = new QListWidget;
     findings_->setObjectName(QStringLiteral("findings"));
     findings_->setWordWrap(true);
+    findings_->setMinimumWidth(200);
+    findings_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     previous_ = new QPushButton(QStringLiteral("◀ Назад"));
     previous_->setObjectName(QStringLiteral("previous"));
@@ -166,6 +168,9 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     split->addWidget(findings_);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
+    // The pages get most of the room, whatever the findings' lines ask for.
+    split->setChildrenCollapsible(false);
+    split->setSizes({700, 300});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(split, 1);

@@ -1,5 +1,5 @@
-// Development aid: draws the window's five tabs, the two item dialogs and
-// the exit question, filled with a sample applicant, into PNG files for docs/.
+// Development aid: draws the window's five tabs, the two item dialogs, the
+// exit question and the preview with a finding picked, filled with a sample applicant, into PNG files for docs/.
 //
 //   Xvfb :99 & DISPLAY=:99 build/app/blankir-screenshots docs
 //
@@ -9,6 +9,7 @@
 #include "ItemDialogs.h"
 #include "MainDialog.h"
 #include "Page.h"
+#include "PreviewWindow.h"
 #include "RecordFile.h"
 #include "SampleRecord.h"
 #include "StartWindow.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QListWidget>
 #include <QPrinter>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -102,6 +105,32 @@ int main(int argc, char *argv[])
     placeDialog.show();
     ok = Save(&placeDialog, out.filePath(QStringLiteral("dialog-work-place.png"))) && ok;
     placeDialog.hide();
+
+    // The preview of a record whose first child's name is too long for its
+    // column, with that finding picked in the list.
+    ApplicantRecord lossy = filled;
+    lossy.children.front().fullName += QStringLiteral(" (Константинопольская-Воскресенская)");
+    PreviewWindow preview(lossy, dialogs, SystemClockNow, {});
+    preview.resize(1100, 800);
+    preview.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!preview.Checked() && waited.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    preview.SetZoom(PreviewWindow::Zoom::FitWidth);
+    QApplication::processEvents();
+    QListWidget *findings = preview.FindingsList();
+    for (int i = 0; i < findings->count(); ++i)
+        if (findings->item(i)->text().startsWith(QStringLiteral("Заявление, лист 1"))) {
+            findings->setCurrentItem(findings->item(i));
+            Q_EMIT findings->itemClicked(findings->item(i));
+            break;
+        }
+    findings->scrollToTop();
+    while (preview.PageImage().isNull() && waited.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ok = Save(&preview, out.filePath(QStringLiteral("preview.png"))) && ok;
+    preview.hide();
 
     // The exit question as the program asks it, to show Qt's buttons in Russian.
     QtUserDialogs real(&window);
