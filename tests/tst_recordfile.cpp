@@ -142,7 +142,11 @@ private Q_SLOTS:
         lines[20] = "2";
         // A child's birth line comes before its name line.
         lines[21] = "1";
-        lines << kAnna << "2" << kIvanov << "1" << "a" << "b" << "c" << "d";
+        lines << kAnna << "2" << kIvanov << "1"
+              << "a"
+              << "b"
+              << "c"
+              << "d";
         const QByteArray file = Join(lines);
 
         QCOMPARE(EncodeRecord(r), file);
@@ -157,9 +161,7 @@ private Q_SLOTS:
         QTest::addColumn<ApplicantRecord>("expected");
 
         auto row = [](const char *name, QList<QByteArray> lines, ApplicantRecord expected,
-                      const QByteArray &end = "\r\n") {
-            QTest::newRow(name) << Join(lines, end) << expected;
-        };
+                      const QByteArray &end = "\r\n") { QTest::newRow(name) << Join(lines, end) << expected; };
         const QList<QByteArray> initial = InitialLines();
         QList<QByteArray> lines;
         ApplicantRecord r;
@@ -200,8 +202,12 @@ private Q_SLOTS:
         row("integers beyond an int are clamped", lines, r);
 
         lines = initial, lines[20] = "-5", lines[21] = "1";
-        lines << "a" << "b" << "c" << "d";
-        r = Initial(), r.workPlaces = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}};
+        lines << "a"
+              << "b"
+              << "c"
+              << "d";
+        r = Initial(),
+        r.workPlaces = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}};
         row("a negative count is an empty list", lines, r);
 
         lines = initial, lines[20] = "x1", lines[21] = "0";
@@ -214,8 +220,16 @@ private Q_SLOTS:
         row("one child, birth line first", lines, r);
 
         lines = initial;
-        lines << "more" << "lines";
+        lines << "more"
+              << "lines";
         row("lines after the layout are ignored", lines, Initial());
+        // Not even looked at: reading stops at the layout's last line.
+        lines = InitialLines() << QByteArray(1, '\0');
+        row("NUL after the layout", lines, Initial());
+        lines = InitialLines() << QByteArray(kMaxRecordLineBytes + 1, 'A');
+        QTest::newRow("long line after the layout, no line end") << Join(lines).chopped(2) << Initial();
+        lines = InitialLines() << "a\rb\rc";
+        row("CR-separated text after the layout", lines, Initial());
 
         lines = initial, lines[0] = QByteArray(kMaxRecordLineBytes, 'A');
         r = Initial(), r.surname = QString(kMaxRecordLineBytes, u'A');
@@ -286,14 +300,35 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("файл пуст");
         lines[0] = QByteArray("Ив\0ан", 5);
         QTest::newRow("NUL in a text") << Join(lines) << QStringLiteral("в строке 1 есть нулевой байт");
-        lines = InitialLines() << QByteArray(1, '\0');
-        QTest::newRow("NUL after the layout") << Join(lines) << QStringLiteral("в строке 23 есть нулевой байт");
+        lines = InitialLines();
+        lines[20] = "1";
+        lines[21] = QByteArray(1, '\0');
+        QTest::newRow("NUL in a line the count brings into the layout")
+            << Join(lines) << QStringLiteral("в строке 22 есть нулевой байт");
         lines = InitialLines();
         lines[1] = QByteArray(kMaxRecordLineBytes + 1, 'A');
         QTest::newRow("line over 64 KiB") << Join(lines) << QStringLiteral("строка 2 длиннее 65536 байт");
-        lines = InitialLines() << QByteArray(kMaxRecordLineBytes + 1, 'A');
-        QTest::newRow("long line after the layout, no line end")
-            << Join(lines).chopped(2) << QStringLiteral("строка 23 длиннее");
+        lines = InitialLines();
+        lines[20] = "1";
+        lines << QByteArray(kMaxRecordLineBytes + 1, 'A');
+        QTest::newRow("long last line, no line end") << Join(lines).chopped(2) << QStringLiteral("строка 23 длиннее");
+
+        const QString crOnly = QStringLiteral("строки в нём разделены не так, как в файле анкеты");
+        QTest::newRow("lines ended by CR alone") << Join(InitialLines(), "\r") << crOnly;
+        QTest::newRow("two lines ended by CR alone") << QByteArray("a\rb\r") << crOnly;
+        QTest::newRow("CR-separated beyond the line limit") << Join(QList<QByteArray>(40000, "abc"), "\r") << crOnly;
+        QTest::newRow("UTF-8 with BOM, nothing else") << QByteArray("\xEF\xBB\xBF") << QStringLiteral("файл пуст");
+
+        // Two million empty work places: a 8 MB file whose entries alone would take 190 MB.
+        lines = InitialLines();
+        lines[21] = "2147483647";
+        QTest::newRow("millions of empty entries")
+            << QByteArray(Join(lines) + QByteArray(8 << 20, '\n')) << QStringLiteral("заняли бы в памяти");
+        lines = InitialLines();
+        lines[20] = "2147483647";
+        QTest::newRow("millions of one-letter children")
+            << QByteArray(Join(lines) + QByteArray(8 << 20, 'a').replace("aaaa", "a\r\na\n"))
+            << QStringLiteral("заняли бы в памяти");
     }
 
     void refusesWhatIsNoRecordFile()
@@ -320,14 +355,25 @@ private Q_SLOTS:
         QCOMPARE(OutcomeOf(ReadRecordFile(path, read)), Outcome::Loaded);
         QCOMPARE(read, big);
 
-        // Another kind of file: a long line far into it is still found.
+        // What follows the layout is not read, whatever it is.
         QFile file(path);
         QVERIFY(file.open(QIODevice::Append));
         file.write(QByteArray(3 << 20, 'x'));
         file.close();
+        read = {};
+        QCOMPARE(OutcomeOf(ReadRecordFile(path, read)), Outcome::Loaded);
+        QCOMPARE(read, big);
+
+        // Another kind of file: a long line far into it is still found.
+        QByteArray cut = EncodeRecord(big);
+        cut.chop(cut.size() - cut.lastIndexOf('\n', cut.size() - 3) - 1); // the last line gone
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(cut + QByteArray(3 << 20, 'x'));
+        file.close();
         const Result<RecordLoad> result = ReadRecordFile(path, read);
         QCOMPARE(OutcomeOf(result), Outcome::Failed);
-        QVERIFY2(result.Error().Text().contains(QStringLiteral("строка %1 длиннее").arg(22 + 2 * 20000 + 4 * 3000 + 1)),
+        const int layoutLines = 22 + 2 * 20000 + 4 * 3000;
+        QVERIFY2(result.Error().Text().contains(QStringLiteral("строка %1 длиннее").arg(layoutLines)),
                  qPrintable(result.Error().Text()));
         QCOMPARE(read, big);
     }
@@ -373,7 +419,8 @@ private Q_SLOTS:
             for (int k = random.bounded(5); k > 0; --k)
                 r.children.push_back({RandomText(random), RandomText(random)});
             for (int k = random.bounded(5); k > 0; --k)
-                r.workPlaces.push_back({RandomText(random), RandomText(random), RandomText(random), RandomText(random)});
+                r.workPlaces.push_back(
+                    {RandomText(random), RandomText(random), RandomText(random), RandomText(random)});
             if (i % 10 == 0)
                 r.birthPlace = FromCp1251(everyByte);
 
@@ -426,7 +473,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("anketa.vkt"));
         QVERIFY(WriteRecordFile(path, FullRecord(9, 9)).Ok());
-        const QFileDevice::Permissions perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        const QFileDevice::Permissions perms
+            = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
         QVERIFY(QFile::setPermissions(path, perms));
 
         const Result<> result = WriteRecordFile(path, Initial());
@@ -444,8 +492,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("folder missing") << QStringLiteral("missing/a.vkt") << QStringLiteral("не существует");
         QTest::newRow("folder is a file") << QStringLiteral("plain/a.vkt") << QStringLiteral("не папка");
-        QTest::newRow("a folder at the target") << QStringLiteral("folder.vkt")
-                                                << QStringLiteral("на этом месте находится папка");
+        QTest::newRow("a folder at the target")
+            << QStringLiteral("folder.vkt") << QStringLiteral("это папка, а не файл");
     }
 
     void failedSaveSaysWhyAndLeavesNoTrace()
@@ -485,7 +533,8 @@ private Q_SLOTS:
         std::signal(SIGXFSZ, oldSignal);
 
         QVERIFY(!result.Ok());
-        QVERIFY2(result.Error().Text().startsWith(QStringLiteral("ошибка записи")), qPrintable(result.Error().Text()));
+        QCOMPARE(result.Error().Text(),
+                 QStringLiteral("файл превысил наибольший размер, который система позволяет записать"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), EncodeRecord(Initial()));
