@@ -214,8 +214,14 @@ public:
         return true;
     }
 
-    // An upper bound on the lines still to come: each takes at least one byte.
-    qsizetype linesLeftAtMost() const { return end_ - next_; }
+    // The lines still to come, counted: sizing a list by the bytes left
+    // (each line at least one) would reserve 24 times the file for a count
+    // that the lines of a few words each do not fill.
+    qsizetype linesLeft() const
+    {
+        const QByteArrayView rest(next_, end_);
+        return rest.count('\n') + (rest.isEmpty() || rest.endsWith('\n') ? 0 : 1);
+    }
     // The number of the line the file lacked; valid once a read has failed.
     int missingLine() const { return int(std::min<qint64>(taken_ + 1, INT_MAX)); }
 
@@ -256,7 +262,7 @@ bool ReadLayout(LineReader &in, ApplicantRecord &r)
     int count = 0;
     if (!in.integer(count))
         return false;
-    r.children.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / std::size(kChildTexts)));
+    r.children.reserve(std::clamp<qsizetype>(count, 0, in.linesLeft() / std::size(kChildTexts)));
     for (int k = 0; k < count; ++k) {
         ChildEntry child;
         for (const auto &field : kChildTexts)
@@ -267,7 +273,7 @@ bool ReadLayout(LineReader &in, ApplicantRecord &r)
 
     if (!in.integer(count))
         return false;
-    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / std::size(kWorkPlaceTexts)));
+    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.linesLeft() / std::size(kWorkPlaceTexts)));
     for (int k = 0; k < count; ++k) {
         WorkPlaceEntry place;
         for (const auto &field : kWorkPlaceTexts)
