@@ -179,6 +179,15 @@ qint64 RecordMemoryAtMost(QByteArrayView layout)
 // anyone keeps, with long texts, fits many times over.
 constexpr qint64 kLoadRoom = 16 << 20;
 
+// What loading this layout would take when that is more than twice its bytes
+// and the room beyond: the file buffer, the record, and so never more than
+// three times the file; 0 when it is within.
+qint64 MemoryBeyondRoom(QByteArrayView layout)
+{
+    const qint64 need = RecordMemoryAtMost(layout);
+    return need > 2 * qint64(layout.size()) + kLoadRoom ? need : 0;
+}
+
 QString ReadText(QByteArrayView line, bool utf8)
 {
     // Only spaces and line feeds are trimmed; a tab at either end is text.
@@ -358,7 +367,7 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
         const QByteArrayView layout = all.first(LayoutExtent(all));
         if (const QString why = WhyNotRecordLines(layout); !why.isEmpty())
             return NoRecordFile(why);
-        if (const qint64 need = RecordMemoryAtMost(layout); need > 2 * qint64(bytes.size()) + kLoadRoom)
+        if (const qint64 need = MemoryBeyondRoom(layout); need > 0)
             return NoRecordFile(QStringLiteral("его списки детей и мест работы заняли бы в памяти %1 МБ")
                                     .arg((need + (1 << 20) - 1) >> 20));
 
@@ -445,5 +454,9 @@ Result<> WriteRecordFile(const QString &path, const ApplicantRecord &record)
         return Because(QStringLiteral("в анкете есть текст длиннее %1 знаков, такой файл нельзя было бы загрузить")
                            .arg(kMaxRecordLineBytes));
 
-    return WriteWholeFile(path, EncodeRecord(record));
+    // Nor is a file written that the load would refuse for its size.
+    const QByteArray bytes = EncodeRecord(record);
+    if (bytes.size() > kMaxRecordFileBytes || MemoryBeyondRoom(bytes) > 0)
+        return Because(QStringLiteral("анкета слишком велика, такой файл нельзя было бы загрузить"));
+    return WriteWholeFile(path, bytes);
 }

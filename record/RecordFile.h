@@ -59,6 +59,7 @@ Result<RecordLoad> ReadRecordFile(const QString &path, ApplicantRecord &record);
 // Writes the whole record through OutputFile: an existing regular file is
 // replaced only once the new one is complete and on disk, keeping its
 // permissions; a device or FIFO is written directly. Refuses a record with a
-// text longer than kMaxRecordLineBytes, which would make a file that cannot
-// be loaded again.
+// text longer than kMaxRecordLineBytes, or one so large (hundreds of
+// thousands of entries) that DecodeRecord would refuse it, which would make a
+// file that cannot be loaded again.
 Result<> WriteRecordFile(const QString &path, const ApplicantRecord &record);

@@ -1037,6 +1037,21 @@ private Q_SLOTS:
         QVERIFY(!result.Ok());
         QVERIFY2(result.Error().Text().contains(QStringLiteral("длиннее 65536")), qPrintable(result.Error().Text()));
         QVERIFY(FilesIn(dir.path()).isEmpty());
+
+        // Nor one whose lists the load would refuse to take into memory...
+        r = Initial();
+        r.workPlaces.resize(400000);
+        const Result<> huge = WriteRecordFile(path, r);
+        QVERIFY(!huge.Ok());
+        QCOMPARE(huge.Error().Text(), QStringLiteral("анкета слишком велика, такой файл нельзя было бы загрузить"));
+        QVERIFY(FilesIn(dir.path()).isEmpty());
+
+        // ...while a smaller one of the same kind saves and loads back.
+        r.workPlaces.resize(100000);
+        QVERIFY(WriteRecordFile(path, r).Ok());
+        ApplicantRecord read;
+        QCOMPARE(OutcomeOf(ReadRecordFile(path, read)), Outcome::Loaded);
+        QCOMPARE(read, r);
     }
 };
 
