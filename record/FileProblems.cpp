@@ -34,6 +34,9 @@ int ErrnoOfWriteAt(const QString &path)
         return ENAMETOOLONG;
     if (exists && S_ISDIR(st.st_mode))
         return EISDIR;
+    // A device or FIFO is written where it is, whatever its folder allows.
+    if (exists && !S_ISREG(st.st_mode))
+        return ::access(file.constData(), W_OK) != 0 ? errno : 0;
     struct stat dir { };
     if (::stat(folder.constData(), &dir) != 0)
         return errno;

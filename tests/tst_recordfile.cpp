@@ -16,12 +16,15 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -920,6 +923,33 @@ private Q_SLOTS:
         QVERIFY2(result.Ok(), qPrintable(result.Error().Text()));
         QCOMPARE(received, bytes);
         QVERIFY(IsFifo(fifo));
+
+        // A socket cannot be opened for writing; it stays a socket.
+        const QString socketPath = dir.filePath(QStringLiteral("socket"));
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray socketName = QFile::encodeName(socketPath);
+        QVERIFY(socketName.size() < qsizetype(sizeof address.sun_path));
+        std::memcpy(address.sun_path, socketName.constData(), socketName.size());
+        QCOMPARE(::bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        result = WriteWholeFile(socketPath, bytes);
+        ::close(sock);
+        QVERIFY(!result.Ok());
+        QCOMPARE(result.Error().Text(), QStringLiteral("на этом месте нет устройства, которое принимает запись"));
+        struct stat st { };
+        QVERIFY(::stat(socketName.constData(), &st) == 0 && S_ISSOCK(st.st_mode));
+
+        if (::geteuid() == 0) {
+            // A disk is neither written nor replaced (the node is never opened).
+            const QString disk = dir.filePath(QStringLiteral("disk"));
+            QCOMPARE(::mknod(QFile::encodeName(disk).constData(), S_IFBLK | 0600, makedev(7, 200)), 0);
+            result = WriteRecordFile(disk, FullRecord());
+            QVERIFY(!result.Ok());
+            QCOMPARE(result.Error().Text(),
+                     QStringLiteral("на этом месте находится дисковое устройство, его нельзя перезаписать"));
+            QVERIFY(::stat(QFile::encodeName(disk).constData(), &st) == 0 && S_ISBLK(st.st_mode));
+        }
     }
 
     void streamsIntoAReplacedFile()
@@ -1009,7 +1039,7 @@ private Q_SLOTS:
         const bool readOnlyMounted = ::mount("tmpfs", readOnly.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
 
         const QString smallPath = QFile::decodeName(small) + QStringLiteral("/a.vkt");
-        QVERIFY(WriteWholeFile(smallPath, "old").Ok());
+        const bool oldWritten = WriteWholeFile(smallPath, "old").Ok();
         const Result<> full = WriteRecordFile(smallPath, FullRecord(1000, 1000));
         const Result<> rofs = WriteWholeFile(QFile::decodeName(readOnly) + QStringLiteral("/a.vkt"), "bytes");
         const QByteArray kept = ReadAll(smallPath);
@@ -1018,6 +1048,7 @@ private Q_SLOTS:
         if (readOnlyMounted)
             ::umount2(readOnly.constData(), MNT_DETACH);
 
+        QVERIFY(oldWritten);
         QVERIFY(!full.Ok());
         QCOMPARE(full.Error().Text(), QStringLiteral("на диске нет места"));
         QCOMPARE(kept, QByteArray("old"));
