@@ -22,10 +22,11 @@ struct Failure {
 
 // A value, or the failure that left none: the one result type of every layer
 // that can fail.
-template<class T = void> class [[nodiscard]] Result {
+template <class T = void>
+class [[nodiscard]] Result {
 public:
-    Result(T value) : state_(std::in_place_index<0>, std::move(value)) { }
-    Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) { }
+    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
 
     bool Ok() const { return state_.index() == 0; }
     explicit operator bool() const { return Ok(); }
@@ -38,10 +39,11 @@ private:
     std::variant<T, Failure> state_;
 };
 
-template<> class [[nodiscard]] Result<void> {
+template <>
+class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Failure failure) : failure_(std::move(failure)) { }
+    Result(Failure failure) : failure_(std::move(failure)) {}
 
     bool Ok() const { return !failure_; }
     explicit operator bool() const { return Ok(); }

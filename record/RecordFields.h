@@ -8,7 +8,8 @@
 // bindings, the checks and the tests all take them from here. A field's name
 // is what the clerk calls it, in lower case, for messages that point at it.
 
-template<class Owner> struct TextField {
+template <class Owner>
+struct TextField {
     QString Owner::*member;
     QStringView name;
 };
@@ -61,7 +62,8 @@ inline constexpr TextField<WorkPlaceEntry> kWorkPlaceTexts[] = {
 };
 
 // Calls `visit` with every text of the record in the file's order.
-template<class Visit> void ForEachText(const ApplicantRecord &record, Visit visit)
+template <class Visit>
+void ForEachText(const ApplicantRecord &record, Visit visit)
 {
     for (const auto &field : kApplicantTexts)
         visit(record.*field.member);
