@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -21,23 +23,22 @@ const QString kUsage = QStringLiteral("Использование: blankir [ФА
                                       "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt или blankir --print ОЧЕРЕДЬ "
                                       "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt (подробнее: blankir --help)");
 
-const QString kHelp = QStringLiteral(
-    "Использование: blankir [ФАЙЛ.vkt]\n"
-    "               blankir --export-pdf ВЫХОД.pdf [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
-    "               blankir --print ОЧЕРЕДЬ [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
-    "\n"
-    "Бланкир: анкета на заграничный паспорт и печать её бланков.\n"
-    "\n"
-    "  ФАЙЛ.vkt                 файл анкеты: открыть его в окне программы\n"
-    "                           или взять данные для --export-pdf\n"
-    "  --export-pdf ВЫХОД.pdf   без окна записать в PDF бланки обоих заданий\n"
-    "                           печати; при ошибке файл PDF не создаётся\n"
-    "  --print ОЧЕРЕДЬ          без окна и вопросов отправить оба задания\n"
-    "                           печати в очередь CUPS с этим именем\n"
-    "  --date ГГГГ-ММ-ДД        дата на бланках (полдень этого дня);\n"
-    "                           без неё берётся текущее время\n"
-    "  -h, --help               показать эту справку\n"
-    "  -v, --version            показать версию программы\n");
+const QString kHelp = QStringLiteral("Использование: blankir [ФАЙЛ.vkt]\n"
+                                     "               blankir --export-pdf ВЫХОД.pdf [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
+                                     "               blankir --print ОЧЕРЕДЬ [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
+                                     "\n"
+                                     "Бланкир: анкета на заграничный паспорт и печать её бланков.\n"
+                                     "\n"
+                                     "  ФАЙЛ.vkt                 файл анкеты: открыть его в окне программы\n"
+                                     "                           или взять данные для --export-pdf\n"
+                                     "  --export-pdf ВЫХОД.pdf   без окна записать в PDF бланки обоих заданий\n"
+                                     "                           печати; при ошибке файл PDF не создаётся\n"
+                                     "  --print ОЧЕРЕДЬ          без окна и вопросов отправить оба задания\n"
+                                     "                           печати в очередь CUPS с этим именем\n"
+                                     "  --date ГГГГ-ММ-ДД        дата на бланках (полдень этого дня);\n"
+                                     "                           без неё берётся текущее время\n"
+                                     "  -h, --help               показать эту справку\n"
+                                     "  -v, --version            показать версию программы\n");
 
 CommandLine Refuse(const QString &mistake)
 {
@@ -82,6 +83,56 @@ void Write(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// The options every Qt program takes (QGuiApplication and QApplication read
+// them from argv themselves; a desktop restoring its session passes -session,
+// for one). Qt accepts them with one dash or two.
+constexpr QStringView kQtOptionsWithValue[] = {u"platform",        u"platformpluginpath",
+                                               u"platformtheme",   u"plugin",
+                                               u"qmljsdebugger",   u"style",
+                                               u"stylesheet",      u"session",
+                                               u"display",         u"geometry",
+                                               u"title",           u"name",
+                                               u"visual",          u"ncols",
+                                               u"qwindowgeometry", u"qwindowtitle",
+                                               u"qwindowicon",     u"fontengine"};
+constexpr QStringView kQtFlags[] = {u"reverse", u"widgetcount", u"cmap", u"nograb", u"dograb", u"sync", u"testability"};
+
+template<std::size_t N> bool IsOneOf(QStringView name, const QStringView (&names)[N])
+{
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Our own parser sees the arguments without Qt's options and their values, so
+// that "blankir -platform offscreen --version" is not refused. A value may
+// also be joined with "=" (Qt's "-style=fusion").
+QStringList WithoutQtOptions(const QStringList &arguments)
+{
+    QStringList ours;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == u"--") {
+            ours += arguments.mid(i);
+            break;
+        }
+        QStringView name(argument);
+        if (i == 0 || !name.startsWith(u'-')) {
+            ours << argument;
+            continue;
+        }
+        name = name.mid(name.startsWith(u"--") ? 2 : 1);
+        if (IsOneOf(name, kQtFlags))
+            continue;
+        if (IsOneOf(name, kQtOptionsWithValue)) {
+            ++i; // its value
+            continue;
+        }
+        if (const qsizetype equals = name.indexOf(u'='); equals > 0 && IsOneOf(name.left(equals), kQtOptionsWithValue))
+            continue;
+        ours << argument;
+    }
+    return ours;
+}
+
 } // namespace
 
 QStringList ArgumentsOf(int argc, char *argv[])
@@ -102,7 +153,7 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     QCommandLineParser parser;
     parser.addOptions({help, showVersion, exportPdf, print, date});
 
-    if (!parser.parse(arguments))
+    if (!parser.parse(WithoutQtOptions(arguments)))
         return Refuse(ParseMistake(parser));
 
     CommandLine command;
@@ -227,8 +278,9 @@ int RunExport(const CommandLine &command)
     QString error;
     if (!ExportPdf(record, command.pdfPath, ClockFor(command), &error)) {
         const QString problem = WriteProblemAt(command.pdfPath);
-        return Fail(problem.isEmpty() ? error
-                                      : QStringLiteral("не удалось записать PDF %1: %2.").arg(Quoted(command.pdfPath), problem));
+        return Fail(problem.isEmpty()
+                        ? error
+                        : QStringLiteral("не удалось записать PDF %1: %2.").arg(Quoted(command.pdfPath), problem));
     }
     return 0;
 }

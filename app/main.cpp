@@ -11,25 +11,23 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("blankir"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BLANKIR_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Бланкир"));
+    // The desktop entry is named after the AppStream id (res/).
+    QGuiApplication::setDesktopFileName(QStringLiteral(BLANKIR_APP_ID));
 
     // Read before any application object exists: help, version, mistakes and
-    // the export must all work without a display.
+    // the export must all work without a display. Qt's own options are left
+    // in argv for the application object to take.
     const CommandLine command = ParseCommandLine(ArgumentsOf(argc, argv), QStringLiteral(BLANKIR_VERSION));
     switch (command.action) {
-    case CommandLine::Action::Show:
-        WriteStdout(command.text);
-        return 0;
-    case CommandLine::Action::Refuse:
-        WriteStderr(command.text);
-        return kExitUsage;
+    case CommandLine::Action::Show: WriteStdout(command.text); return 0;
+    case CommandLine::Action::Refuse: WriteStderr(command.text); return kExitUsage;
     case CommandLine::Action::ExportPdf:
     case CommandLine::Action::Print: {
         PrepareHeadless();
         QGuiApplication app(argc, argv);
         return command.action == CommandLine::Action::Print ? RunPrint(command) : RunExport(command);
     }
-    case CommandLine::Action::RunWindow:
-        break;
+    case CommandLine::Action::RunWindow: break;
     }
 
     QApplication app(argc, argv);

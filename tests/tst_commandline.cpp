@@ -63,8 +63,8 @@ QString PdfText(const QString &path)
 
 QString PdfPageSizes(const QString &path)
 {
-    return Poppler(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                               QStringLiteral("99"), path});
+    return Poppler(QStringLiteral("pdfinfo"),
+                   {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("99"), path});
 }
 
 } // namespace
@@ -97,24 +97,34 @@ private Q_SLOTS:
         const QString vkt = QStringLiteral("a.vkt");
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--fax"), vkt}
                                         << QStringLiteral("неизвестный параметр «--fax»");
-        QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")}
-                                              << QStringLiteral("неизвестный параметр «-x»");
-        QTest::newRow("option without its value") << QStringList{pdf} << QStringLiteral("у параметра «--export-pdf» нет значения");
-        QTest::newRow("two record files") << QStringList{vkt, QStringLiteral("b.vkt")} << QStringLiteral("лишние аргументы");
-        QTest::newRow("export without a record file") << QStringList{pdf, out}
-                                                      << QStringLiteral("не указан файл анкеты");
+        QTest::newRow("unknown short option")
+            << QStringList{QStringLiteral("-x")} << QStringLiteral("неизвестный параметр «-x»");
+        QTest::newRow("option without its value")
+            << QStringList{pdf} << QStringLiteral("у параметра «--export-pdf» нет значения");
+        QTest::newRow("two record files")
+            << QStringList{vkt, QStringLiteral("b.vkt")} << QStringLiteral("лишние аргументы");
+        QTest::newRow("export without a record file")
+            << QStringList{pdf, out} << QStringLiteral("не указан файл анкеты");
         QTest::newRow("print without a record file") << QStringList{QStringLiteral("--print"), QStringLiteral("q")}
                                                      << QStringLiteral("не указан файл анкеты для «--print»");
         QTest::newRow("export and print at once")
-            << QStringList{pdf, out, QStringLiteral("--print"), QStringLiteral("q"), vkt} << QStringLiteral("не сочетаются");
+            << QStringList{pdf, out, QStringLiteral("--print"), QStringLiteral("q"), vkt}
+            << QStringLiteral("не сочетаются");
         QTest::newRow("date without export") << QStringList{date, QStringLiteral("2024-03-05"), vkt}
                                              << QStringLiteral("только вместе с «--export-pdf» или «--print»");
         QTest::newRow("no such day") << QStringList{pdf, out, date, QStringLiteral("2024-02-30"), vkt}
                                      << QStringLiteral("неверная дата «2024-02-30»");
         QTest::newRow("date not in ISO form") << QStringList{pdf, out, date, QStringLiteral("05.03.2024"), vkt}
                                               << QStringLiteral("неверная дата «05.03.2024»");
-        QTest::newRow("PDF over the record file") << QStringList{pdf, QStringLiteral("./a.vkt"), vkt}
-                                                  << QStringLiteral("тем же файлом, что и анкета");
+        QTest::newRow("PDF over the record file")
+            << QStringList{pdf, QStringLiteral("./a.vkt"), vkt} << QStringLiteral("тем же файлом, что и анкета");
+        // Qt's options are passed over, but only they and their values.
+        QTest::newRow("unknown option after a Qt option")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--fax")}
+            << QStringLiteral("неизвестный параметр «--fax»");
+        QTest::newRow("two record files beside a Qt option")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), vkt, QStringLiteral("b.vkt")}
+            << QStringLiteral("лишние аргументы: нужен один файл анкеты, а дано 2");
     }
 
     void mistakesAreRefusedWithTheUsage()
@@ -144,9 +154,9 @@ private Q_SLOTS:
         QVERIFY(WriteRecordFile(vkt, FullRecord()).Ok());
 
         // Local noon of the day: at UTC-10 midnight UTC would still be the day before.
-        const Run run = Blankir({QStringLiteral("--export-pdf"), pdf, QStringLiteral("--date"),
-                                 QStringLiteral("2020-01-01"), vkt},
-                                {}, QStringLiteral("Pacific/Honolulu"));
+        const Run run = Blankir(
+            {QStringLiteral("--export-pdf"), pdf, QStringLiteral("--date"), QStringLiteral("2020-01-01"), vkt}, {},
+            QStringLiteral("Pacific/Honolulu"));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QString());
         QCOMPARE(run.err, QString());
@@ -161,6 +171,37 @@ private Q_SLOTS:
                  qPrintable(pages));
     }
 
+    // Every Qt program takes Qt's own options; a desktop restoring its session passes -session.
+    void qtOptionsAreLeftToQt_data()
+    {
+        QTest::addColumn<QStringList>("qtOptions");
+        QTest::newRow("platform") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")};
+        QTest::newRow("with two dashes") << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")};
+        QTest::newRow("style and session")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-session"),
+                           QStringLiteral("10d3a1c2f_1702780000")};
+        QTest::newRow("joined value and a flag")
+            << QStringList{QStringLiteral("-style=fusion"), QStringLiteral("-reverse")};
+    }
+
+    void qtOptionsAreLeftToQt()
+    {
+        QFETCH(QStringList, qtOptions);
+        const Run version = Blankir(qtOptions + QStringList{QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QStringLiteral("blankir " BLANKIR_VERSION "\n"));
+        QCOMPARE(version.err, QString());
+
+        QTemporaryDir dir;
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        const Run run = Blankir(
+            qtOptions + QStringList{QStringLiteral("--export-pdf"), QStringLiteral("out.pdf"), QStringLiteral("a.vkt")},
+            dir.path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(ReadAll(dir.filePath(QStringLiteral("out.pdf"))).startsWith("%PDF-"));
+    }
+
     void failedExportSaysWhyInOneLine_data()
     {
         QTest::addColumn<QString>("record");
@@ -173,8 +214,9 @@ private Q_SLOTS:
                                              << QStringLiteral("не удалось загрузить «missing.vkt»: файл не найден.");
         QTest::newRow("not a record file") << QStringLiteral("a.vkt") << QByteArray("%PDF-1.4\n\0\0", 11) << out
                                            << QStringLiteral("в строке 2 есть нулевой байт");
-        QTest::newRow("incomplete record file") << QStringLiteral("a.vkt") << good.left(good.indexOf("\r\n") + 2) << out
-                                                << QStringLiteral("файл «a.vkt» неполный: он обрывается перед строкой 2");
+        QTest::newRow("incomplete record file")
+            << QStringLiteral("a.vkt") << good.left(good.indexOf("\r\n") + 2) << out
+            << QStringLiteral("файл «a.vkt» неполный: он обрывается перед строкой 2");
         QTest::newRow("PDF folder missing") << QStringLiteral("a.vkt") << good << QStringLiteral("no/out.pdf")
                                             << QStringLiteral("не удалось записать PDF «no/out.pdf»: папка");
     }
