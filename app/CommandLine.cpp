@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -81,6 +83,56 @@ void Write(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// The options every Qt program takes (QGuiApplication and QApplication read
+// them from argv themselves; a desktop restoring its session passes -session,
+// for one). Qt accepts them with one dash or two.
+constexpr QStringView kQtOptionsWithValue[] = {u"platform",        u"platformpluginpath",
+                                               u"platformtheme",   u"plugin",
+                                               u"qmljsdebugger",   u"style",
+                                               u"stylesheet",      u"session",
+                                               u"display",         u"geometry",
+                                               u"title",           u"name",
+                                               u"visual",          u"ncols",
+                                               u"qwindowgeometry", u"qwindowtitle",
+                                               u"qwindowicon",     u"fontengine"};
+constexpr QStringView kQtFlags[] = {u"reverse", u"widgetcount", u"cmap", u"nograb", u"dograb", u"sync", u"testability"};
+
+template<std::size_t N> bool IsOneOf(QStringView name, const QStringView (&names)[N])
+{
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Our own parser sees the arguments without Qt's options and their values, so
+// that "blankir -platform offscreen --version" is not refused. A value may
+// also be joined with "=" (Qt's "-style=fusion").
+QStringList WithoutQtOptions(const QStringList &arguments)
+{
+    QStringList ours;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == u"--") {
+            ours += arguments.mid(i);
+            break;
+        }
+        QStringView name(argument);
+        if (i == 0 || !name.startsWith(u'-')) {
+            ours << argument;
+            continue;
+        }
+        name = name.mid(name.startsWith(u"--") ? 2 : 1);
+        if (IsOneOf(name, kQtFlags))
+            continue;
+        if (IsOneOf(name, kQtOptionsWithValue)) {
+            ++i; // its value
+            continue;
+        }
+        if (const qsizetype equals = name.indexOf(u'='); equals > 0 && IsOneOf(name.left(equals), kQtOptionsWithValue))
+            continue;
+        ours << argument;
+    }
+    return ours;
+}
+
 } // namespace
 
 QStringList ArgumentsOf(int argc, char *argv[])
@@ -101,7 +153,7 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     QCommandLineParser parser;
     parser.addOptions({help, showVersion, exportPdf, print, date});
 
-    if (!parser.parse(arguments))
+    if (!parser.parse(WithoutQtOptions(arguments)))
         return Refuse(ParseMistake(parser));
 
     CommandLine command;

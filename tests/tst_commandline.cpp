@@ -100,6 +100,13 @@ private Q_SLOTS:
                                               << QStringLiteral("неверная дата «05.03.2024»");
         QTest::newRow("PDF over the record file")
             << QStringList{pdf, QStringLiteral("./a.vkt"), vkt} << QStringLiteral("тем же файлом, что и анкета");
+        // Qt's options are passed over, but only they and their values.
+        QTest::newRow("unknown option after a Qt option")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--fax")}
+            << QStringLiteral("неизвестный параметр «--fax»");
+        QTest::newRow("two record files beside a Qt option")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), vkt, QStringLiteral("b.vkt")}
+            << QStringLiteral("лишние аргументы: нужен один файл анкеты, а дано 2");
     }
 
     void mistakesAreRefusedWithTheUsage()
@@ -139,6 +146,37 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(RunPoppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
         QVERIFY2(text.contains(QStringLiteral("Иванова")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("2020")) && !text.contains(QStringLiteral("2019")), qPrintable(text));
+    }
+
+    // Every Qt program takes Qt's own options; a desktop restoring its session passes -session.
+    void qtOptionsAreLeftToQt_data()
+    {
+        QTest::addColumn<QStringList>("qtOptions");
+        QTest::newRow("platform") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")};
+        QTest::newRow("with two dashes") << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")};
+        QTest::newRow("style and session")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-session"),
+                           QStringLiteral("10d3a1c2f_1702780000")};
+        QTest::newRow("joined value and a flag")
+            << QStringList{QStringLiteral("-style=fusion"), QStringLiteral("-reverse")};
+    }
+
+    void qtOptionsAreLeftToQt()
+    {
+        QFETCH(QStringList, qtOptions);
+        const Run version = Blankir(qtOptions + QStringList{QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QStringLiteral("blankir " BLANKIR_VERSION "\n"));
+        QCOMPARE(version.err, QString());
+
+        QTemporaryDir dir;
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        const Run run = Blankir(
+            qtOptions + QStringList{QStringLiteral("--export-pdf"), QStringLiteral("out.pdf"), QStringLiteral("a.vkt")},
+            dir.path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(ReadAll(dir.filePath(QStringLiteral("out.pdf"))).startsWith("%PDF-"));
     }
 
     void failedExportSaysWhyInOneLine_data()
