@@ -175,9 +175,10 @@ qint64 RecordMemoryAtMost(QByteArrayView layout)
     return total;
 }
 
-// The room a load may take beyond twice the file's bytes: the largest record
-// anyone keeps, with long texts, fits many times over.
-constexpr qint64 kLoadRoom = 16 << 20;
+// The room a load may take beyond twice the file's bytes: a record of a
+// hundred thousand children and work places still fits, while a file of
+// millions of empty entries (each 4 bytes of file, 96 of record) does not.
+constexpr qint64 kLoadRoom = 96 << 20;
 
 // What loading this layout would take when that is more than twice its bytes
 // and the room beyond: the file buffer, the record, and so never more than

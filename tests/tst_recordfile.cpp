@@ -689,9 +689,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("big.vkt"));
         QVERIFY(WriteBytes(path, file));
-        // Three times the file, and room for the code that reads it.
+        // Three times the file, and a constant: the room the reader allows a
+        // record beyond the file's size, and room for the code that reads it.
         QByteArray message;
-        QCOMPARE(LoadWithin(path, 3 * qint64(file.size()) + (32 << 20), &message), outcome);
+        QCOMPARE(LoadWithin(path, 3 * qint64(file.size()) + (128 << 20), &message), outcome);
         if (outcome == ChildFailedOtherwise)
             QVERIFY2(QString::fromUtf8(message).contains(QStringLiteral("заняли бы в памяти")), message.constData());
     }
@@ -1062,7 +1063,7 @@ private Q_SLOTS:
 
         // Nor one whose lists the load would refuse to take into memory...
         r = FreshRecord();
-        r.workPlaces.resize(400000);
+        r.workPlaces.resize(1500000);
         const Result<> huge = WriteRecordFile(path, r);
         QVERIFY(!huge.Ok());
         QCOMPARE(huge.Error().Text(), QStringLiteral("анкета слишком велика, такой файл нельзя было бы загрузить"));
