@@ -49,7 +49,7 @@ public:
     int exitQuestions = 0;
     std::vector<PrintJobKind> printerQuestions;
 
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job) override
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int) override
     {
         printerQuestions.push_back(job);
         const std::optional<QString> pdf = Next(printerPdfs, QStringLiteral("printer"), std::optional<QString>());
