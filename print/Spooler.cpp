@@ -37,8 +37,8 @@ Result<Connection> Connect(bool *timedOut)
 {
     const int seconds = SchedulerTimeoutSeconds();
     const QString server = QString::fromUtf8(cupsServer());
-    Connection http(
-        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, seconds * 1000, nullptr));
+    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 std::min(seconds, 5) * 1000, nullptr));
     if (!http)
         return Failure{kNotRunning, server};
     httpSetTimeout(
@@ -69,8 +69,8 @@ Failure RequestFailure(bool timedOut, const QString &otherwise)
 
 int SchedulerTimeoutSeconds()
 {
-    // The connection and the request each get this long, with a little over
-    // for the connection itself: the clerk hears back within 30 seconds.
+    // A request gets this long, the connection at most 5 seconds more: the
+    // clerk hears back within 30 seconds.
     constexpr int kMostSeconds = 25;
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("BLANKIR_CUPS_TIMEOUT", &ok);
