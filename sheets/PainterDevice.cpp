@@ -28,19 +28,29 @@ PainterDevice::~PainterDevice()
         painter_.end();
 }
 
+void PainterDevice::SetPrintableArea(const QRect &area)
+{
+    printableArea_ = area;
+    origin_ = printableArea_.topLeft();
+}
+
 int PainterDevice::PrintableWidth() const
 {
-    return canvas_ ? canvas_->PrintableSize().width() : device_->width();
+    if (canvas_)
+        return canvas_->PrintableSize().width();
+    return printableArea_.isEmpty() ? device_->width() : printableArea_.width();
 }
 
 int PainterDevice::PrintableHeight() const
 {
-    return canvas_ ? canvas_->PrintableSize().height() : device_->height();
+    if (canvas_)
+        return canvas_->PrintableSize().height();
+    return printableArea_.isEmpty() ? device_->height() : printableArea_.height();
 }
 
 Result<> PainterDevice::StartDoc(const QString &)
 {
-    origin_ = {};
+    origin_ = printableArea_.topLeft();
     if (canvas_)
         return {};
     if (painter_.isActive()) {
@@ -167,5 +177,6 @@ void PainterDevice::LineTo(int x, int y)
 
 void PainterDevice::SetViewportOrigin(int x, int y)
 {
-    origin_ = QPointF(x, y);
+    // The sheets count from the corner of the printable area.
+    origin_ = printableArea_.topLeft() + QPointF(x, y);
 }

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 
 #include <optional>
@@ -46,6 +47,11 @@ public:
     // Closes the output of a OneFile device; fails if it could not be written.
     Result<> Finish();
 
+    // Draws inside `area` (device pixels) instead of the whole paint
+    // rectangle: the printable area of a page set up without margins. An
+    // empty area means the paint rectangle.
+    void SetPrintableArea(const QRect &area);
+
     int PrintableWidth() const override;
     int PrintableHeight() const override;
     Result<> StartDoc(const QString &documentName) override;
@@ -75,6 +81,7 @@ private:
     PenSpec pen_;
     QPointF current_;
     QPointF origin_;
+    QRect printableArea_;
     bool pageOpen_ = false;
     bool needNewPage_ = false;
     std::optional<Failure> failure_; // the first thing that went wrong in the job

@@ -31,7 +31,7 @@ public:
     std::vector<PrintJobKind> printerQuestions;
     QStringList errors;
 
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job) override
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int) override
     {
         printerQuestions.push_back(job);
         return nullptr;
