@@ -357,6 +357,9 @@ int RunCheck(const CommandLine &command)
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return Fail(problem);
+    // Measured in another face, the check would say what fits in that face.
+    if (const Result<> face = CheckSheetFace(); !face)
+        return Fail(QStringLiteral("проверка не сделана: %1").arg(face.Error().Text()));
     const Clock clock = ClockFor(command);
     const std::vector<FitFinding> findings = CheckFit(record, clock);
     QString out;
