@@ -33,9 +33,11 @@ class SilentDialogs : public UserDialogs {
 public:
     std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind) override { return nullptr; }
     std::optional<QString> AskOpenPath() override { return std::nullopt; }
-    std::optional<QString> AskSavePath() override { return std::nullopt; }
+    std::optional<QString> AskSavePath(const QString &) override { return std::nullopt; }
+    void RememberRecordFile(const QString &) override { }
     bool ConfirmExit() override { return true; }
     void ShowError(const QString &, const QString &message) override { QTextStream(stderr) << message << '\n'; }
+    void ShowNotice(const QString &, const QString &message) override { QTextStream(stderr) << message << '\n'; }
 };
 
 bool Save(QWidget *widget, const QString &path)

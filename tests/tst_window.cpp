@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -44,7 +45,12 @@ public:
     std::deque<bool> exitAnswers;
     std::deque<bool> keepIncompleteAnswers;
 
-    QStringList errors; // "title: message"
+    QStringList errors;  // "title: message"
+    QStringList notices; // "title: message"
+    QStringList remembered;
+    QStringList proposedSavePaths;
+    QStringList incompleteQuestions; // what the window showed while asking, as "surname children places"
+    std::function<void()> whileAskingIncomplete;
     QStringList unexpected;
     int exitQuestions = 0;
     std::vector<PrintJobKind> printerQuestions;
@@ -59,10 +65,12 @@ public:
     {
         return Next(openPaths, QStringLiteral("open"), std::optional<QString>());
     }
-    std::optional<QString> AskSavePath() override
+    std::optional<QString> AskSavePath(const QString &proposed) override
     {
+        proposedSavePaths.append(proposed);
         return Next(savePaths, QStringLiteral("save"), std::optional<QString>());
     }
+    void RememberRecordFile(const QString &path) override { remembered.append(path); }
     bool ConfirmExit() override
     {
         ++exitQuestions;
@@ -72,8 +80,15 @@ public:
     {
         errors.append(title + QStringLiteral(": ") + message);
     }
-    bool KeepIncompleteLoad(const QString &, int) override
+    void ShowNotice(const QString &title, const QString &message) override
     {
+        notices.append(title + QStringLiteral(": ") + message);
+    }
+    bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded) override
+    {
+        incompleteQuestions.append(IncompleteLoadQuestion(path, firstMissingLine, loaded));
+        if (whileAskingIncomplete)
+            whileAskingIncomplete();
         return Next(keepIncompleteAnswers, QStringLiteral("keep incomplete"), true);
     }
 
@@ -300,10 +315,11 @@ private Q_SLOTS:
         QList<QPushButton *> buttons;
         for (MainId id : {MainId::Save, MainId::Load, MainId::Print, MainId::Exit})
             buttons.append(f.Control<QPushButton>(id));
-        QCOMPARE(buttons[0]->text(), QStringLiteral("Сохранить"));
-        QCOMPARE(buttons[1]->text(), QStringLiteral("Загрузить"));
-        QCOMPARE(buttons[2]->text(), QStringLiteral("Печать"));
-        QCOMPARE(buttons[3]->text(), QStringLiteral("Выход"));
+        // The words with their mnemonic letters, each its own.
+        QCOMPARE(buttons[0]->text(), QStringLiteral("&Сохранить"));
+        QCOMPARE(buttons[1]->text(), QStringLiteral("&Загрузить"));
+        QCOMPARE(buttons[2]->text(), QStringLiteral("&Печать"));
+        QCOMPARE(buttons[3]->text(), QStringLiteral("&Выход"));
         for (int i = 1; i < buttons.size(); ++i)
             QVERIFY(buttons[i - 1]->x() < buttons[i]->x());
         QVERIFY(buttons[2]->isDefault());
@@ -617,16 +633,23 @@ private Q_SLOTS:
         expected[1][1] = QStringLiteral("изменено");
         QCOMPARE(ListRows(list), expected);
 
-        // None of this has reached the record, nor the tab caption.
+        // None of this has reached the record; the tab counts the rows shown.
         QVERIFY(RecordRows(f.record, tab).isEmpty());
+        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": 4"));
 
-        // Delete takes the selected row at once, without a question.
+        // Delete takes the selected row at once, without a question, and
+        // leaves no row selected: a second click deletes nothing more.
         SelectRow(list, 1);
         f.ClickDelete(tab);
         expected.removeAt(1);
         QCOMPARE(ListRows(list), expected);
+        QVERIFY(list->selectedItems().isEmpty());
+        f.ClickDelete(tab);
+        f.OnListPage(
+            tab, [&f](auto id) { QTest::mouseDClick(f.Control<QPushButton>(decltype(id)::Delete), Qt::LeftButton); });
+        QCOMPARE(ListRows(list), expected);
         QVERIFY(RecordRows(f.record, tab).isEmpty());
-        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": нет"));
+        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": 3"));
 
         f.ClickTab(Tab::Personal);
         QCOMPARE(RecordRows(f.record, tab), expected);
@@ -646,7 +669,7 @@ private Q_SLOTS:
         QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": нет"));
     }
 
-    void saveCommitsThePageButLeavesTheCaptions()
+    void saveCommitsThePageAndTheCaptionsFollowTheRecord()
     {
         QTemporaryDir dir;
         Fixture &f = StartWindow();
@@ -676,7 +699,8 @@ private Q_SLOTS:
         QCOMPARE(saved, f.record);
         QCOMPARE(saved.ChildCount(), 2);
         QCOMPARE(saved.children[1].fullName, QStringLiteral("Мария"));
-        QCOMPARE(f.TabText(Tab::Children), QStringLiteral("Дети: нет"));
+        QCOMPARE(f.TabText(Tab::Children), QStringLiteral("Дети: 2"));
+        QCOMPARE(f.dialogs.remembered, QStringList{path});
 
         // A save that fails says where and why.
         const QString nowhere = dir.filePath(QStringLiteral("нет такой папки/анкета.vkt"));
@@ -685,6 +709,12 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY2(f.dialogs.errors[0].contains(nowhere), qPrintable(f.dialogs.errors[0]));
         QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("не существует")), qPrintable(f.dialogs.errors[0]));
+
+        // Only the save that worked is remembered, and proposed next time.
+        QCOMPARE(f.dialogs.remembered, QStringList{path});
+        f.dialogs.savePaths = {std::nullopt};
+        f.Click(MainId::Save);
+        QCOMPARE(f.dialogs.proposedSavePaths, (QStringList{QString(), QString(), path, path}));
     }
 
     void loadReplacesWhatThePageShows()
@@ -709,7 +739,9 @@ private Q_SLOTS:
         QCOMPARE(f.record, onFile);
         QVERIFY(qobject_cast<WorkPlacesPage *>(f.window.CurrentPage()));
         QCOMPARE(ListRows(f.Control<QTreeWidget>(WorkPlacesPageId::List)), RecordRows(onFile, Tab::WorkPlaces));
-        QCOMPARE(f.TabText(Tab::WorkPlaces), QStringLiteral("Места работы: нет")); // until the next tab change
+        QCOMPARE(f.TabText(Tab::WorkPlaces), QStringLiteral("Места работы: 3"));
+        QCOMPARE(f.TabText(Tab::Children), QStringLiteral("Дети: 1"));
+        QCOMPARE(f.dialogs.remembered, QStringList{path});
 
         // A file that cannot be read leaves the record and the page as they were.
         f.dialogs.openPaths = {dir.filePath(QStringLiteral("нет.vkt"))};
