@@ -32,8 +32,11 @@ DialogUnits DialogUnits::FittingTexts(const QFont &font, std::span<const DialogT
     double baseX = windows.BaseX();
     for (const DialogTemplate *t : templates)
         for (const ControlTemplate &control : t->controls)
-            if (control.kind == ControlKind::Label && control.rect.width > 0)
-                baseX = std::max(baseX, metrics.horizontalAdvance(control.text.toString()) * 4.0 / control.rect.width);
+            // A unit short of the rectangle's end: a label whose text filled
+            // it would touch the field beside it once rounded to pixels.
+            if (control.kind == ControlKind::Label && control.rect.width > 1)
+                baseX = std::max(baseX,
+                                 metrics.horizontalAdvance(control.text.toString()) * 4.0 / (control.rect.width - 1));
     return {baseX, windows.BaseY()};
 }
 
