@@ -143,6 +143,36 @@ QStringList ArgumentsOf(int argc, char *argv[])
     return arguments;
 }
 
+std::optional<QString> NotUtf8Argument(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView bytes(argv[i]);
+        if (QString::fromUtf8(bytes).toUtf8() == bytes)
+            continue;
+        // Decoding would put another name in its place; show the bytes that
+        // are not text as they are, so the clerk can find the file.
+        QString shown;
+        for (qsizetype at = 0; at < bytes.size();) {
+            const uchar lead = uchar(bytes[at]);
+            const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+            if (length > 0 && at + length <= bytes.size()) {
+                const QByteArrayView sequence = bytes.sliced(at, length);
+                if (const QString text = QString::fromUtf8(sequence); text.toUtf8() == sequence) {
+                    shown += text;
+                    at += length;
+                    continue;
+                }
+            }
+            shown += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
+            ++at;
+        }
+        return Refuse(QStringLiteral("имя файла «%1» не в кодировке UTF-8: переименуйте файл или выберите другое имя")
+                          .arg(shown))
+            .text;
+    }
+    return std::nullopt;
+}
+
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version)
 {
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
@@ -156,8 +186,16 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     if (!parser.parse(WithoutQtOptions(arguments)))
         return Refuse(ParseMistake(parser));
 
+    // "The last one wins" would quietly drop what the clerk typed first.
+    for (const QCommandLineOption *option : {&exportPdf, &print, &date})
+        if (parser.values(*option).size() > 1)
+            return Refuse(QStringLiteral("параметр «--%1» указан больше одного раза").arg(option->names().constLast()));
+
     CommandLine command;
     if (parser.isSet(help) || parser.isSet(showVersion)) {
+        if (!parser.positionalArguments().isEmpty())
+            return Refuse(QStringLiteral("лишние аргументы: «%1» не сочетается ни с чем")
+                              .arg(parser.isSet(help) ? QStringLiteral("--help") : QStringLiteral("--version")));
         command.action = CommandLine::Action::Show;
         command.text = parser.isSet(help) ? kHelp : kProgram + u' ' + version + u'\n';
         return command;

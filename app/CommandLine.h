@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the program is asked to do:
 //   blankir [FILE.vkt]
 //   blankir --export-pdf OUT.pdf [--date YYYY-MM-DD] FILE.vkt
@@ -29,6 +31,9 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 QStringList ArgumentsOf(int argc, char *argv[]);
+// The refusal (as CommandLine::text) for the first argument that is not valid
+// UTF-8: decoding it would name another file than the one given.
+std::optional<QString> NotUtf8Argument(int argc, char *argv[]);
 // Needs no application object: help, version and mistakes must not need a display.
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version);
 

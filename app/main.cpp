@@ -17,6 +17,10 @@ int main(int argc, char *argv[])
     // Read before any application object exists: help, version, mistakes and
     // the export must all work without a display. Qt's own options are left
     // in argv for the application object to take.
+    if (const std::optional<QString> refusal = NotUtf8Argument(argc, argv)) {
+        WriteStderr(*refusal);
+        return kExitUsage;
+    }
     const CommandLine command = ParseCommandLine(ArgumentsOf(argc, argv), QStringLiteral(BLANKIR_VERSION));
     switch (command.action) {
     case CommandLine::Action::Show: WriteStdout(command.text); return 0;

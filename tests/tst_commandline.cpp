@@ -107,6 +107,59 @@ private Q_SLOTS:
         QTest::newRow("two record files beside a Qt option")
             << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), vkt, QStringLiteral("b.vkt")}
             << QStringLiteral("лишние аргументы: нужен один файл анкеты, а дано 2");
+        // A repeated option is a mistake, not "the last one wins".
+        QTest::newRow("two PDF files") << QStringList{pdf, out, pdf, QStringLiteral("b.pdf"), vkt}
+                                       << QStringLiteral("параметр «--export-pdf» указан больше одного раза");
+        QTest::newRow("two queues") << QStringList{QStringLiteral("--print"), QStringLiteral("q"),
+                                                   QStringLiteral("--print"), QStringLiteral("r"), vkt}
+                                    << QStringLiteral("параметр «--print» указан больше одного раза");
+        QTest::newRow("two dates") << QStringList{pdf,  out,
+                                                  date, QStringLiteral("2024-03-05"),
+                                                  date, QStringLiteral("2024-03-06"),
+                                                  vkt}
+                                   << QStringLiteral("параметр «--date» указан больше одного раза");
+        QTest::newRow("version and more") << QStringList{QStringLiteral("--version"), QStringLiteral("extra")}
+                                          << QStringLiteral("«--version» не сочетается ни с чем");
+    }
+
+    // A name that is not UTF-8 (a file copied from Windows media, bytes typed
+    // in a script) would be decoded into another name: refused, both for the
+    // file read and for the file written, and nothing is written anywhere.
+    void namesThatAreNotUtf8AreRefused_data()
+    {
+        // As printf escapes.
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("PDF name with a stray byte")
+            << QByteArray("out\\377.pdf") << QByteArray("a.vkt") << QStringLiteral("«out\\xFF.pdf»");
+        // «Анкета.vkt» in Windows-1251.
+        QTest::newRow("record name in Windows-1251")
+            << QByteArray("out.pdf") << QByteArray("\\300\\355\\352\\345\\362\\340.vkt")
+            << QStringLiteral("«\\xC0\\xED\\xEA\\xE5\\xF2\\xE0.vkt»");
+    }
+
+    void namesThatAreNotUtf8AreRefused()
+    {
+        QFETCH(QByteArray, pdf);
+        QFETCH(QByteArray, record);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        // QProcess passes arguments as UTF-8; the shell's printf makes the raw bytes.
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("exec \"$0\" --export-pdf \"$(printf '%1')\" \"$(printf '%2')\"")
+                           .arg(QString::fromLatin1(pdf), QString::fromLatin1(record)),
+                       QStringLiteral(BLANKIR_EXE)});
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY2(err.contains(QStringLiteral("имя файла ") + shown + QStringLiteral(" не в кодировке UTF-8")),
+                 qPrintable(err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.vkt")});
     }
 
     void mistakesAreRefusedWithTheUsage()
