@@ -42,6 +42,7 @@ void SetEditNote(QLineEdit *edit, const QString &text)
             return;
         mark = edit->addAction(NoteIcon(), QLineEdit::TrailingPosition);
         mark->setObjectName(kMarkName);
+        mark->setText(QStringLiteral("Замечание")); // the mark's name for screen readers
     }
     mark->setToolTip(text);
     mark->setVisible(!text.isEmpty());
