@@ -267,8 +267,9 @@ void OnlyQtErrors(QtMsgType type, const QMessageLogContext &context, const QStri
 void PrepareHeadless()
 {
     qtMessages = qInstallMessageHandler(OnlyQtErrors);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Whatever the environment names: "minimal" has no fonts and prints every
+    // letter as a black box, "xcb" without a display aborts the program.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 namespace {
@@ -315,6 +316,8 @@ int RunExport(const CommandLine &command)
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return Fail(problem);
+    if (const Result<> face = CheckSheetFace(); !face)
+        return Fail(QStringLiteral("PDF %1 не записан: %2").arg(Quoted(command.pdfPath), face.Error().Text()));
     if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
         // What the path shows now says more than the writer's own words.
         const QString problem = WriteProblemAt(command.pdfPath);
@@ -329,14 +332,26 @@ int RunPrint(const CommandLine &command)
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return Fail(problem);
+    if (const Result<> face = CheckSheetFace(); !face)
+        return Fail(QStringLiteral("бланки не напечатаны: %1").arg(face.Error().Text()));
     const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command));
     if (!printed)
-        return Fail(QStringLiteral("очередь печати %1 не найдена").arg(Quoted(command.queue)));
+        return Fail(
+            QStringLiteral("не удалось напечатать на %1: %2").arg(Quoted(command.queue), printed.Error().Text()));
     const PrintOutcome &outcome = printed.Value();
-    const std::pair<const Result<JobEnd> &, const QString &> jobs[]
-        = {{outcome.portrait, outcome.portraitPrinter}, {outcome.landscape, outcome.landscapePrinter}};
-    for (const auto &[job, printer] : jobs)
-        if (!job)
-            return Fail(QStringLiteral("не удалось напечатать на %1: %2").arg(Quoted(printer), job.Error().Text()));
+    if (!outcome.portrait)
+        return Fail(QStringLiteral("не удалось напечатать «%1» на %2: %3%4")
+                        .arg(JobTitle(PrintJobKind::Portrait), Quoted(outcome.portraitPrinter),
+                             outcome.portrait.Error().Text(),
+                             outcome.landscape
+                                 ? QStringLiteral("; «%1» отправлено в очередь").arg(JobTitle(PrintJobKind::Landscape))
+                                 : QString()));
+    // The first job is already in the queue: printing both again would give
+    // the clerk its sheets twice.
+    if (!outcome.landscape)
+        return Fail(QStringLiteral("не удалось напечатать «%1» на %2: %3; «%4» уже отправлены в очередь, "
+                                   "не печатайте их ещё раз")
+                        .arg(JobTitle(PrintJobKind::Landscape), Quoted(outcome.landscapePrinter),
+                             outcome.landscape.Error().Text(), JobTitle(PrintJobKind::Portrait)));
     return 0;
 }

@@ -39,7 +39,7 @@ namespace {
 // Answers nothing: the screenshots never get as far as a question.
 class SilentDialogs : public UserDialogs {
 public:
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind) override { return nullptr; }
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind, int) override { return nullptr; }
     std::optional<QString> AskOpenPath() override { return std::nullopt; }
     std::optional<QString> AskSavePath(const QString &) override { return std::nullopt; }
     void RememberRecordFile(const QString &) override { }

@@ -23,6 +23,8 @@ public:
     // start in its folder and list it among the recent records.
     virtual void RememberRecordFile(const QString &path) = 0;
     virtual bool ConfirmExit() = 0;
+    // Whether the system has any printer at all to offer in a print dialog.
+    virtual bool PrintersInstalled() { return true; }
     virtual void ShowError(const QString &title, const QString &message) = 0;
     // Something the clerk should know that is no failure.
     virtual void ShowNotice(const QString &title, const QString &message) = 0;
@@ -58,13 +60,18 @@ private:
     QSettings &settings_;
 };
 
+// The print dialog's title, which tells the two jobs apart:
+// «Печать 1 из 2: сведения и заявление (3 листа, книжная)».
+QString PrintDialogTitle(PrintJobKind job, int sheets);
+
 // The real dialogs of Qt, modal over `parent`.
 class QtUserDialogs : public UserDialogs {
 public:
     explicit QtUserDialogs(QWidget *parent = nullptr) : parent_(parent) { }
     void SetParent(QWidget *parent) { parent_ = parent; }
 
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job) override;
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int sheets) override;
+    bool PrintersInstalled() override;
     std::optional<QString> AskOpenPath() override;
     std::optional<QString> AskSavePath(const QString &proposed) override;
     void RememberRecordFile(const QString &path) override;
