@@ -59,7 +59,17 @@ inline QString UnstorableOf(const ApplicantRecord &r)
                 seen.append(c);
         }
     });
-    return QString::fromUcs4(seen.constData(), seen.size());
+    // Not QString::fromUcs4, which takes a leading U+FEFF for a byte order mark.
+    QString found;
+    for (char32_t c : seen) {
+        if (QChar::requiresSurrogates(c)) {
+            found += QChar(QChar::highSurrogate(c));
+            found += QChar(QChar::lowSurrogate(c));
+        } else {
+            found += QChar(char16_t(c));
+        }
+    }
+    return found;
 }
 
 // What a text saved by EncodeRecord reads back as, once the whole saved file
