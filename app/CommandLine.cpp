@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -81,6 +83,56 @@ void Write(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// The options every Qt program takes (QGuiApplication and QApplication read
+// them from argv themselves; a desktop restoring its session passes -session,
+// for one). Qt accepts them with one dash or two.
+constexpr QStringView kQtOptionsWithValue[] = {u"platform",        u"platformpluginpath",
+                                               u"platformtheme",   u"plugin",
+                                               u"qmljsdebugger",   u"style",
+                                               u"stylesheet",      u"session",
+                                               u"display",         u"geometry",
+                                               u"title",           u"name",
+                                               u"visual",          u"ncols",
+                                               u"qwindowgeometry", u"qwindowtitle",
+                                               u"qwindowicon",     u"fontengine"};
+constexpr QStringView kQtFlags[] = {u"reverse", u"widgetcount", u"cmap", u"nograb", u"dograb", u"sync", u"testability"};
+
+template<std::size_t N> bool IsOneOf(QStringView name, const QStringView (&names)[N])
+{
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Our own parser sees the arguments without Qt's options and their values, so
+// that "blankir -platform offscreen --version" is not refused. A value may
+// also be joined with "=" (Qt's "-style=fusion").
+QStringList WithoutQtOptions(const QStringList &arguments)
+{
+    QStringList ours;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == u"--") {
+            ours += arguments.mid(i);
+            break;
+        }
+        QStringView name(argument);
+        if (i == 0 || !name.startsWith(u'-')) {
+            ours << argument;
+            continue;
+        }
+        name = name.mid(name.startsWith(u"--") ? 2 : 1);
+        if (IsOneOf(name, kQtFlags))
+            continue;
+        if (IsOneOf(name, kQtOptionsWithValue)) {
+            ++i; // its value
+            continue;
+        }
+        if (const qsizetype equals = name.indexOf(u'='); equals > 0 && IsOneOf(name.left(equals), kQtOptionsWithValue))
+            continue;
+        ours << argument;
+    }
+    return ours;
+}
+
 } // namespace
 
 QStringList ArgumentsOf(int argc, char *argv[])
@@ -89,6 +141,36 @@ QStringList ArgumentsOf(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
+}
+
+std::optional<QString> NotUtf8Argument(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView bytes(argv[i]);
+        if (QString::fromUtf8(bytes).toUtf8() == bytes)
+            continue;
+        // Decoding would put another name in its place; show the bytes that
+        // are not text as they are, so the clerk can find the file.
+        QString shown;
+        for (qsizetype at = 0; at < bytes.size();) {
+            const uchar lead = uchar(bytes[at]);
+            const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+            if (length > 0 && at + length <= bytes.size()) {
+                const QByteArrayView sequence = bytes.sliced(at, length);
+                if (const QString text = QString::fromUtf8(sequence); text.toUtf8() == sequence) {
+                    shown += text;
+                    at += length;
+                    continue;
+                }
+            }
+            shown += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
+            ++at;
+        }
+        return Refuse(QStringLiteral("имя файла «%1» не в кодировке UTF-8: переименуйте файл или выберите другое имя")
+                          .arg(shown))
+            .text;
+    }
+    return std::nullopt;
 }
 
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version)
@@ -101,11 +183,19 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     QCommandLineParser parser;
     parser.addOptions({help, showVersion, exportPdf, print, date});
 
-    if (!parser.parse(arguments))
+    if (!parser.parse(WithoutQtOptions(arguments)))
         return Refuse(ParseMistake(parser));
+
+    // "The last one wins" would quietly drop what the clerk typed first.
+    for (const QCommandLineOption *option : {&exportPdf, &print, &date})
+        if (parser.values(*option).size() > 1)
+            return Refuse(QStringLiteral("параметр «--%1» указан больше одного раза").arg(option->names().constLast()));
 
     CommandLine command;
     if (parser.isSet(help) || parser.isSet(showVersion)) {
+        if (!parser.positionalArguments().isEmpty())
+            return Refuse(QStringLiteral("лишние аргументы: «%1» не сочетается ни с чем")
+                              .arg(parser.isSet(help) ? QStringLiteral("--help") : QStringLiteral("--version")));
         command.action = CommandLine::Action::Show;
         command.text = parser.isSet(help) ? kHelp : kProgram + u' ' + version + u'\n';
         return command;
@@ -177,8 +267,9 @@ void OnlyQtErrors(QtMsgType type, const QMessageLogContext &context, const QStri
 void PrepareHeadless()
 {
     qtMessages = qInstallMessageHandler(OnlyQtErrors);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Whatever the environment names: "minimal" has no fonts and prints every
+    // letter as a black box, "xcb" without a display aborts the program.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 namespace {
@@ -225,6 +316,8 @@ int RunExport(const CommandLine &command)
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return Fail(problem);
+    if (const Result<> face = CheckSheetFace(); !face)
+        return Fail(QStringLiteral("PDF %1 не записан: %2").arg(Quoted(command.pdfPath), face.Error().Text()));
     if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
         // What the path shows now says more than the writer's own words.
         const QString problem = WriteProblemAt(command.pdfPath);
@@ -239,14 +332,26 @@ int RunPrint(const CommandLine &command)
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return Fail(problem);
+    if (const Result<> face = CheckSheetFace(); !face)
+        return Fail(QStringLiteral("бланки не напечатаны: %1").arg(face.Error().Text()));
     const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command));
     if (!printed)
-        return Fail(QStringLiteral("очередь печати %1 не найдена").arg(Quoted(command.queue)));
+        return Fail(
+            QStringLiteral("не удалось напечатать на %1: %2").arg(Quoted(command.queue), printed.Error().Text()));
     const PrintOutcome &outcome = printed.Value();
-    const std::pair<const Result<JobEnd> &, const QString &> jobs[]
-        = {{outcome.portrait, outcome.portraitPrinter}, {outcome.landscape, outcome.landscapePrinter}};
-    for (const auto &[job, printer] : jobs)
-        if (!job)
-            return Fail(QStringLiteral("не удалось напечатать на %1: %2").arg(Quoted(printer), job.Error().Text()));
+    if (!outcome.portrait)
+        return Fail(QStringLiteral("не удалось напечатать «%1» на %2: %3%4")
+                        .arg(JobTitle(PrintJobKind::Portrait), Quoted(outcome.portraitPrinter),
+                             outcome.portrait.Error().Text(),
+                             outcome.landscape
+                                 ? QStringLiteral("; «%1» отправлено в очередь").arg(JobTitle(PrintJobKind::Landscape))
+                                 : QString()));
+    // The first job is already in the queue: printing both again would give
+    // the clerk its sheets twice.
+    if (!outcome.landscape)
+        return Fail(QStringLiteral("не удалось напечатать «%1» на %2: %3; «%4» уже отправлены в очередь, "
+                                   "не печатайте их ещё раз")
+                        .arg(JobTitle(PrintJobKind::Landscape), Quoted(outcome.landscapePrinter),
+                             outcome.landscape.Error().Text(), JobTitle(PrintJobKind::Portrait)));
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the program is asked to do:
 //   blankir [FILE.vkt]
 //   blankir --export-pdf OUT.pdf [--date YYYY-MM-DD] FILE.vkt
@@ -29,6 +31,9 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 QStringList ArgumentsOf(int argc, char *argv[]);
+// The refusal (as CommandLine::text) for the first argument that is not valid
+// UTF-8: decoding it would name another file than the one given.
+std::optional<QString> NotUtf8Argument(int argc, char *argv[]);
 // Needs no application object: help, version and mistakes must not need a display.
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version);
 
@@ -37,8 +42,8 @@ void WriteStdout(const QString &text);
 void WriteStderr(const QString &text);
 
 // The PDF export and printing from the command line never need a screen:
-// unless a platform was chosen, use the one that draws off screen. Call before
-// the application object exists.
+// they always use the platform that draws off screen, whatever the
+// environment names. Call before the application object exists.
 void PrepareHeadless();
 // Loads the record file and writes the PDF; on failure writes one line to
 // standard error and leaves no PDF. Needs a QGuiApplication. Returns the exit code.

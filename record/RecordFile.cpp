@@ -175,9 +175,10 @@ qint64 RecordMemoryAtMost(QByteArrayView layout)
     return total;
 }
 
-// The room a load may take beyond twice the file's bytes: the largest record
-// anyone keeps, with long texts, fits many times over.
-constexpr qint64 kLoadRoom = 16 << 20;
+// The room a load may take beyond twice the file's bytes: a record of a
+// hundred thousand children and work places still fits, while a file of
+// millions of empty entries (each 4 bytes of file, 96 of record) does not.
+constexpr qint64 kLoadRoom = 96 << 20;
 
 // What loading this layout would take when that is more than twice its bytes
 // and the room beyond: the file buffer, the record, and so never more than
@@ -205,19 +206,19 @@ class LineReader {
 public:
     LineReader(QByteArrayView bytes, bool utf8) : next_(bytes.data()), end_(next_ + bytes.size()), utf8_(utf8) { }
 
-    bool text(QString &field)
+    bool Text(QString &field)
     {
         QByteArrayView line;
-        if (!take(line))
+        if (!Take(line))
             return false;
         field = ReadText(line, utf8_);
         return true;
     }
 
-    bool integer(int &field)
+    bool Integer(int &field)
     {
         QByteArrayView line;
-        if (!take(line))
+        if (!Take(line))
             return false;
         field = ReadInteger(line);
         return true;
@@ -226,16 +227,16 @@ public:
     // The lines still to come, counted: sizing a list by the bytes left
     // (each line at least one) would reserve 24 times the file for a count
     // that the lines of a few words each do not fill.
-    qsizetype linesLeft() const
+    qsizetype LinesLeft() const
     {
         const QByteArrayView rest(next_, end_);
         return rest.count('\n') + (rest.isEmpty() || rest.endsWith('\n') ? 0 : 1);
     }
     // The number of the line the file lacked; valid once a read has failed.
-    int missingLine() const { return int(std::min<qint64>(taken_ + 1, INT_MAX)); }
+    int MissingLine() const { return int(std::min<qint64>(taken_ + 1, INT_MAX)); }
 
 private:
-    bool take(QByteArrayView &line)
+    bool Take(QByteArrayView &line)
     {
         if (next_ == end_)
             return false;
@@ -259,34 +260,34 @@ private:
 bool ReadLayout(LineReader &in, ApplicantRecord &r)
 {
     for (const auto &field : kTextsBefore)
-        if (!in.text(r.*field.member))
+        if (!in.Text(r.*field.member))
             return false;
     for (const auto &field : kApplicantIntegers)
-        if (!in.integer(r.*field.member))
+        if (!in.Integer(r.*field.member))
             return false;
     for (const auto &field : kTextsAfter)
-        if (!in.text(r.*field.member))
+        if (!in.Text(r.*field.member))
             return false;
 
     int count = 0;
-    if (!in.integer(count))
+    if (!in.Integer(count))
         return false;
-    r.children.reserve(std::clamp<qsizetype>(count, 0, in.linesLeft() / std::size(kChildTexts)));
+    r.children.reserve(std::clamp<qsizetype>(count, 0, in.LinesLeft() / std::size(kChildTexts)));
     for (int k = 0; k < count; ++k) {
         ChildEntry child;
         for (const auto &field : kChildTexts)
-            if (!in.text(child.*field.member))
+            if (!in.Text(child.*field.member))
                 return false;
         r.children.push_back(std::move(child));
     }
 
-    if (!in.integer(count))
+    if (!in.Integer(count))
         return false;
-    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.linesLeft() / std::size(kWorkPlaceTexts)));
+    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.LinesLeft() / std::size(kWorkPlaceTexts)));
     for (int k = 0; k < count; ++k) {
         WorkPlaceEntry place;
         for (const auto &field : kWorkPlaceTexts)
-            if (!in.text(place.*field.member))
+            if (!in.Text(place.*field.member))
                 return false;
         r.workPlaces.push_back(std::move(place));
     }
@@ -376,7 +377,7 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
         LineReader in(layout, utf8);
         RecordLoad load;
         if (!ReadLayout(in, loaded))
-            load.firstMissingLine = in.missingLine();
+            load.firstMissingLine = in.MissingLine();
         load.fromUtf8 = utf8;
         if (utf8)
             load.unstorable = UnstorableIn(loaded);

@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run {
@@ -16,14 +21,18 @@ struct Run {
     QString err;
 };
 
-// Without any display, and without a Qt platform chosen for it.
-Run Blankir(const QStringList &arguments, const QString &dir = {}, const QString &timeZone = {})
+// Without any display, and without a Qt platform chosen for it; `extra` adds
+// "NAME=value" entries to that environment.
+Run Blankir(const QStringList &arguments, const QString &dir = {}, const QString &timeZone = {},
+            const QStringList &extra = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     if (!timeZone.isEmpty())
         env.insert(QStringLiteral("TZ"), timeZone);
+    for (const QString &entry : extra)
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir);
@@ -41,6 +50,49 @@ QByteArray ReadAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A TCP port on loopback that takes connections (the kernel completes them)
+// and never says a word: a scheduler that hangs.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && listen(fd_, 16) == 0
+            && getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    SilentListener(const SilentListener &) = delete;
+    SilentListener &operator=(const SilentListener &) = delete;
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A fontconfig set-up with DejaVu only: "Arial" resolves to a face of other widths.
+QString WriteDejaVuOnlyFontConfig(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("fonts.conf"));
+    const QString conf = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                        "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+                                        "<cachedir>%1</cachedir></fontconfig>\n")
+                             .arg(dir.filePath(QStringLiteral("cache")));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(conf.toUtf8()) < 0)
+        return {};
+    return path;
 }
 
 bool WriteBytes(const QString &path, const QByteArray &bytes)
@@ -100,6 +152,66 @@ private Q_SLOTS:
                                               << QStringLiteral("неверная дата «05.03.2024»");
         QTest::newRow("PDF over the record file")
             << QStringList{pdf, QStringLiteral("./a.vkt"), vkt} << QStringLiteral("тем же файлом, что и анкета");
+        // Qt's options are passed over, but only they and their values.
+        QTest::newRow("unknown option after a Qt option")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--fax")}
+            << QStringLiteral("неизвестный параметр «--fax»");
+        QTest::newRow("two record files beside a Qt option")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), vkt, QStringLiteral("b.vkt")}
+            << QStringLiteral("лишние аргументы: нужен один файл анкеты, а дано 2");
+        // A repeated option is a mistake, not "the last one wins".
+        QTest::newRow("two PDF files") << QStringList{pdf, out, pdf, QStringLiteral("b.pdf"), vkt}
+                                       << QStringLiteral("параметр «--export-pdf» указан больше одного раза");
+        QTest::newRow("two queues") << QStringList{QStringLiteral("--print"), QStringLiteral("q"),
+                                                   QStringLiteral("--print"), QStringLiteral("r"), vkt}
+                                    << QStringLiteral("параметр «--print» указан больше одного раза");
+        QTest::newRow("two dates") << QStringList{pdf,  out,
+                                                  date, QStringLiteral("2024-03-05"),
+                                                  date, QStringLiteral("2024-03-06"),
+                                                  vkt}
+                                   << QStringLiteral("параметр «--date» указан больше одного раза");
+        QTest::newRow("version and more") << QStringList{QStringLiteral("--version"), QStringLiteral("extra")}
+                                          << QStringLiteral("«--version» не сочетается ни с чем");
+    }
+
+    // A name that is not UTF-8 (a file copied from Windows media, bytes typed
+    // in a script) would be decoded into another name: refused, both for the
+    // file read and for the file written, and nothing is written anywhere.
+    void namesThatAreNotUtf8AreRefused_data()
+    {
+        // As printf escapes.
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("PDF name with a stray byte")
+            << QByteArray("out\\377.pdf") << QByteArray("a.vkt") << QStringLiteral("«out\\xFF.pdf»");
+        // «Анкета.vkt» in Windows-1251.
+        QTest::newRow("record name in Windows-1251")
+            << QByteArray("out.pdf") << QByteArray("\\300\\355\\352\\345\\362\\340.vkt")
+            << QStringLiteral("«\\xC0\\xED\\xEA\\xE5\\xF2\\xE0.vkt»");
+    }
+
+    void namesThatAreNotUtf8AreRefused()
+    {
+        QFETCH(QByteArray, pdf);
+        QFETCH(QByteArray, record);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        // QProcess passes arguments as UTF-8; the shell's printf makes the raw bytes.
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("exec \"$0\" --export-pdf \"$(printf '%1')\" \"$(printf '%2')\"")
+                           .arg(QString::fromLatin1(pdf), QString::fromLatin1(record)),
+                       QStringLiteral(BLANKIR_EXE)});
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY2(err.contains(QStringLiteral("имя файла ") + shown + QStringLiteral(" не в кодировке UTF-8")),
+                 qPrintable(err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.vkt")});
     }
 
     void mistakesAreRefusedWithTheUsage()
@@ -141,6 +253,37 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("2020")) && !text.contains(QStringLiteral("2019")), qPrintable(text));
     }
 
+    // Every Qt program takes Qt's own options; a desktop restoring its session passes -session.
+    void qtOptionsAreLeftToQt_data()
+    {
+        QTest::addColumn<QStringList>("qtOptions");
+        QTest::newRow("platform") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")};
+        QTest::newRow("with two dashes") << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")};
+        QTest::newRow("style and session")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-session"),
+                           QStringLiteral("10d3a1c2f_1702780000")};
+        QTest::newRow("joined value and a flag")
+            << QStringList{QStringLiteral("-style=fusion"), QStringLiteral("-reverse")};
+    }
+
+    void qtOptionsAreLeftToQt()
+    {
+        QFETCH(QStringList, qtOptions);
+        const Run version = Blankir(qtOptions + QStringList{QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QStringLiteral("blankir " BLANKIR_VERSION "\n"));
+        QCOMPARE(version.err, QString());
+
+        QTemporaryDir dir;
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        const Run run = Blankir(
+            qtOptions + QStringList{QStringLiteral("--export-pdf"), QStringLiteral("out.pdf"), QStringLiteral("a.vkt")},
+            dir.path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(ReadAll(dir.filePath(QStringLiteral("out.pdf"))).startsWith("%PDF-"));
+    }
+
     void failedExportSaysWhyInOneLine_data()
     {
         QTest::addColumn<QString>("record");
@@ -180,6 +323,90 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(dir.filePath(QStringLiteral("out.pdf"))), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("a.vkt"), QStringLiteral("out.pdf")}));
+    }
+
+    // The export and printing choose their own display-free platform, whatever
+    // the environment names: never black boxes for letters, never Qt's abort.
+    void headlessWhateverThePlatformSays_data()
+    {
+        QTest::addColumn<QString>("platform"); // empty: not set
+        for (const char *platform : {"minimal", "xcb", "wayland", "offscreen", ""})
+            QTest::newRow(*platform ? platform : "unset") << QString::fromLatin1(platform);
+    }
+
+    void headlessWhateverThePlatformSays()
+    {
+        QFETCH(QString, platform);
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("a.vkt"));
+        QVERIFY(WriteBytes(record, EncodeRecord(FullRecord())));
+        const QStringList env
+            = platform.isEmpty() ? QStringList{} : QStringList{QStringLiteral("QT_QPA_PLATFORM=") + platform};
+
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        const Run exported = Blankir({QStringLiteral("--export-pdf"), pdf, record}, {}, {}, env);
+        QCOMPARE(exported.err, QString());
+        QCOMPARE(exported.exitCode, 0);
+        // Real glyphs: the text reads back, as black boxes would not.
+        const QList<PdfPage> pages = ReadPdf(pdf);
+        QVERIFY(!pages.isEmpty());
+        QStringList words;
+        for (const PdfWord &word : pages.constFirst().words)
+            words << word.text;
+        QVERIFY2(words.contains(QStringLiteral("СВЕДЕНИЯ")), qPrintable(words.join(u' ')));
+
+        // Printing with no scheduler to print to fails in one line, not an abort.
+        const Run printed = Blankir({QStringLiteral("--print"), QStringLiteral("forms"), record}, {}, {},
+                                    env + QStringList{QStringLiteral("CUPS_SERVER=127.0.0.1:1")});
+        QCOMPARE(printed.exitCode, 1);
+        QCOMPARE(printed.err.count(u'\n'), 1);
+        QVERIFY2(printed.err.contains(QStringLiteral("служба печати (CUPS) не запущена или недоступна")),
+                 qPrintable(printed.err));
+    }
+
+    // Letters of other widths move the line breaks; nothing is made with them.
+    void aFaceOfOtherWidthsIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("a.vkt"));
+        QVERIFY(WriteBytes(record, EncodeRecord(FullRecord())));
+        const QString fonts = WriteDejaVuOnlyFontConfig(dir);
+        QVERIFY(!fonts.isEmpty());
+        const QStringList env{QStringLiteral("FONTCONFIG_FILE=") + fonts};
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        const QList<std::pair<QStringList, QString>> runs{
+            {{QStringLiteral("--export-pdf"), pdf, record}, QStringLiteral("blankir: PDF «%1» не записан: ").arg(pdf)},
+            // Refused before any scheduler is asked.
+            {{QStringLiteral("--print"), QStringLiteral("forms"), record},
+             QStringLiteral("blankir: бланки не напечатаны: ")},
+        };
+        for (const auto &[arguments, start] : runs) {
+            const Run run = Blankir(arguments, {}, {}, env + QStringList{QStringLiteral("CUPS_SERVER=127.0.0.1:1")});
+            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(run.err.count(u'\n'), 1);
+            QVERIFY2(run.err.startsWith(start), qPrintable(run.err));
+            QVERIFY2(run.err.contains(QStringLiteral("нет шрифта Arial")), qPrintable(run.err));
+            QVERIFY2(run.err.contains(QStringLiteral("fonts-liberation2")), qPrintable(run.err));
+            QVERIFY2(run.err.contains(QStringLiteral("DejaVu")), qPrintable(run.err));
+        }
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A scheduler that takes the connection and never answers is given up on.
+    void aSilentSchedulerIsGivenUpOn()
+    {
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("a.vkt"));
+        QVERIFY(WriteBytes(record, EncodeRecord(FullRecord())));
+        SilentListener scheduler;
+        QVERIFY(scheduler.Port() > 0);
+        const Run run = Blankir({QStringLiteral("--print"), QStringLiteral("forms"), record}, {}, {},
+                                {QStringLiteral("CUPS_SERVER=127.0.0.1:%1").arg(scheduler.Port()),
+                                 QStringLiteral("BLANKIR_CUPS_TIMEOUT=1")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err,
+                 QStringLiteral("blankir: не удалось напечатать на «forms»: служба печати (CUPS) "
+                                "не отвечает (127.0.0.1).\n"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "RecordFields.h"
 #include "RecordFile.h"
 #include "RecordFixtures.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,13 +66,6 @@ QByteArray Join(const QList<QByteArray> &lines, const QByteArray &end = "\r\n")
     for (const QByteArray &line : lines)
         file += line + end;
     return file;
-}
-
-ApplicantRecord Initial()
-{
-    ApplicantRecord r;
-    ResetRecord(r);
-    return r;
 }
 
 // A text of random Windows-1251 bytes that survives the file: no NUL or line
@@ -247,18 +241,18 @@ private Q_SLOTS:
     {
         const QByteArray file = QByteArray("\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n") + kNet
             + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n";
-        QCOMPARE(EncodeRecord(Initial()), file);
+        QCOMPARE(EncodeRecord(FreshRecord()), file);
         QCOMPARE(file.count('\n'), 22);
 
         ApplicantRecord read = FullRecord();
         const Result<RecordLoad> result = DecodeRecord(file, read);
         QCOMPARE(OutcomeOf(result), Outcome::Loaded);
-        QCOMPARE(read, Initial());
+        QCOMPARE(read, FreshRecord());
     }
 
     void writesTheLayoutByteForByte()
     {
-        ApplicantRecord r = Initial();
+        ApplicantRecord r = FreshRecord();
         r.surname = QStringLiteral("Иванов");
         r.givenName = QStringLiteral("Анна");
         r.maritalStatus = -1;
@@ -301,38 +295,38 @@ private Q_SLOTS:
         ApplicantRecord r;
 
         lines = initial, lines[0] = kIvanov, lines[3] = kAnna;
-        r = Initial(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("Анна");
+        r = FreshRecord(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("Анна");
         row("CR LF", lines, r);
         row("LF only", lines, r, "\n");
         QTest::newRow("no line end after the last line") << Join(lines).chopped(2) << r;
         QTest::newRow("CR LF and LF mixed") << QByteArray(Join(lines.mid(0, 10)) + Join(lines.mid(10), "\n")) << r;
 
         lines = initial, lines[0] = "  " + kIvanov + " ", lines[3] = "\t" + kAnna + "  " + kAnna + "\t";
-        r = Initial(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("\tАнна  Анна\t");
+        r = FreshRecord(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("\tАнна  Анна\t");
         row("only spaces trimmed from texts", lines, r);
 
         lines = initial, lines[0] = "a\rb", lines[1] = "c\r";
-        r = Initial(), r.surname = QStringLiteral("a\rb"), r.formerSurname1 = QStringLiteral("c\r");
+        r = FreshRecord(), r.surname = QStringLiteral("a\rb"), r.formerSurname1 = QStringLiteral("c\r");
         row("a CR that is not part of the line end is text", lines, r);
 
         lines = initial, lines[8] = "\xC0\xFF\xA8\xB8\xB9\x88\x98";
-        r = Initial(), r.birthDate = QStringLiteral("АяЁё№€") + QChar(0x98);
+        r = FreshRecord(), r.birthDate = QStringLiteral("АяЁё№€") + QChar(0x98);
         row("Windows-1251 texts", lines, r);
 
         lines = initial, lines[5] = "12abc", lines[6] = " \t+7";
-        r = Initial(), r.maritalStatus = 12, r.sex = 7;
+        r = FreshRecord(), r.maritalStatus = 12, r.sex = 7;
         row("integers read as atoi reads them", lines, r);
 
         lines = initial, lines[5] = "abc", lines[6] = "-";
-        r = Initial(), r.maritalStatus = 0, r.sex = 0;
+        r = FreshRecord(), r.maritalStatus = 0, r.sex = 0;
         row("integer lines without a number read 0", lines, r);
 
         lines = initial, lines[5] = "-1", lines[6] = "1 2";
-        r = Initial(), r.maritalStatus = -1, r.sex = 1;
+        r = FreshRecord(), r.maritalStatus = -1, r.sex = 1;
         row("selections outside the lists kept", lines, r);
 
         lines = initial, lines[5] = "99999999999999999999", lines[6] = "-2147483649";
-        r = Initial(), r.maritalStatus = INT_MAX, r.sex = INT_MIN;
+        r = FreshRecord(), r.maritalStatus = INT_MAX, r.sex = INT_MIN;
         row("integers beyond an int are clamped", lines, r);
 
         lines = initial, lines[20] = "-5", lines[21] = "1";
@@ -340,33 +334,33 @@ private Q_SLOTS:
               << "b"
               << "c"
               << "d";
-        r = Initial(),
+        r = FreshRecord(),
         r.workPlaces = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}};
         row("a negative count is an empty list", lines, r);
 
         lines = initial, lines[20] = "x1", lines[21] = "0";
-        r = Initial();
+        r = FreshRecord();
         row("a count that is no number is an empty list", lines, r);
 
         lines = initial, lines[20] = "1", lines[21] = "01.02.2003";
         lines << kAnna << "0";
-        r = Initial(), r.children = {{QStringLiteral("Анна"), QStringLiteral("01.02.2003")}};
+        r = FreshRecord(), r.children = {{QStringLiteral("Анна"), QStringLiteral("01.02.2003")}};
         row("one child, birth line first", lines, r);
 
         lines = initial;
         lines << "more"
               << "lines";
-        row("lines after the layout are ignored", lines, Initial());
+        row("lines after the layout are ignored", lines, FreshRecord());
         // Not even looked at: reading stops at the layout's last line.
         lines = InitialLines() << QByteArray(1, '\0');
-        row("NUL after the layout", lines, Initial());
+        row("NUL after the layout", lines, FreshRecord());
         lines = InitialLines() << QByteArray(kMaxRecordLineBytes + 1, 'A');
-        QTest::newRow("long line after the layout, no line end") << Join(lines).chopped(2) << Initial();
+        QTest::newRow("long line after the layout, no line end") << Join(lines).chopped(2) << FreshRecord();
         lines = InitialLines() << "a\rb\rc";
-        row("CR-separated text after the layout", lines, Initial());
+        row("CR-separated text after the layout", lines, FreshRecord());
 
         lines = initial, lines[0] = QByteArray(kMaxRecordLineBytes, 'A');
-        r = Initial(), r.surname = QString(kMaxRecordLineBytes, u'A');
+        r = FreshRecord(), r.surname = QString(kMaxRecordLineBytes, u'A');
         row("a line of 64 KiB", lines, r);
     }
 
@@ -398,7 +392,7 @@ private Q_SLOTS:
         QTest::newRow("last line without its end") << Join(QList<QByteArray>(5)) + "3" << r << 7;
 
         const QList<QByteArray> fixed = InitialLines().mid(0, 20);
-        r = Initial();
+        r = FreshRecord();
         QTest::newRow("ends before the child count") << Join(fixed) << r << 21;
         QTest::newRow("ends before the work place count") << Join(fixed + QList<QByteArray>{"0"}) << r << 22;
 
@@ -654,12 +648,12 @@ private Q_SLOTS:
         // before being read (the rest is a hole and takes no disk).
         QVERIFY(WriteBytes(path, EncodeRecord(FullRecord())));
         QVERIFY(QFile::resize(path, kMaxRecordFileBytes + 1));
-        ApplicantRecord read = Initial();
+        ApplicantRecord read = FreshRecord();
         const Result<RecordLoad> result = ReadRecordFile(path, read);
         QCOMPARE(OutcomeOf(result), Outcome::Failed);
         QCOMPARE(result.Error().Text(),
                  QStringLiteral("это не файл анкеты: он больше 64 МБ, а файл анкеты занимает несколько килобайт"));
-        QCOMPARE(read, Initial());
+        QCOMPARE(read, FreshRecord());
 
         // Exactly the limit still loads.
         QVERIFY(QFile::resize(path, kMaxRecordFileBytes));
@@ -695,9 +689,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("big.vkt"));
         QVERIFY(WriteBytes(path, file));
-        // Three times the file, and room for the code that reads it.
+        // Three times the file, and a constant: the room the reader allows a
+        // record beyond the file's size, and room for the code that reads it.
         QByteArray message;
-        QCOMPARE(LoadWithin(path, 3 * qint64(file.size()) + (32 << 20), &message), outcome);
+        QCOMPARE(LoadWithin(path, 3 * qint64(file.size()) + (128 << 20), &message), outcome);
         if (outcome == ChildFailedOtherwise)
             QVERIFY2(QString::fromUtf8(message).contains(QStringLiteral("заняли бы в памяти")), message.constData());
     }
@@ -793,7 +788,7 @@ private Q_SLOTS:
     {
         // The program never puts these into a text; should one get there, the
         // file must still have each field on its own line and load.
-        ApplicantRecord r = Initial();
+        ApplicantRecord r = FreshRecord();
         r.surname = QStringLiteral("a\nb");
         r.givenName = QStringLiteral("c") + QChar(0) + QStringLiteral("d");
         r.patronymic = QStringLiteral("Müller");
@@ -814,11 +809,11 @@ private Q_SLOTS:
             = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
         QVERIFY(QFile::setPermissions(path, perms));
 
-        const Result<> result = WriteRecordFile(path, Initial());
+        const Result<> result = WriteRecordFile(path, FreshRecord());
         QVERIFY2(result.Ok(), qPrintable(result.Error().Text()));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), EncodeRecord(Initial()));
+        QCOMPARE(file.readAll(), EncodeRecord(FreshRecord()));
         QCOMPARE(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), perms);
         QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("anketa.vkt")});
     }
@@ -855,26 +850,23 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("anketa.vkt"));
-        QVERIFY(WriteRecordFile(path, Initial()).Ok());
+        QVERIFY(WriteRecordFile(path, FreshRecord()).Ok());
 
         // A file size limit fails the write after the new file was begun,
         // as a full disk would, and it does so for root as well.
-        rlimit old{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const Result<> result = WriteRecordFile(path, FullRecord(100, 100));
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldSignal);
+        Result<> result;
+        {
+            const FileSizeLimit limit(4096);
+            QVERIFY(limit.Active());
+            result = WriteRecordFile(path, FullRecord(100, 100));
+        }
 
         QVERIFY(!result.Ok());
         QCOMPARE(result.Error().Text(),
                  QStringLiteral("файл превысил наибольший размер, который система позволяет записать"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), EncodeRecord(Initial()));
+        QCOMPARE(file.readAll(), EncodeRecord(FreshRecord()));
         QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("anketa.vkt")});
     }
 
@@ -1070,8 +1062,8 @@ private Q_SLOTS:
         QVERIFY(FilesIn(dir.path()).isEmpty());
 
         // Nor one whose lists the load would refuse to take into memory...
-        r = Initial();
-        r.workPlaces.resize(400000);
+        r = FreshRecord();
+        r.workPlaces.resize(1500000);
         const Result<> huge = WriteRecordFile(path, r);
         QVERIFY(!huge.Ok());
         QCOMPARE(huge.Error().Text(), QStringLiteral("анкета слишком велика, такой файл нельзя было бы загрузить"));
