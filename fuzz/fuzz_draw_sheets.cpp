@@ -65,7 +65,7 @@ void DrawBothJobs(int width, int height, const ApplicantRecord &record)
     {
         WideRecordingDevice dc(width, height);
         REQUIRE(PrintApplicationSet(dc, record, &FixedClock).Ok());
-        CheckJob(dc, 3);
+        CheckJob(dc, kApplicationSetSheets);
 
         // The work places' dates stand at x 42 of the last sheet, row below
         // row: the rows far down the list, past the end of int, stay in order.
@@ -84,6 +84,7 @@ void DrawBothJobs(int width, int height, const ApplicantRecord &record)
         WideRecordingDevice dc(height, width);
         REQUIRE(PrintRequestSet(dc, record, &FixedClock).Ok());
         CheckJob(dc, 1 + !record.formerSurname1.isEmpty() + !record.formerSurname2.isEmpty());
+        REQUIRE(dc.PageCount() == RequestSetSheets(record));
     }
 }
 
