@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+struct ApplicantRecord;
+class QSettings;
 class QWidget;
 
 // What the clerk chose when told that part of the record will not fit on paper.
@@ -15,21 +17,30 @@ enum class LossAnswer { PrintAnyway, Preview, Cancel };
 // script the answers and never block on a dialog.
 class UserDialogs : public PrinterChooser {
 public:
-    // A path to open or to save to; nothing when the clerk cancels.
+    // A path to open or to save to; nothing when the clerk cancels. The save
+    // dialog proposes `proposed`, the record file last loaded or saved, when
+    // there is one.
     virtual std::optional<QString> AskOpenPath() = 0;
-    virtual std::optional<QString> AskSavePath() = 0;
+    virtual std::optional<QString> AskSavePath(const QString &proposed) = 0;
+    // A record file was loaded or saved without a failure: the dialogs may
+    // start in its folder and list it among the recent records.
+    virtual void RememberRecordFile(const QString &path) = 0;
     virtual bool ConfirmExit() = 0;
     // Whether the system has any printer at all to offer in a print dialog.
     virtual bool PrintersInstalled() { return true; }
     virtual void ShowError(const QString &title, const QString &message) = 0;
+    // Something the clerk should know that is no failure.
+    virtual void ShowNotice(const QString &title, const QString &message) = 0;
     // The file broke off before line `firstMissingLine`: keep what it held
-    // (true), or go back to what the form held before the load (false).
-    // Keeping is what the file reader has already done, so that is the answer
-    // of an implementation that does not ask.
-    virtual bool KeepIncompleteLoad(const QString &path, int firstMissingLine)
+    // (`loaded`, which the window shows behind the question; true), or go
+    // back to what the form held before the load (false). Keeping is what the
+    // file reader has already done, so that is the answer of an
+    // implementation that does not ask.
+    virtual bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded)
     {
         Q_UNUSED(path);
         Q_UNUSED(firstMissingLine);
+        Q_UNUSED(loaded);
         return true;
     }
     // Part of the record will be lost on paper (`losses`, one a line): print
@@ -50,6 +61,24 @@ public:
     }
 };
 
+// The question about a file that broke off, saying what it held.
+QString IncompleteLoadQuestion(const QString &path, int firstMissingLine, const ApplicantRecord &loaded);
+
+// The record files the clerk loaded or saved last, most recent first, and the
+// folder of the last one, kept across runs in `settings`.
+class RecentRecords {
+public:
+    static constexpr int kMaxFiles = 8;
+
+    explicit RecentRecords(QSettings &settings) : settings_(settings) { }
+    void Remember(const QString &path);
+    QStringList Files() const;
+    QString LastFolder() const;
+
+private:
+    QSettings &settings_;
+};
+
 // The print dialog's title, which tells the two jobs apart:
 // «Печать 1 из 2: сведения и заявление (3 листа, книжная)».
 QString PrintDialogTitle(PrintJobKind job, int sheets);
@@ -63,14 +92,15 @@ public:
     std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int sheets) override;
     bool PrintersInstalled() override;
     std::optional<QString> AskOpenPath() override;
-    std::optional<QString> AskSavePath() override;
+    std::optional<QString> AskSavePath(const QString &proposed) override;
+    void RememberRecordFile(const QString &path) override;
     bool ConfirmExit() override;
     void ShowError(const QString &title, const QString &message) override;
-    bool KeepIncompleteLoad(const QString &path, int firstMissingLine) override;
+    void ShowNotice(const QString &title, const QString &message) override;
+    bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded) override;
     LossAnswer AskPrintDespiteLoss(const QStringList &losses) override;
     std::optional<QString> AskPdfPath(const QString &proposedName) override;
 
 private:
     QWidget *parent_;
-    QString lastFolder_;
 };

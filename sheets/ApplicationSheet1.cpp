@@ -127,9 +127,9 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
     // Only the birth column wraps, so it alone moves the next child down. A
     // child without a birth text still takes the line its name is on; the next
     // one would otherwise be printed over it.
-    int lines = 0;
+    long long lines = 0;
     for (const ChildEntry &child : record.children) {
-        const int y = kChildRowTop + kWrappedLineStep * lines;
+        const int y = WrappedLineY(kChildRowTop, lines);
         pen.Label(40, y, 16, kNormal, child.fullName);
         lines += std::max(1, pen.Wrapped(402, y, 356, 16, kNormal, child.birthDateAndPlace));
     }

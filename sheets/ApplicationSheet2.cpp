@@ -50,9 +50,9 @@ void DrawApplicationSheet2(DrawDevice &dc, const PageScale &scale, const Applica
     // A row is as tall as the taller of its two wrapped cells; the dates stay on
     // its first line. A row with both wrapped cells empty still takes the line
     // of its dates, so the next one is not printed over it.
-    int lines = 0;
+    long long lines = 0;
     for (const WorkPlaceEntry &place : record.workPlaces) {
-        const int y = kWorkRowTop + kWrappedLineStep * lines;
+        const int y = WrappedLineY(kWorkRowTop, lines);
         pen.Label(42, y, 13, kNormal, place.startedOn);
         pen.Label(107, y, 13, kNormal, place.leftOn);
         const int position = pen.Wrapped(172, y, 356, 13, kNormal, place.positionAndPlace);

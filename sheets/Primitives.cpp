@@ -61,7 +61,6 @@ int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width,
     QString line;
     int lines = 0;
     if (!text.isEmpty()) {
-        int lineY = y;
         const float limit = static_cast<float>(width * static_cast<double>(scale.sx));
         QStringView rest(text);
         while (!rest.isEmpty()) {
@@ -78,8 +77,7 @@ int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width,
             candidate += u' ';
             candidate += word;
             if (dc.MeasureText(candidate) > limit) {
-                dc.TextOut(scale.X(x), scale.Y(lineY), line);
-                lineY += kWrappedLineStep;
+                dc.TextOut(scale.X(x), scale.Y(WrappedLineY(y, lines)), line);
                 ++lines;
                 line = word.toString();
             } else {
@@ -88,7 +86,7 @@ int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width,
         }
     }
     if (!line.isEmpty()) {
-        dc.TextOut(scale.X(x), scale.Y(y + kWrappedLineStep * lines), line);
+        dc.TextOut(scale.X(x), scale.Y(WrappedLineY(y, lines)), line);
         ++lines;
     }
     return lines;

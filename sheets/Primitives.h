@@ -4,11 +4,25 @@
 #include "PageScale.h"
 
 #include <QString>
+#include <algorithm>
+#include <limits>
 
 inline constexpr int kNormal = 400;
 inline constexpr int kBold = 700;
 // Lines of wrapped text stand this many logical units apart, whatever the size.
 inline constexpr int kWrappedLineStep = 20;
+
+// The logical y of the line `lines` steps below `top`. Counted in 64 bits and
+// held within int: a list of millions of entries runs far past the foot of the
+// page, where the exact value no longer matters but overflowing would.
+inline int WrappedLineY(int top, long long lines)
+{
+    constexpr long long kLowest = std::numeric_limits<int>::min();
+    constexpr long long kHighest = std::numeric_limits<int>::max();
+    constexpr long long kFarEnough = 1LL << 32; // steps past either end of int, whatever the top
+    const long long steps = std::clamp(lines, -kFarEnough, kFarEnough);
+    return static_cast<int>(std::clamp(top + kWrappedLineStep * steps, kLowest, kHighest));
+}
 
 // The pen width of each edge of a box in logical units; 0 leaves the edge out.
 struct Edges {

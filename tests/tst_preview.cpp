@@ -37,7 +37,9 @@ public:
         return nullptr;
     }
     std::optional<QString> AskOpenPath() override { return std::nullopt; }
-    std::optional<QString> AskSavePath() override { return std::nullopt; }
+    std::optional<QString> AskSavePath(const QString &) override { return std::nullopt; }
+    void RememberRecordFile(const QString &) override { }
+    void ShowNotice(const QString &, const QString &) override { }
     bool ConfirmExit() override { return true; }
     void ShowError(const QString &title, const QString &message) override
     {

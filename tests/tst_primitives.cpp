@@ -1,13 +1,21 @@
+#include "ApplicantRecord.h"
 #include "PageScale.h"
 #include "Primitives.h"
 #include "RecordingDevice.h"
 #include "SheetTime.h"
+#include "Sheets.h"
 
 #include <QTest>
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 using Op = RecordingDevice::Op;
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
 
 struct WrappedLine {
     int y;
@@ -56,6 +64,109 @@ private Q_SLOTS:
         // Toward zero, never to nearest.
         QCOMPARE(PageScale::Truncate(-1, 6.2f), -6);
         QCOMPARE((PageScale{0.75f, 0.75f}).X(3), 2);
+    }
+
+    void scaleSaturatesBeyondInt_data()
+    {
+        QTest::addColumn<int>("logical");
+        QTest::addColumn<float>("factor");
+        QTest::addColumn<int>("expected");
+
+        QTest::newRow("largest int at 1") << kIntMax << 1.0f << kIntMax;
+        QTest::newRow("smallest int at 1") << kIntMin << 1.0f << kIntMin;
+        QTest::newRow("largest int at 6.2") << kIntMax << 6.2f << kIntMax;
+        QTest::newRow("smallest int at 6.2") << kIntMin << 6.2f << kIntMin;
+        QTest::newRow("a row of millions of lines") << 400'000'000 << 6.2033601f << kIntMax;
+        QTest::newRow("half a unit past the largest int") << 858'993'459 << 2.5f << kIntMax;
+        QTest::newRow("half a unit inside the smallest int") << -858'993'459 << 2.5f << kIntMin + 1;
+        QTest::newRow("one unit inside the largest int") << 1'073'741'823 << 2.0f << kIntMax - 1;
+        QTest::newRow("a scale of millions") << 1131 << 2.0e6f << kIntMax;
+        QTest::newRow("infinite factor") << 5 << std::numeric_limits<float>::infinity() << kIntMax;
+        QTest::newRow("infinite factor, negative unit") << -5 << std::numeric_limits<float>::infinity() << kIntMin;
+        QTest::newRow("zero times infinity") << 0 << std::numeric_limits<float>::infinity() << 0;
+        QTest::newRow("not a number") << 7 << std::numeric_limits<float>::quiet_NaN() << 0;
+    }
+
+    void scaleSaturatesBeyondInt()
+    {
+        QFETCH(int, logical);
+        QFETCH(float, factor);
+        QFETCH(int, expected);
+        QCOMPARE(PageScale::Truncate(logical, factor), expected);
+        QCOMPARE((PageScale{factor, factor}).Y(logical), expected);
+    }
+
+    void wrappedLineRowsSaturate_data()
+    {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<qint64>("lines");
+        QTest::addColumn<int>("expected");
+
+        QTest::newRow("first line") << 162 << qint64(0) << 162;
+        QTest::newRow("third line") << 852 << qint64(2) << 892;
+        QTest::newRow("last line within int") << 162 << qint64(107'374'174) << 2'147'483'642;
+        QTest::newRow("first line past int") << 162 << qint64(107'374'175) << kIntMax;
+        QTest::newRow("a line count past int itself") << 162 << qint64(5'000'000'000) << kIntMax;
+        QTest::newRow("the largest count") << 162 << std::numeric_limits<qint64>::max() << kIntMax;
+        QTest::newRow("a top near the end of int") << kIntMax - 10 << qint64(1) << kIntMax;
+        QTest::newRow("negative counts stop at the smallest int")
+            << 0 << -std::numeric_limits<qint64>::max() << kIntMin;
+    }
+
+    void wrappedLineRowsSaturate()
+    {
+        QFETCH(int, top);
+        QFETCH(qint64, lines);
+        QFETCH(int, expected);
+        QCOMPARE(WrappedLineY(top, lines), expected);
+    }
+
+    // A scale of millions takes rows a few lines below the page past the end
+    // of int: each row still lands at its exact place while that fits, and at
+    // the largest int after it.
+    void listRowsFarBelowThePageSaturate_data()
+    {
+        QTest::addColumn<bool>("children");
+        QTest::addColumn<int>("rowTop");
+        QTest::newRow("children on application sheet 1") << true << 852;
+        QTest::newRow("work places on application sheet 2") << false << 162;
+    }
+
+    void listRowsFarBelowThePageSaturate()
+    {
+        QFETCH(bool, children);
+        QFETCH(int, rowTop);
+
+        // Rows with nothing to wrap take one line each.
+        ApplicantRecord record;
+        ResetRecord(record);
+        const int entries = 80;
+        for (int i = 0; i < entries; ++i) {
+            const QString marker = QStringLiteral("строка%1").arg(i);
+            if (children)
+                record.children.push_back({marker, QString()});
+            else
+                record.workPlaces.push_back({marker, QString(), QString(), QString()});
+        }
+        constexpr float kHuge = 2.0e6f;
+        RecordingDevice dc(800, kIntMax);
+        const auto draw = children ? &DrawApplicationSheet1 : &DrawApplicationSheet2;
+        draw(dc, PageScale{1.0f, kHuge}, record, [] { return SheetTime(0); });
+
+        const auto texts = dc.Texts();
+        int saturated = 0;
+        for (int i = 0; i < entries; ++i) {
+            const double exact = std::trunc((rowTop + 20.0 * i) * double(kHuge));
+            const int expected = exact >= kIntMax ? kIntMax : int(exact);
+            saturated += expected == kIntMax;
+            const QString marker = QStringLiteral("строка%1").arg(i);
+            const auto row = std::find_if(texts.begin(), texts.end(), [&](const auto &t) { return t.text == marker; });
+            QVERIFY(row != texts.end());
+            QCOMPARE(row->y, expected);
+        }
+        // Both kinds of row are there: those that fit and those past int.
+        QVERIFY(saturated > 10);
+        QVERIFY(saturated < entries - 10);
     }
 
     void labelIsPlacedAndSizedThroughTheScale()
