@@ -2,7 +2,7 @@
 
 #include "ApplicantRecord.h"
 #include "FileProblems.h"
-#include "PrintJobs.h"
+#include "PdfExport.h"
 #include "RecordFile.h"
 
 #include <QCommandLineParser>
@@ -46,11 +46,6 @@ CommandLine Refuse(const QString &mistake)
     return command;
 }
 
-QString Quoted(const QString &path)
-{
-    return u'«' + QDir::toNativeSeparators(path) + u'»';
-}
-
 // QCommandLineParser says what went wrong in English; say it in Russian.
 QString ParseMistake(const QCommandLineParser &parser)
 {
@@ -82,6 +77,11 @@ void Write(std::FILE *stream, const QString &text)
 }
 
 } // namespace
+
+QString QuotedPath(const QString &path)
+{
+    return u'«' + QDir::toNativeSeparators(path) + u'»';
+}
 
 QStringList ArgumentsOf(int argc, char *argv[])
 {
@@ -181,29 +181,24 @@ void PrepareHeadless()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-namespace {
-
-// Every failure is one line: the program's name, then a sentence in lower
-// case that names what failed and why, with a full stop.
-int Fail(const QString &sentence)
+int FailCommand(const QString &sentence)
 {
     WriteStderr(kProgram + QStringLiteral(": ") + sentence + QStringLiteral(".\n"));
     return kExitFailed;
 }
 
-// Loads the record for work that nobody watches; an empty string when it loaded whole.
 QString LoadUnattended(const CommandLine &command, ApplicantRecord &record)
 {
     ResetRecord(record);
     const Result<RecordLoad> read = ReadRecordFile(command.recordPath, record);
     if (!read)
-        return QStringLiteral("не удалось загрузить %1: %2").arg(Quoted(command.recordPath), read.Error().Text());
+        return QStringLiteral("не удалось загрузить %1: %2").arg(QuotedPath(command.recordPath), read.Error().Text());
     // Forms made from a cut-off file would silently lack children or work
     // places; nobody watches this, so refuse it.
     if (!read.Value().Complete())
         return QStringLiteral("файл %1 неполный: он обрывается перед строкой %2; бланки не сделаны "
                               "(откройте файл в программе, проверьте и сохраните его)")
-            .arg(Quoted(command.recordPath))
+            .arg(QuotedPath(command.recordPath))
             .arg(read.Value().firstMissingLine);
     return {};
 }
@@ -218,35 +213,17 @@ Clock ClockFor(const CommandLine &command)
     return [noon] { return noon; };
 }
 
-} // namespace
-
 int RunExport(const CommandLine &command)
 {
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
-        return Fail(problem);
+        return FailCommand(problem);
     if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
         // What the path shows now says more than the writer's own words.
         const QString problem = WriteProblemAt(command.pdfPath);
-        return Fail(QStringLiteral("не удалось записать PDF %1: %2")
-                        .arg(Quoted(command.pdfPath), problem.isEmpty() ? exported.Error().Text() : problem));
+        return FailCommand(
+            QStringLiteral("не удалось записать PDF %1: %2")
+                .arg(QuotedPath(command.pdfPath), problem.isEmpty() ? exported.Error().Text() : problem));
     }
-    return 0;
-}
-
-int RunPrint(const CommandLine &command)
-{
-    ApplicantRecord record;
-    if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
-        return Fail(problem);
-    const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command));
-    if (!printed)
-        return Fail(QStringLiteral("очередь печати %1 не найдена").arg(Quoted(command.queue)));
-    const PrintOutcome &outcome = printed.Value();
-    const std::pair<const Result<JobEnd> &, const QString &> jobs[]
-        = {{outcome.portrait, outcome.portraitPrinter}, {outcome.landscape, outcome.landscapePrinter}};
-    for (const auto &[job, printer] : jobs)
-        if (!job)
-            return Fail(QStringLiteral("не удалось напечатать на %1: %2").arg(Quoted(printer), job.Error().Text()));
     return 0;
 }

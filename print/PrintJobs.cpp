@@ -1,45 +1,14 @@
 #include "PrintJobs.h"
 
 #include "ApplicantRecord.h"
+#include "PageSetUp.h"
 #include "PainterDevice.h"
 #include "Spooler.h"
 
-#include <QPageLayout>
-#include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace {
-
-// Where a job is drawn.
-enum class Paper {
-    Chosen,           // a printer: the paper its dialog left, all it can print
-    A4WithoutMargins, // the PDF export: the sheet spans the whole A4 page
-};
-
-// The one place a page is set up for a job: size, orientation and margins.
-void SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper)
-{
-    const QPageLayout::Orientation orientation
-        = job == PrintJobKind::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    if (paper == Paper::A4WithoutMargins) {
-        device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
-        return;
-    }
-    // The margins count from the printable area, not the edge of the paper.
-    if (QPageLayout layout = device.pageLayout(); layout.mode() != QPageLayout::StandardMode) {
-        layout.setMode(QPageLayout::StandardMode);
-        device.setPageLayout(layout);
-    }
-    // A portrait job keeps the orientation the dialog left.
-    if (job == PrintJobKind::Landscape)
-        device.setPageOrientation(orientation);
-    // Qt keeps its own default margins otherwise; the sheet is meant to spread
-    // over everything the printer can print.
-    const QPageLayout layout = device.pageLayout();
-    device.setPageMargins(layout.minimumMargins(), layout.units());
-}
 
 Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantRecord &record, const Clock &clock)
 {
@@ -116,39 +85,4 @@ Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &
         return Failure{QStringLiteral("очередь печати не найдена"), {}};
     QueueChooser chooser(queue);
     return PrintAllForms(record, chooser, clock);
-}
-
-Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Failure{QStringLiteral("не удалось открыть файл"), file.errorString()};
-
-    Result<> drawn;
-    {
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("Бланкир"));
-        writer.setTitle(kJobName);
-        PainterDevice device(&writer, PainterDevice::Mode::OneFile);
-        SetUpPage(writer, PrintJobKind::Portrait, Paper::A4WithoutMargins);
-        drawn = PrintApplicationSet(device, record, clock);
-        if (drawn) {
-            SetUpPage(writer, PrintJobKind::Landscape, Paper::A4WithoutMargins);
-            drawn = PrintRequestSet(device, record, clock);
-        }
-        if (Result<> finished = device.Finish(); drawn && !finished)
-            drawn = finished;
-    }
-    if (!drawn) {
-        file.cancelWriting();
-        return Failure{QStringLiteral("страницы не удалось нарисовать"), {}};
-    }
-    // QSaveFile::commit() does not notice when its own final flush fails (a
-    // full disk, a size limit), so flush first and let that failure count.
-    if (!file.flush() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Failure{QStringLiteral("ошибка записи"), reason};
-    }
-    return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Failure.h"
+#include "PageSetUp.h"
 #include "SheetJobs.h"
 #include "SheetTime.h"
 
@@ -9,8 +10,6 @@
 
 struct ApplicantRecord;
 class QPrinter;
-
-enum class PrintJobKind { Portrait, Landscape };
 
 // Lets the clerk pick the printer for one job, or cancel it. Every call starts
 // afresh with a new printer object: nothing is carried over from the first
@@ -40,8 +39,3 @@ PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &choose
 // Both jobs to the CUPS queue `queue`, without dialogs. An unknown queue fails
 // as a whole, before either job; nothing is sent anywhere else.
 Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock);
-
-// Both jobs into one A4 PDF without margins: the three portrait pages, then the
-// landscape pages. The file is written whole or not at all; a failure caused
-// by the file carries the system's words in its detail.
-Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock);
