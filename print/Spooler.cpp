@@ -5,16 +5,54 @@
 #include <QPrinter>
 
 #include <cups/cups.h>
+#include <dlfcn.h>
+
+namespace {
+
+// CUPS and what it brings along (TLS, Kerberos, Avahi) cost every start
+// time and memory, yet only printing needs it: it is loaded on first use.
+struct Cups {
+    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    decltype(&cupsPrintFile2) printFile2 = nullptr;
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+
+    explicit operator bool() const { return getNamedDest && freeDests && printFile2 && lastErrorString; }
+};
+
+template<typename Function> void Find(void *library, const char *name, Function &function)
+{
+    function = library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+}
+
+const Cups &LoadedCups()
+{
+    static const Cups cups = [] {
+        Cups found;
+        void *library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        Find(library, "cupsGetNamedDest", found.getNamedDest);
+        Find(library, "cupsFreeDests", found.freeDests);
+        Find(library, "cupsPrintFile2", found.printFile2);
+        Find(library, "cupsLastErrorString", found.lastErrorString);
+        return found;
+    }();
+    return cups;
+}
+
+} // namespace
 
 namespace Spooler {
 
 bool QueueExists(const QString &queue)
 {
+    const Cups &cups = LoadedCups();
+    if (!cups)
+        return false;
     const QByteArray name = queue.toLocal8Bit();
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    cups_dest_t *dest = cups.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (!dest)
         return false;
-    cupsFreeDests(1, dest);
+    cups.freeDests(1, dest);
     return true;
 }
 
@@ -58,6 +96,9 @@ JobOptionList JobOptions(const JobSettings &settings)
 
 Result<> Submit(const QString &queue, const QString &file, const QString &title, const JobOptionList &options)
 {
+    const Cups &cups = LoadedCups();
+    if (!cups)
+        return Failure{QStringLiteral("не удалось загрузить библиотеку CUPS"), QString::fromLocal8Bit(dlerror())};
     std::vector<cups_option_t> cupsOptions;
     cupsOptions.reserve(options.size());
     for (const auto &[name, value] : options)
@@ -65,11 +106,11 @@ Result<> Submit(const QString &queue, const QString &file, const QString &title,
     // A printer name may carry an instance ("queue/instance"); CUPS wants the queue.
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
     const int job
-        = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.toLocal8Bit().constData(),
-                         title.toUtf8().constData(), static_cast<int>(cupsOptions.size()), cupsOptions.data());
+        = cups.printFile2(CUPS_HTTP_DEFAULT, name.constData(), file.toLocal8Bit().constData(),
+                          title.toUtf8().constData(), static_cast<int>(cupsOptions.size()), cupsOptions.data());
     if (job > 0)
         return {};
-    return Failure{QStringLiteral("очередь печати отказала"), QString::fromUtf8(cupsLastErrorString())};
+    return Failure{QStringLiteral("очередь печати отказала"), QString::fromUtf8(cups.lastErrorString())};
 }
 
 } // namespace Spooler

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -229,12 +230,26 @@ void PainterDevice::TextOut(int x, int y, const QString &text)
 
 int PainterDevice::MeasureText(const QString &text)
 {
-    QList<quint32> glyphs;
-    QList<int> advances;
-    Layout(CurrentFont(), MeasuredText(text), &glyphs, &advances);
+    SizedFont &font = CurrentFont();
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); })) {
+        QList<quint32> glyphs;
+        QList<int> advances;
+        Layout(font, MeasuredText(text), &glyphs, &advances);
+        return std::accumulate(advances.cbegin(), advances.cend(), 0);
+    }
+    // As MeasuredText() reads it, without making the copy: DrawWrapped
+    // measures every word of every wrapped text.
     int width = 0;
-    for (int advance : advances)
-        width += advance;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&') {
+                width += GlyphOf(font, u'&').advance;
+                ++i;
+            }
+            continue;
+        }
+        width += GlyphOf(font, text[i].unicode()).advance;
+    }
     return width;
 }
 

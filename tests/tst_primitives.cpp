@@ -142,7 +142,7 @@ private Q_SLOTS:
     }
 
     // DrawWrapped adds up a candidate line from its line and its word; the
-    // printer's measuring has to add up the same way.
+    // printer's measuring has to add up the same way, mnemonics included.
     void printerTextMeasuresAsItsPartsAtASpace()
     {
         QFETCH(QString, text);
@@ -153,6 +153,8 @@ private Q_SLOTS:
         for (const FontSpec font : {FontSpec{80, kNormal}, FontSpec{86, kBold}, FontSpec{13, kNormal}}) {
             dc.SelectFont(font);
             QVERIFY(dc.MeasureText(text) > 0);
+            // Mnemonic prefixes take no room; a doubled one is one '&'.
+            QCOMPARE(dc.MeasureText(text), dc.MeasureText(MeasuredText(text).replace(u'&', QStringLiteral("&&"))));
             for (qsizetype i = text.indexOf(u' '); i >= 0; i = text.indexOf(u' ', i + 1))
                 QVERIFY2(dc.MeasureText(text) == dc.MeasureText(text.first(i)) + dc.MeasureText(text.sliced(i)),
                          qPrintable(QStringLiteral("split at %1, cell %2").arg(i).arg(font.cellHeight)));
