@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -76,6 +78,56 @@ void Write(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// The options every Qt program takes (QGuiApplication and QApplication read
+// them from argv themselves; a desktop restoring its session passes -session,
+// for one). Qt accepts them with one dash or two.
+constexpr QStringView kQtOptionsWithValue[] = {u"platform",        u"platformpluginpath",
+                                               u"platformtheme",   u"plugin",
+                                               u"qmljsdebugger",   u"style",
+                                               u"stylesheet",      u"session",
+                                               u"display",         u"geometry",
+                                               u"title",           u"name",
+                                               u"visual",          u"ncols",
+                                               u"qwindowgeometry", u"qwindowtitle",
+                                               u"qwindowicon",     u"fontengine"};
+constexpr QStringView kQtFlags[] = {u"reverse", u"widgetcount", u"cmap", u"nograb", u"dograb", u"sync", u"testability"};
+
+template<std::size_t N> bool IsOneOf(QStringView name, const QStringView (&names)[N])
+{
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Our own parser sees the arguments without Qt's options and their values, so
+// that "blankir -platform offscreen --version" is not refused. A value may
+// also be joined with "=" (Qt's "-style=fusion").
+QStringList WithoutQtOptions(const QStringList &arguments)
+{
+    QStringList ours;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == u"--") {
+            ours += arguments.mid(i);
+            break;
+        }
+        QStringView name(argument);
+        if (i == 0 || !name.startsWith(u'-')) {
+            ours << argument;
+            continue;
+        }
+        name = name.mid(name.startsWith(u"--") ? 2 : 1);
+        if (IsOneOf(name, kQtFlags))
+            continue;
+        if (IsOneOf(name, kQtOptionsWithValue)) {
+            ++i; // its value
+            continue;
+        }
+        if (const qsizetype equals = name.indexOf(u'='); equals > 0 && IsOneOf(name.left(equals), kQtOptionsWithValue))
+            continue;
+        ours << argument;
+    }
+    return ours;
+}
+
 } // namespace
 
 QString QuotedPath(const QString &path)
@@ -91,6 +143,36 @@ QStringList ArgumentsOf(int argc, char *argv[])
     return arguments;
 }
 
+std::optional<QString> NotUtf8Argument(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView bytes(argv[i]);
+        if (QString::fromUtf8(bytes).toUtf8() == bytes)
+            continue;
+        // Decoding would put another name in its place; show the bytes that
+        // are not text as they are, so the clerk can find the file.
+        QString shown;
+        for (qsizetype at = 0; at < bytes.size();) {
+            const uchar lead = uchar(bytes[at]);
+            const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+            if (length > 0 && at + length <= bytes.size()) {
+                const QByteArrayView sequence = bytes.sliced(at, length);
+                if (const QString text = QString::fromUtf8(sequence); text.toUtf8() == sequence) {
+                    shown += text;
+                    at += length;
+                    continue;
+                }
+            }
+            shown += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
+            ++at;
+        }
+        return Refuse(QStringLiteral("имя файла «%1» не в кодировке UTF-8: переименуйте файл или выберите другое имя")
+                          .arg(shown))
+            .text;
+    }
+    return std::nullopt;
+}
+
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version)
 {
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
@@ -101,11 +183,19 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     QCommandLineParser parser;
     parser.addOptions({help, showVersion, exportPdf, print, date});
 
-    if (!parser.parse(arguments))
+    if (!parser.parse(WithoutQtOptions(arguments)))
         return Refuse(ParseMistake(parser));
+
+    // "The last one wins" would quietly drop what the clerk typed first.
+    for (const QCommandLineOption *option : {&exportPdf, &print, &date})
+        if (parser.values(*option).size() > 1)
+            return Refuse(QStringLiteral("параметр «--%1» указан больше одного раза").arg(option->names().constLast()));
 
     CommandLine command;
     if (parser.isSet(help) || parser.isSet(showVersion)) {
+        if (!parser.positionalArguments().isEmpty())
+            return Refuse(QStringLiteral("лишние аргументы: «%1» не сочетается ни с чем")
+                              .arg(parser.isSet(help) ? QStringLiteral("--help") : QStringLiteral("--version")));
         command.action = CommandLine::Action::Show;
         command.text = parser.isSet(help) ? kHelp : kProgram + u' ' + version + u'\n';
         return command;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct ApplicantRecord;
 
 // What the program is asked to do:
@@ -33,6 +35,9 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 QStringList ArgumentsOf(int argc, char *argv[]);
+// The refusal (as CommandLine::text) for the first argument that is not valid
+// UTF-8: decoding it would name another file than the one given.
+std::optional<QString> NotUtf8Argument(int argc, char *argv[]);
 // Needs no application object: help, version and mistakes must not need a display.
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version);
 

@@ -8,9 +8,16 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("blankir"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BLANKIR_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Бланкир"));
+    // The desktop entry is named after the AppStream id (res/).
+    QGuiApplication::setDesktopFileName(QStringLiteral(BLANKIR_APP_ID));
 
     // Read before any application object exists: help, version, mistakes and
-    // the export must all work without a display.
+    // the export must all work without a display. Qt's own options are left
+    // in argv for the application object to take.
+    if (const std::optional<QString> refusal = NotUtf8Argument(argc, argv)) {
+        WriteStderr(*refusal);
+        return kExitUsage;
+    }
     const CommandLine command = ParseCommandLine(ArgumentsOf(argc, argv), QStringLiteral(BLANKIR_VERSION));
     switch (command.action) {
     case CommandLine::Action::Show: WriteStdout(command.text); return 0;

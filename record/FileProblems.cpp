@@ -1,13 +1,54 @@
 #include "FileProblems.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 QString Shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+QString FolderOf(const QString &path)
+{
+    return Shown(QFileInfo(path).absolutePath());
+}
+
+// The error a write to `path` meets, found by asking the system about the
+// path itself (so a read-only mount says so even to root); 0 when nothing
+// about the path stands in the way.
+int ErrnoOfWriteAt(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat st { };
+    const bool exists = ::stat(file.constData(), &st) == 0;
+    if (!exists && errno == ENAMETOOLONG)
+        return ENAMETOOLONG;
+    if (exists && S_ISDIR(st.st_mode))
+        return EISDIR;
+    // A device or FIFO is written where it is, whatever its folder allows.
+    if (exists && !S_ISREG(st.st_mode))
+        return ::access(file.constData(), W_OK) != 0 ? errno : 0;
+    struct stat dir { };
+    if (::stat(folder.constData(), &dir) != 0)
+        return errno;
+    if (!S_ISDIR(dir.st_mode))
+        return ENOTDIR;
+    // The new file is made beside the old one and renamed over it, so the
+    // folder must be writable even when the file itself is.
+    if (::access(folder.constData(), W_OK) != 0)
+        return errno;
+    if (exists && ::access(file.constData(), W_OK) != 0)
+        return errno;
+    return 0;
 }
 
 } // namespace
@@ -26,19 +67,35 @@ QString ReadProblemAt(const QString &path)
 
 QString WriteProblemAt(const QString &path)
 {
-    const QFileInfo file(path);
-    if (file.isDir())
-        return QStringLiteral("на этом месте находится папка");
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.exists())
-        return QStringLiteral("папка «%1» не существует").arg(Shown(folder.filePath()));
-    if (!folder.isDir())
-        return QStringLiteral("«%1» — не папка").arg(Shown(folder.filePath()));
-    // The new file is made beside the old one and renamed over it, so the
-    // folder must be writable even when the file itself is.
-    if (!folder.isWritable())
-        return QStringLiteral("нет прав на запись в папку «%1»").arg(Shown(folder.filePath()));
-    if (file.exists() && !file.isWritable())
-        return QStringLiteral("файл защищён от записи");
-    return {};
+    const int problem = ErrnoOfWriteAt(path);
+    return problem != 0 ? WriteFailure(path, problem).cause : QString();
+}
+
+Failure WriteFailure(const QString &path, int errnoValue)
+{
+    switch (errnoValue) {
+    case ENOSPC:
+    case EDQUOT: return {QStringLiteral("на диске нет места"), {}};
+    case EFBIG: return {QStringLiteral("файл превысил наибольший размер, который система позволяет записать"), {}};
+    case ENOENT: return {QStringLiteral("папка «%1» не существует").arg(FolderOf(path)), {}};
+    case ENOTDIR: return {QStringLiteral("«%1» — не папка").arg(FolderOf(path)), {}};
+    case ENAMETOOLONG: return {QStringLiteral("слишком длинное имя файла"), {}};
+    case EROFS: return {QStringLiteral("файловая система доступна только для чтения"), {}};
+    case EACCES:
+    case EPERM: {
+        const QByteArray file = QFile::encodeName(path);
+        if (::access(file.constData(), F_OK) == 0 && ::access(file.constData(), W_OK) != 0)
+            return {QStringLiteral("файл защищён от записи"), {}};
+        return {QStringLiteral("нет прав на запись в папку «%1»").arg(FolderOf(path)), {}};
+    }
+    case EISDIR: return {QStringLiteral("это папка, а не файл"), {}};
+    case EIO: return {QStringLiteral("ошибка ввода-вывода: диск или устройство не приняли данные"), {}};
+    case ENXIO: return {QStringLiteral("на этом месте нет устройства, которое принимает запись"), {}};
+    default: break;
+    }
+    // An error without words of its own: perhaps the path explains it better.
+    if (const int problem = ErrnoOfWriteAt(path); problem != 0 && problem != errnoValue)
+        return WriteFailure(path, problem);
+    return {QStringLiteral("ошибка записи"),
+            errnoValue != 0 ? QString::fromLocal8Bit(std::strerror(errnoValue)) : QString()};
 }

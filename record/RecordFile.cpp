@@ -2,16 +2,21 @@
 
 #include "Cp1251.h"
 #include "FileProblems.h"
+#include "OutputFile.h"
 #include "RecordFields.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <span>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,30 +49,11 @@ void AppendInteger(QByteArray &out, int value)
 
 // --- Reading ---------------------------------------------------------------
 
-// Why these lines cannot belong to a record file (a NUL byte, a line that is
-// too long), or nothing. `bytes` starts at the start of a line.
-QString WhyNotRecordLines(QByteArrayView bytes)
+constexpr int kChildCountLine = 21;
+
+Failure NoRecordFile(const QString &why)
 {
-    const char *const begin = bytes.data();
-    const char *const end = begin + bytes.size();
-    if (const void *nul = std::memchr(begin, '\0', bytes.size())) {
-        const auto line = std::count(begin, static_cast<const char *>(nul), '\n') + 1;
-        return QStringLiteral("это не файл анкеты: в строке %1 есть нулевой байт").arg(line);
-    }
-    qsizetype lineNumber = 1;
-    for (const char *line = begin; line < end; ++lineNumber) {
-        const char *lf = static_cast<const char *>(std::memchr(line, '\n', end - line));
-        const char *lineEnd = lf ? lf : end;
-        qsizetype length = lineEnd - line;
-        if (length > 0 && lineEnd[-1] == '\r')
-            --length;
-        if (length > kMaxRecordLineBytes)
-            return QStringLiteral("это не файл анкеты: строка %1 длиннее %2 байт")
-                .arg(lineNumber)
-                .arg(kMaxRecordLineBytes);
-        line = lineEnd + 1;
-    }
-    return {};
+    return Because(QStringLiteral("это не файл анкеты: ") + why);
 }
 
 // What C's atoi reads, with a defined answer where atoi has none: a number
@@ -89,54 +75,174 @@ int ReadInteger(QByteArrayView line)
     return static_cast<int>(std::clamp<qint64>(negative ? -value : value, INT_MIN, INT_MAX));
 }
 
-QString ReadText(QByteArrayView line)
+// A line without its end: the CR of a CR LF end (or of a file cut off
+// between the two) is not part of it.
+QByteArrayView Content(QByteArrayView line)
+{
+    return line.endsWith('\r') ? line.chopped(1) : line;
+}
+
+// Follows the line numbers through the layout, whose length only its two
+// count lines tell, to say which line is its last.
+class LayoutLines {
+public:
+    // Takes the next line, end excluded; true when it was the layout's last.
+    bool Take(QByteArrayView line)
+    {
+        ++taken_;
+        if (taken_ == kChildCountLine)
+            workPlaceCountLine_ = kChildCountLine + 1 + 2 * qint64(std::max(ReadInteger(line), 0));
+        if (taken_ == workPlaceCountLine_)
+            last_ = taken_ + 4 * qint64(std::max(ReadInteger(line), 0));
+        return taken_ == last_;
+    }
+
+private:
+    qint64 taken_ = 0;
+    qint64 workPlaceCountLine_ = -1;
+    qint64 last_ = -1;
+};
+
+// How many bytes of `bytes` the layout takes, its last line end included;
+// all of them when the layout does not end.
+qsizetype LayoutExtent(QByteArrayView bytes)
+{
+    LayoutLines layout;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype lf = bytes.indexOf('\n', start);
+        const qsizetype end = lf < 0 ? bytes.size() : lf + 1;
+        if (layout.Take(Content(bytes.sliced(start, (lf < 0 ? bytes.size() : lf) - start))))
+            return end;
+        start = end;
+    }
+    return bytes.size();
+}
+
+// Why these lines cannot belong to a record file (a NUL byte, lines
+// separated by CR alone, a line that is too long), or nothing.
+QString WhyNotRecordLines(QByteArrayView bytes)
+{
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    if (const void *nul = std::memchr(begin, '\0', bytes.size())) {
+        const auto line = std::count(begin, static_cast<const char *>(nul), '\n') + 1;
+        return QStringLiteral("в строке %1 есть нулевой байт").arg(line);
+    }
+    // A file cut off between the CR and the LF of its first line is one line.
+    if (!bytes.contains('\n') && bytes.chopped(1).contains('\r'))
+        return QStringLiteral("строки в нём разделены не так, как в файле анкеты (знаком CR без перевода строки)");
+    qsizetype lineNumber = 1;
+    for (const char *line = begin; line < end; ++lineNumber) {
+        const char *lf = static_cast<const char *>(std::memchr(line, '\n', end - line));
+        const char *lineEnd = lf ? lf : end;
+        if (Content(QByteArrayView(line, lineEnd)).size() > kMaxRecordLineBytes)
+            return QStringLiteral("строка %1 длиннее %2 байт").arg(lineNumber).arg(kMaxRecordLineBytes);
+        line = lineEnd + 1;
+    }
+    return {};
+}
+
+// Memory the loaded record's texts and lists would take, at most: every
+// entry its fixed size, every text that is not empty an allocation of two
+// bytes a character (never more characters than bytes) and its overhead.
+// Empty texts take nothing beyond their entry.
+qint64 RecordMemoryAtMost(QByteArrayView layout)
+{
+    constexpr qint64 kPerText = 48;
+    qint64 total = 0;
+    qint64 line = 0;
+    constexpr qint64 childCountLine = kChildCountLine;
+    qint64 workPlaceCountLine = -1;
+    for (qsizetype start = 0; start < layout.size();) {
+        qsizetype lf = layout.indexOf('\n', start);
+        const QByteArrayView content = Content(layout.sliced(start, (lf < 0 ? layout.size() : lf) - start));
+        ++line;
+        if (line == childCountLine) {
+            workPlaceCountLine = line + 1 + 2 * qint64(std::max(ReadInteger(content), 0));
+        } else if (line == workPlaceCountLine) {
+        } else if (!content.isEmpty()) {
+            total += kPerText + 2 * content.size();
+        }
+        // Each entry is counted once, with the first of its lines.
+        if (line > childCountLine && (workPlaceCountLine < 0 || line < workPlaceCountLine)) {
+            if ((line - childCountLine) % 2 == 1)
+                total += sizeof(ChildEntry);
+        } else if (workPlaceCountLine > 0 && line > workPlaceCountLine && (line - workPlaceCountLine) % 4 == 1) {
+            total += sizeof(WorkPlaceEntry);
+        }
+        start = lf < 0 ? layout.size() : lf + 1;
+    }
+    return total;
+}
+
+// The room a load may take beyond twice the file's bytes: a record of a
+// hundred thousand children and work places still fits, while a file of
+// millions of empty entries (each 4 bytes of file, 96 of record) does not.
+constexpr qint64 kLoadRoom = 96 << 20;
+
+// What loading this layout would take when that is more than twice its bytes
+// and the room beyond: the file buffer, the record, and so never more than
+// three times the file; 0 when it is within.
+qint64 MemoryBeyondRoom(QByteArrayView layout)
+{
+    const qint64 need = RecordMemoryAtMost(layout);
+    return need > 2 * qint64(layout.size()) + kLoadRoom ? need : 0;
+}
+
+QString ReadText(QByteArrayView line, bool utf8)
 {
     // Only spaces and line feeds are trimmed; a tab at either end is text.
     while (!line.isEmpty() && (line.front() == ' ' || line.front() == '\n'))
         line = line.sliced(1);
     while (!line.isEmpty() && (line.back() == ' ' || line.back() == '\n'))
         line.chop(1);
-    return FromCp1251(line);
+    // Empty texts, often most of a file, share the one null string.
+    if (line.isEmpty())
+        return {};
+    return utf8 ? QString::fromUtf8(line) : FromCp1251(line);
 }
 
 class LineReader {
 public:
-    explicit LineReader(const QByteArray &bytes) : next_(bytes.constData()), end_(next_ + bytes.size()) { }
+    LineReader(QByteArrayView bytes, bool utf8) : next_(bytes.data()), end_(next_ + bytes.size()), utf8_(utf8) { }
 
-    bool text(QString &field)
+    bool Text(QString &field)
     {
         QByteArrayView line;
-        if (!take(line))
+        if (!Take(line))
             return false;
-        field = ReadText(line);
+        field = ReadText(line, utf8_);
         return true;
     }
 
-    bool integer(int &field)
+    bool Integer(int &field)
     {
         QByteArrayView line;
-        if (!take(line))
+        if (!Take(line))
             return false;
         field = ReadInteger(line);
         return true;
     }
 
-    // An upper bound on the lines still to come: each takes at least one byte.
-    qsizetype linesLeftAtMost() const { return end_ - next_; }
+    // The lines still to come, counted: sizing a list by the bytes left
+    // (each line at least one) would reserve 24 times the file for a count
+    // that the lines of a few words each do not fill.
+    qsizetype LinesLeft() const
+    {
+        const QByteArrayView rest(next_, end_);
+        return rest.count('\n') + (rest.isEmpty() || rest.endsWith('\n') ? 0 : 1);
+    }
     // The number of the line the file lacked; valid once a read has failed.
-    int missingLine() const { return int(std::min<qint64>(taken_ + 1, INT_MAX)); }
+    int MissingLine() const { return int(std::min<qint64>(taken_ + 1, INT_MAX)); }
 
 private:
-    bool take(QByteArrayView &line)
+    bool Take(QByteArrayView &line)
     {
         if (next_ == end_)
             return false;
         const char *lf = static_cast<const char *>(std::memchr(next_, '\n', end_ - next_));
         const char *lineEnd = lf ? lf : end_;
-        line = QByteArrayView(next_, lineEnd);
-        // The CR of a CR LF end, or of a file cut off between the two.
-        if (line.endsWith('\r'))
-            line.chop(1);
+        line = Content(QByteArrayView(next_, lineEnd));
         next_ = lf ? lf + 1 : end_;
         ++taken_;
         return true;
@@ -144,6 +250,7 @@ private:
 
     const char *next_;
     const char *end_;
+    bool utf8_;
     qint64 taken_ = 0;
 };
 
@@ -153,38 +260,72 @@ private:
 bool ReadLayout(LineReader &in, ApplicantRecord &r)
 {
     for (const auto &field : kTextsBefore)
-        if (!in.text(r.*field.member))
+        if (!in.Text(r.*field.member))
             return false;
     for (const auto &field : kApplicantIntegers)
-        if (!in.integer(r.*field.member))
+        if (!in.Integer(r.*field.member))
             return false;
     for (const auto &field : kTextsAfter)
-        if (!in.text(r.*field.member))
+        if (!in.Text(r.*field.member))
             return false;
 
     int count = 0;
-    if (!in.integer(count))
+    if (!in.Integer(count))
         return false;
-    r.children.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / std::size(kChildTexts)));
+    r.children.reserve(std::clamp<qsizetype>(count, 0, in.LinesLeft() / std::size(kChildTexts)));
     for (int k = 0; k < count; ++k) {
         ChildEntry child;
         for (const auto &field : kChildTexts)
-            if (!in.text(child.*field.member))
+            if (!in.Text(child.*field.member))
                 return false;
         r.children.push_back(std::move(child));
     }
 
-    if (!in.integer(count))
+    if (!in.Integer(count))
         return false;
-    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.linesLeftAtMost() / std::size(kWorkPlaceTexts)));
+    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.LinesLeft() / std::size(kWorkPlaceTexts)));
     for (int k = 0; k < count; ++k) {
         WorkPlaceEntry place;
         for (const auto &field : kWorkPlaceTexts)
-            if (!in.text(place.*field.member))
+            if (!in.Text(place.*field.member))
                 return false;
         r.workPlaces.push_back(std::move(place));
     }
     return true;
+}
+
+// The characters of the record that Windows-1251 cannot store, each once, in
+// the order of the file.
+QString UnstorableIn(const ApplicantRecord &r)
+{
+    QString found;
+    QSet<char32_t> seen;
+    ForEachText(r, [&](const QString &text) {
+        if (CanEncodeCp1251(text))
+            return;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype width
+                = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+            const QStringView character = QStringView(text).sliced(i, width);
+            i += width - 1;
+            if (width == 1 && CanEncodeCp1251(character.front()))
+                continue;
+            if (!seen.contains(character.toUcs4().value(0)) && (seen.insert(character.toUcs4().value(0)), true))
+                found += character;
+        }
+    });
+    return found;
+}
+
+Failure OutOfMemory()
+{
+    return Because(QStringLiteral("не хватило памяти, чтобы прочитать файл"));
+}
+
+Failure TooLarge()
+{
+    return NoRecordFile(
+        QStringLiteral("он больше %1 МБ, а файл анкеты занимает несколько килобайт").arg(kMaxRecordFileBytes >> 20));
 }
 
 } // namespace
@@ -215,51 +356,95 @@ QByteArray EncodeRecord(const ApplicantRecord &r)
 
 Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record)
 {
-    if (bytes.isEmpty())
-        return Because(QStringLiteral("файл пуст"));
-    if (const QString why = WhyNotRecordLines(bytes); !why.isEmpty())
-        return Because(why);
+    try {
+        QByteArrayView all(bytes);
+        if (all.size() > kMaxRecordFileBytes)
+            return TooLarge();
+        const bool utf8 = ReadsAsUtf8(QByteArrayView(all).first(LayoutExtent(all)));
+        if (utf8 && all.startsWith(kUtf8Bom))
+            all = all.sliced(kUtf8Bom.size());
+        if (all.isEmpty())
+            return Because(QStringLiteral("файл пуст"));
+        const QByteArrayView layout = all.first(LayoutExtent(all));
+        if (const QString why = WhyNotRecordLines(layout); !why.isEmpty())
+            return NoRecordFile(why);
+        if (const qint64 need = MemoryBeyondRoom(layout); need > 0)
+            return NoRecordFile(QStringLiteral("его списки детей и мест работы заняли бы в памяти %1 МБ")
+                                    .arg((need + (1 << 20) - 1) >> 20));
 
-    // Fields the file does not reach stay as a new record has them: empty, 0.
-    ApplicantRecord loaded;
-    LineReader in(bytes);
-    RecordLoad load;
-    if (!ReadLayout(in, loaded))
-        load.firstMissingLine = in.missingLine();
-    record = std::move(loaded);
-    return load;
+        // Fields the file does not reach stay as a new record has them: empty, 0.
+        ApplicantRecord loaded;
+        LineReader in(layout, utf8);
+        RecordLoad load;
+        if (!ReadLayout(in, loaded))
+            load.firstMissingLine = in.MissingLine();
+        load.fromUtf8 = utf8;
+        if (utf8)
+            load.unstorable = UnstorableIn(loaded);
+        record = std::move(loaded);
+        return load;
+    } catch (const std::bad_alloc &) {
+        return OutOfMemory();
+    }
 }
 
 Result<RecordLoad> ReadRecordFile(const QString &path, ApplicantRecord &record)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         const QString problem = ReadProblemAt(path);
         if (!problem.isEmpty())
             return Because(problem);
         return Because(QStringLiteral("не удалось открыть файл"), file.errorString());
     }
-    // Read in pieces and look at each as it comes, so that a large file of
-    // another kind (which soon shows a NUL or an endless line) is given up
-    // without being read whole.
-    constexpr qint64 kPiece = 1 << 20;
-    QByteArray bytes;
-    bytes.reserve(std::clamp<qint64>(file.size(), 0, 64 << 20));
-    for (;;) {
-        const qsizetype before = bytes.size();
-        bytes.resize(before + kPiece);
-        const qint64 got = file.read(bytes.data() + before, kPiece);
-        bytes.resize(before + std::max<qint64>(got, 0));
-        if (got < 0)
-            return Because(QStringLiteral("ошибка чтения файла"), file.errorString());
-        if (got == 0)
-            break;
-        // From the start of the line the piece continues: that line may have grown too long.
-        const qsizetype from = before == 0 ? 0 : bytes.lastIndexOf('\n', before - 1) + 1;
-        if (!WhyNotRecordLines(QByteArrayView(bytes).sliced(from)).isEmpty())
-            break; // decoding the bytes so far names the line
+    const int fd = file.handle();
+    struct stat st { };
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_size > kMaxRecordFileBytes)
+        return TooLarge();
+
+    try {
+        // Read with the system's read(), which returns what a pipe holds now
+        // rather than waiting for a whole piece, and look at each line as it
+        // comes: reading ends after the layout's last line, and early for a
+        // file of another kind (a NUL, an endless line).
+        constexpr qsizetype kPiece = 64 << 10;
+        QByteArray bytes;
+        if (regular)
+            bytes.reserve(qsizetype(st.st_size) + 1);
+        LayoutLines layout;
+        qsizetype lineStart = 0;
+        for (bool done = false; !done;) {
+            const qsizetype before = bytes.size();
+            // Up to the room reserved for the file, or a piece more.
+            const qsizetype room = bytes.capacity() - before;
+            bytes.resize(before + (room > 0 ? std::min(room, kPiece) : kPiece));
+            ssize_t got;
+            do
+                got = ::read(fd, bytes.data() + before, size_t(bytes.size() - before));
+            while (got < 0 && errno == EINTR);
+            bytes.truncate(before + std::max<qsizetype>(got, 0));
+            if (got < 0)
+                return Because(QStringLiteral("ошибка чтения файла"), QString::fromLocal8Bit(std::strerror(errno)));
+            if (got == 0)
+                break;
+            const QByteArrayView all(bytes);
+            for (qsizetype lf; !done && (lf = all.indexOf('\n', std::max(lineStart, before))) >= 0;) {
+                done = layout.Take(Content(all.sliced(lineStart, lf - lineStart)));
+                lineStart = lf + 1;
+            }
+            if (done)
+                bytes.truncate(lineStart);
+            else if (bytes.size() - lineStart > kMaxRecordLineBytes + 1 || all.sliced(before).contains('\0'))
+                break; // decoding the bytes so far names the line
+            if (bytes.size() > kMaxRecordFileBytes)
+                return TooLarge();
+        }
+        file.close();
+        return DecodeRecord(bytes, record);
+    } catch (const std::bad_alloc &) {
+        return OutOfMemory();
     }
-    return DecodeRecord(bytes, record);
 }
 
 Result<> WriteRecordFile(const QString &path, const ApplicantRecord &record)
@@ -270,31 +455,9 @@ Result<> WriteRecordFile(const QString &path, const ApplicantRecord &record)
         return Because(QStringLiteral("в анкете есть текст длиннее %1 знаков, такой файл нельзя было бы загрузить")
                            .arg(kMaxRecordLineBytes));
 
-    auto failure = [&](const QSaveFile &file) {
-        if (const QString why = WriteProblemAt(path); !why.isEmpty())
-            return Because(why);
-        if (file.error() == QFileDevice::ResourceError)
-            return Because(QStringLiteral("на диске не хватило места"));
-        return Because(QStringLiteral("ошибка записи"), file.errorString());
-    };
-
+    // Nor is a file written that the load would refuse for its size.
     const QByteArray bytes = EncodeRecord(record);
-    QSaveFile file(path);
-    // Unbuffered, and written until every byte is out or an error shows:
-    // QSaveFile::commit() does not notice when its own final flush fails
-    // half-way (a full disk), and would put the truncated file in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failure(file);
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            Failure why = failure(file);
-            file.cancelWriting();
-            return why;
-        }
-        done += written;
-    }
-    if (!file.commit())
-        return failure(file);
-    return {};
+    if (bytes.size() > kMaxRecordFileBytes || MemoryBeyondRoom(bytes) > 0)
+        return Because(QStringLiteral("анкета слишком велика, такой файл нельзя было бы загрузить"));
+    return WriteWholeFile(path, bytes);
 }

@@ -1,4 +1,6 @@
-# Shared by scripts/run and scripts/test: install what is missing, then build.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Shared by scripts/run, scripts/test and scripts/package: install what is
+# missing, then build.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,10 +15,13 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
   libcups2-dev cups-daemon cups-client
-  desktop-file-utils shared-mime-info
+  desktop-file-utils shared-mime-info appstream
   clang-format git
   ${EXTRA_PACKAGES:-}
 )
+# What building the Debian package and checking it need besides
+# (scripts/package, and the package test that scripts/test runs).
+PACKAGING=(dpkg-dev debhelper lintian)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

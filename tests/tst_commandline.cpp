@@ -100,6 +100,66 @@ private Q_SLOTS:
                                               << QStringLiteral("неверная дата «05.03.2024»");
         QTest::newRow("PDF over the record file")
             << QStringList{pdf, QStringLiteral("./a.vkt"), vkt} << QStringLiteral("тем же файлом, что и анкета");
+        // Qt's options are passed over, but only they and their values.
+        QTest::newRow("unknown option after a Qt option")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--fax")}
+            << QStringLiteral("неизвестный параметр «--fax»");
+        QTest::newRow("two record files beside a Qt option")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), vkt, QStringLiteral("b.vkt")}
+            << QStringLiteral("лишние аргументы: нужен один файл анкеты, а дано 2");
+        // A repeated option is a mistake, not "the last one wins".
+        QTest::newRow("two PDF files") << QStringList{pdf, out, pdf, QStringLiteral("b.pdf"), vkt}
+                                       << QStringLiteral("параметр «--export-pdf» указан больше одного раза");
+        QTest::newRow("two queues") << QStringList{QStringLiteral("--print"), QStringLiteral("q"),
+                                                   QStringLiteral("--print"), QStringLiteral("r"), vkt}
+                                    << QStringLiteral("параметр «--print» указан больше одного раза");
+        QTest::newRow("two dates") << QStringList{pdf,  out,
+                                                  date, QStringLiteral("2024-03-05"),
+                                                  date, QStringLiteral("2024-03-06"),
+                                                  vkt}
+                                   << QStringLiteral("параметр «--date» указан больше одного раза");
+        QTest::newRow("version and more") << QStringList{QStringLiteral("--version"), QStringLiteral("extra")}
+                                          << QStringLiteral("«--version» не сочетается ни с чем");
+    }
+
+    // A name that is not UTF-8 (a file copied from Windows media, bytes typed
+    // in a script) would be decoded into another name: refused, both for the
+    // file read and for the file written, and nothing is written anywhere.
+    void namesThatAreNotUtf8AreRefused_data()
+    {
+        // As printf escapes.
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("PDF name with a stray byte")
+            << QByteArray("out\\377.pdf") << QByteArray("a.vkt") << QStringLiteral("«out\\xFF.pdf»");
+        // «Анкета.vkt» in Windows-1251.
+        QTest::newRow("record name in Windows-1251")
+            << QByteArray("out.pdf") << QByteArray("\\300\\355\\352\\345\\362\\340.vkt")
+            << QStringLiteral("«\\xC0\\xED\\xEA\\xE5\\xF2\\xE0.vkt»");
+    }
+
+    void namesThatAreNotUtf8AreRefused()
+    {
+        QFETCH(QByteArray, pdf);
+        QFETCH(QByteArray, record);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        // QProcess passes arguments as UTF-8; the shell's printf makes the raw bytes.
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("exec \"$0\" --export-pdf \"$(printf '%1')\" \"$(printf '%2')\"")
+                           .arg(QString::fromLatin1(pdf), QString::fromLatin1(record)),
+                       QStringLiteral(BLANKIR_EXE)});
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY2(err.contains(QStringLiteral("имя файла ") + shown + QStringLiteral(" не в кодировке UTF-8")),
+                 qPrintable(err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.vkt")});
     }
 
     void mistakesAreRefusedWithTheUsage()
@@ -139,6 +199,37 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(RunPoppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
         QVERIFY2(text.contains(QStringLiteral("Иванова")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("2020")) && !text.contains(QStringLiteral("2019")), qPrintable(text));
+    }
+
+    // Every Qt program takes Qt's own options; a desktop restoring its session passes -session.
+    void qtOptionsAreLeftToQt_data()
+    {
+        QTest::addColumn<QStringList>("qtOptions");
+        QTest::newRow("platform") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")};
+        QTest::newRow("with two dashes") << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")};
+        QTest::newRow("style and session")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-session"),
+                           QStringLiteral("10d3a1c2f_1702780000")};
+        QTest::newRow("joined value and a flag")
+            << QStringList{QStringLiteral("-style=fusion"), QStringLiteral("-reverse")};
+    }
+
+    void qtOptionsAreLeftToQt()
+    {
+        QFETCH(QStringList, qtOptions);
+        const Run version = Blankir(qtOptions + QStringList{QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QStringLiteral("blankir " BLANKIR_VERSION "\n"));
+        QCOMPARE(version.err, QString());
+
+        QTemporaryDir dir;
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        const Run run = Blankir(
+            qtOptions + QStringList{QStringLiteral("--export-pdf"), QStringLiteral("out.pdf"), QStringLiteral("a.vkt")},
+            dir.path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(ReadAll(dir.filePath(QStringLiteral("out.pdf"))).startsWith("%PDF-"));
     }
 
     void failedExportSaysWhyInOneLine_data()

@@ -1,7 +1,10 @@
 #include "Cp1251.h"
+#include "FileProblems.h"
+#include "OutputFile.h"
 #include "RecordFields.h"
 #include "RecordFile.h"
 #include "RecordFixtures.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,9 +13,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(ApplicantRecord)
 
@@ -52,13 +68,6 @@ QByteArray Join(const QList<QByteArray> &lines, const QByteArray &end = "\r\n")
     return file;
 }
 
-ApplicantRecord Initial()
-{
-    ApplicantRecord r;
-    ResetRecord(r);
-    return r;
-}
-
 // A text of random Windows-1251 bytes that survives the file: no NUL or line
 // feed (they cannot be in a line) and no space at either end (trimmed away).
 QString RandomText(QRandomGenerator &random)
@@ -87,6 +96,125 @@ QStringList FilesIn(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+bool IsCharDevice(const QString &path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+bool IsFifo(const QString &path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// Writes `head`, then `tail` again and again, into the FIFO at `path` until
+// its reader goes away; stands for `yes` feeding a pipe.
+class EndlessWriter {
+public:
+    EndlessWriter(const QString &path, QByteArray head, QByteArray tail)
+        : thread_([this, name = QFile::encodeName(path), head, tail] {
+              const int fd = ::open(name.constData(), O_WRONLY);
+              if (fd < 0)
+                  return;
+              bool ok = ::write(fd, head.constData(), head.size()) == head.size();
+              while (ok && !stop_)
+                  ok = ::write(fd, tail.constData(), tail.size()) > 0;
+              ::close(fd);
+          })
+    {
+    }
+    ~EndlessWriter()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+// The address space the process uses now, from /proc.
+qint64 AddressSpaceNow()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Exit codes of the loading child.
+enum ChildOutcome { ChildLoaded = 10, ChildIncomplete, ChildFailedForMemory, ChildFailedOtherwise, ChildChanged };
+
+// The child: this program run afresh (a forked copy would bring the heap of
+// every earlier test, whose free room a load could use unseen). Loads the
+// file named in the environment with its address space allowed to grow by
+// the room named there, prints the failure, exits with a ChildOutcome.
+int LoadAsChild(const QByteArray &path, qint64 room)
+{
+    // Large blocks straight from the system, so that the limit sees each.
+    ::mallopt(M_MMAP_THRESHOLD, 64 << 10);
+    const ApplicantRecord before = FullRecord();
+    ApplicantRecord record = before;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = rlim_t(AddressSpaceNow() + room);
+    if (AddressSpaceNow() < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+        return 1;
+    const Result<RecordLoad> result = ReadRecordFile(QFile::decodeName(path), record);
+    if (!result) {
+        const QByteArray text = result.Error().Text().toUtf8();
+        (void)!::write(STDOUT_FILENO, text.constData(), text.size());
+        if (!(record == before))
+            return ChildChanged;
+        return result.Error().cause.contains(QStringLiteral("не хватило памяти")) ? ChildFailedForMemory
+                                                                                  : ChildFailedOtherwise;
+    }
+    return result.Value().Complete() ? ChildLoaded : ChildIncomplete;
+}
+
+// Loads `path` in a child process whose address space may grow by `room`
+// beyond what it has; says how the load ended. A crash (an uncaught
+// std::bad_alloc aborts) is a signal number's negative.
+int LoadWithin(const QString &path, qint64 room, QByteArray *message)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return -1000;
+    const QByteArray name = QFile::encodeName(path), roomText = QByteArray::number(room);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::setenv("TST_RECORDFILE_LOAD", name.constData(), 1);
+        ::setenv("TST_RECORDFILE_ROOM", roomText.constData(), 1);
+        ::execl("/proc/self/exe", "tst_recordfile", static_cast<char *>(nullptr));
+        ::_exit(2);
+    }
+    ::close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        message->append(buffer, got);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 // Failure messages show the record as lines of text.
@@ -113,18 +241,18 @@ private Q_SLOTS:
     {
         const QByteArray file = QByteArray("\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n") + kNet
             + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n";
-        QCOMPARE(EncodeRecord(Initial()), file);
+        QCOMPARE(EncodeRecord(FreshRecord()), file);
         QCOMPARE(file.count('\n'), 22);
 
         ApplicantRecord read = FullRecord();
         const Result<RecordLoad> result = DecodeRecord(file, read);
         QCOMPARE(OutcomeOf(result), Outcome::Loaded);
-        QCOMPARE(read, Initial());
+        QCOMPARE(read, FreshRecord());
     }
 
     void writesTheLayoutByteForByte()
     {
-        ApplicantRecord r = Initial();
+        ApplicantRecord r = FreshRecord();
         r.surname = QStringLiteral("Иванов");
         r.givenName = QStringLiteral("Анна");
         r.maritalStatus = -1;
@@ -167,38 +295,38 @@ private Q_SLOTS:
         ApplicantRecord r;
 
         lines = initial, lines[0] = kIvanov, lines[3] = kAnna;
-        r = Initial(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("Анна");
+        r = FreshRecord(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("Анна");
         row("CR LF", lines, r);
         row("LF only", lines, r, "\n");
         QTest::newRow("no line end after the last line") << Join(lines).chopped(2) << r;
         QTest::newRow("CR LF and LF mixed") << QByteArray(Join(lines.mid(0, 10)) + Join(lines.mid(10), "\n")) << r;
 
         lines = initial, lines[0] = "  " + kIvanov + " ", lines[3] = "\t" + kAnna + "  " + kAnna + "\t";
-        r = Initial(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("\tАнна  Анна\t");
+        r = FreshRecord(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("\tАнна  Анна\t");
         row("only spaces trimmed from texts", lines, r);
 
         lines = initial, lines[0] = "a\rb", lines[1] = "c\r";
-        r = Initial(), r.surname = QStringLiteral("a\rb"), r.formerSurname1 = QStringLiteral("c\r");
+        r = FreshRecord(), r.surname = QStringLiteral("a\rb"), r.formerSurname1 = QStringLiteral("c\r");
         row("a CR that is not part of the line end is text", lines, r);
 
         lines = initial, lines[8] = "\xC0\xFF\xA8\xB8\xB9\x88\x98";
-        r = Initial(), r.birthDate = QStringLiteral("АяЁё№€") + QChar(0x98);
+        r = FreshRecord(), r.birthDate = QStringLiteral("АяЁё№€") + QChar(0x98);
         row("Windows-1251 texts", lines, r);
 
         lines = initial, lines[5] = "12abc", lines[6] = " \t+7";
-        r = Initial(), r.maritalStatus = 12, r.sex = 7;
+        r = FreshRecord(), r.maritalStatus = 12, r.sex = 7;
         row("integers read as atoi reads them", lines, r);
 
         lines = initial, lines[5] = "abc", lines[6] = "-";
-        r = Initial(), r.maritalStatus = 0, r.sex = 0;
+        r = FreshRecord(), r.maritalStatus = 0, r.sex = 0;
         row("integer lines without a number read 0", lines, r);
 
         lines = initial, lines[5] = "-1", lines[6] = "1 2";
-        r = Initial(), r.maritalStatus = -1, r.sex = 1;
+        r = FreshRecord(), r.maritalStatus = -1, r.sex = 1;
         row("selections outside the lists kept", lines, r);
 
         lines = initial, lines[5] = "99999999999999999999", lines[6] = "-2147483649";
-        r = Initial(), r.maritalStatus = INT_MAX, r.sex = INT_MIN;
+        r = FreshRecord(), r.maritalStatus = INT_MAX, r.sex = INT_MIN;
         row("integers beyond an int are clamped", lines, r);
 
         lines = initial, lines[20] = "-5", lines[21] = "1";
@@ -206,26 +334,33 @@ private Q_SLOTS:
               << "b"
               << "c"
               << "d";
-        r = Initial(),
+        r = FreshRecord(),
         r.workPlaces = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}};
         row("a negative count is an empty list", lines, r);
 
         lines = initial, lines[20] = "x1", lines[21] = "0";
-        r = Initial();
+        r = FreshRecord();
         row("a count that is no number is an empty list", lines, r);
 
         lines = initial, lines[20] = "1", lines[21] = "01.02.2003";
         lines << kAnna << "0";
-        r = Initial(), r.children = {{QStringLiteral("Анна"), QStringLiteral("01.02.2003")}};
+        r = FreshRecord(), r.children = {{QStringLiteral("Анна"), QStringLiteral("01.02.2003")}};
         row("one child, birth line first", lines, r);
 
         lines = initial;
         lines << "more"
               << "lines";
-        row("lines after the layout are ignored", lines, Initial());
+        row("lines after the layout are ignored", lines, FreshRecord());
+        // Not even looked at: reading stops at the layout's last line.
+        lines = InitialLines() << QByteArray(1, '\0');
+        row("NUL after the layout", lines, FreshRecord());
+        lines = InitialLines() << QByteArray(kMaxRecordLineBytes + 1, 'A');
+        QTest::newRow("long line after the layout, no line end") << Join(lines).chopped(2) << FreshRecord();
+        lines = InitialLines() << "a\rb\rc";
+        row("CR-separated text after the layout", lines, FreshRecord());
 
         lines = initial, lines[0] = QByteArray(kMaxRecordLineBytes, 'A');
-        r = Initial(), r.surname = QString(kMaxRecordLineBytes, u'A');
+        r = FreshRecord(), r.surname = QString(kMaxRecordLineBytes, u'A');
         row("a line of 64 KiB", lines, r);
     }
 
@@ -257,7 +392,7 @@ private Q_SLOTS:
         QTest::newRow("last line without its end") << Join(QList<QByteArray>(5)) + "3" << r << 7;
 
         const QList<QByteArray> fixed = InitialLines().mid(0, 20);
-        r = Initial();
+        r = FreshRecord();
         QTest::newRow("ends before the child count") << Join(fixed) << r << 21;
         QTest::newRow("ends before the work place count") << Join(fixed + QList<QByteArray>{"0"}) << r << 22;
 
@@ -293,14 +428,35 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("файл пуст");
         lines[0] = QByteArray("Ив\0ан", 5);
         QTest::newRow("NUL in a text") << Join(lines) << QStringLiteral("в строке 1 есть нулевой байт");
-        lines = InitialLines() << QByteArray(1, '\0');
-        QTest::newRow("NUL after the layout") << Join(lines) << QStringLiteral("в строке 23 есть нулевой байт");
+        lines = InitialLines();
+        lines[20] = "1";
+        lines[21] = QByteArray(1, '\0');
+        QTest::newRow("NUL in a line the count brings into the layout")
+            << Join(lines) << QStringLiteral("в строке 22 есть нулевой байт");
         lines = InitialLines();
         lines[1] = QByteArray(kMaxRecordLineBytes + 1, 'A');
         QTest::newRow("line over 64 KiB") << Join(lines) << QStringLiteral("строка 2 длиннее 65536 байт");
-        lines = InitialLines() << QByteArray(kMaxRecordLineBytes + 1, 'A');
-        QTest::newRow("long line after the layout, no line end")
-            << Join(lines).chopped(2) << QStringLiteral("строка 23 длиннее");
+        lines = InitialLines();
+        lines[20] = "1";
+        lines << QByteArray(kMaxRecordLineBytes + 1, 'A');
+        QTest::newRow("long last line, no line end") << Join(lines).chopped(2) << QStringLiteral("строка 23 длиннее");
+
+        const QString crOnly = QStringLiteral("строки в нём разделены не так, как в файле анкеты");
+        QTest::newRow("lines ended by CR alone") << Join(InitialLines(), "\r") << crOnly;
+        QTest::newRow("two lines ended by CR alone") << QByteArray("a\rb\r") << crOnly;
+        QTest::newRow("CR-separated beyond the line limit") << Join(QList<QByteArray>(40000, "abc"), "\r") << crOnly;
+        QTest::newRow("UTF-8 with BOM, nothing else") << QByteArray("\xEF\xBB\xBF") << QStringLiteral("файл пуст");
+
+        // Two million empty work places: a 8 MB file whose entries alone would take 190 MB.
+        lines = InitialLines();
+        lines[21] = "2147483647";
+        QTest::newRow("millions of empty entries")
+            << QByteArray(Join(lines) + QByteArray(8 << 20, '\n')) << QStringLiteral("заняли бы в памяти");
+        lines = InitialLines();
+        lines[20] = "2147483647";
+        QTest::newRow("millions of one-letter children")
+            << QByteArray(Join(lines) + QByteArray(8 << 20, 'a').replace("aaaa", "a\r\na\n"))
+            << QStringLiteral("заняли бы в памяти");
     }
 
     void refusesWhatIsNoRecordFile()
@@ -327,16 +483,231 @@ private Q_SLOTS:
         QCOMPARE(OutcomeOf(ReadRecordFile(path, read)), Outcome::Loaded);
         QCOMPARE(read, big);
 
-        // Another kind of file: a long line far into it is still found.
+        // What follows the layout is not read, whatever it is.
         QFile file(path);
         QVERIFY(file.open(QIODevice::Append));
         file.write(QByteArray(3 << 20, 'x'));
         file.close();
+        read = {};
+        QCOMPARE(OutcomeOf(ReadRecordFile(path, read)), Outcome::Loaded);
+        QCOMPARE(read, big);
+
+        // Another kind of file: a long line far into it is still found.
+        QByteArray cut = EncodeRecord(big);
+        cut.chop(cut.size() - cut.lastIndexOf('\n', cut.size() - 3) - 1); // the last line gone
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(cut + QByteArray(3 << 20, 'x'));
+        file.close();
         const Result<RecordLoad> result = ReadRecordFile(path, read);
         QCOMPARE(OutcomeOf(result), Outcome::Failed);
-        QVERIFY2(result.Error().Text().contains(QStringLiteral("строка %1 длиннее").arg(22 + 2 * 20000 + 4 * 3000 + 1)),
+        const int layoutLines = 22 + 2 * 20000 + 4 * 3000;
+        QVERIFY2(result.Error().Text().contains(QStringLiteral("строка %1 длиннее").arg(layoutLines)),
                  qPrintable(result.Error().Text()));
         QCOMPARE(read, big);
+    }
+
+    void utf8Decision_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("utf8");
+
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("ASCII only: nothing to decide") << QByteArray("Ivanov\r\n0\r\n") << false;
+        QTest::newRow("BOM only") << QByteArray("\xEF\xBB\xBF") << true;
+        QTest::newRow("BOM and ASCII") << QByteArray("\xEF\xBB\xBFIvanov") << true;
+        QTest::newRow("BOM and bytes that are no UTF-8") << QByteArray("\xEF\xBB\xBF\xCD\xE5\xF2") << true;
+        QTest::newRow("Cyrillic in UTF-8") << QStringLiteral("Фамилия\r\nНет\r\n").toUtf8() << true;
+        QTest::newRow("two-byte sequence") << QByteArray("M\xC3\xBCller") << true;
+        QTest::newRow("three-byte sequence") << QByteArray("\xE2\x84\x96 5") << true;
+        QTest::newRow("four-byte sequence") << QByteArray("\xF0\x9F\x98\x80") << true;
+        QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << true;
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+        QTest::newRow("F5 lead") << QByteArray("\xF5\x80\x80\x80") << false;
+        QTest::newRow("lone continuation byte") << QByteArray("a\x80") << false;
+        QTest::newRow("continuation after a complete sequence") << QByteArray("\xC3\xBC\xBC") << false;
+        QTest::newRow("overlong two bytes (C0)") << QByteArray("\xC0\xAF") << false;
+        QTest::newRow("overlong two bytes (C1)") << QByteArray("\xC1\xBF") << false;
+        QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\xAF") << false;
+        QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\xAF") << false;
+        QTest::newRow("surrogate in UTF-8") << QByteArray("\xED\xA0\x80") << false;
+        QTest::newRow("surrogate pair in UTF-8") << QByteArray("\xED\xA0\xBD\xED\xB8\x80") << false;
+        QTest::newRow("just below the surrogates") << QByteArray("\xED\x9F\xBF") << true;
+        QTest::newRow("sequence cut off at the end") << QByteArray("abc\xD0") << false;
+        QTest::newRow("four-byte sequence cut off") << QByteArray("\xF0\x9F\x98") << false;
+        QTest::newRow("lead followed by ASCII") << QByteArray("\xD0\x41") << false;
+        QTest::newRow("FE and FF") << QByteArray("\xFE\xFF") << false;
+
+        // Windows-1251 as records hold it: a letter is a lead byte from 0xC0 up
+        // that another letter, not a continuation byte, follows.
+        QTest::newRow("cp1251 Нет") << kNet << false;
+        QTest::newRow("cp1251 Иванов") << kIvanov << false;
+        QTest::newRow("cp1251 capitals") << ToCp1251(QStringLiteral("ИВАНОВ ПЁТР")) << false;
+        QTest::newRow("cp1251 sentence") << ToCp1251(
+            QStringLiteral("ОВД г. Королёва Московской обл., «РКК Энергия» — № 5"))
+                                         << false;
+        QTest::newRow("cp1251 record") << EncodeRecord(FullRecord()) << false;
+        QTest::newRow("cp1251 Ё alone") << ToCp1251(QStringLiteral("Ё")) << false;
+        // The rare cp1251 text that is valid UTF-8: a capital from В to Я
+        // followed by a sign from 0x80 to 0xBF and nothing else beyond ASCII.
+        QTest::newRow("cp1251 ВЁ, valid UTF-8 by chance") << ToCp1251(QStringLiteral("ВЁ")) << true;
+    }
+
+    void utf8Decision()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, utf8);
+        QCOMPARE(ReadsAsUtf8(bytes), utf8);
+    }
+
+    void readsUtf8Records_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("givenName");
+        QTest::addColumn<bool>("fromUtf8");
+        QTest::addColumn<QString>("unstorable");
+
+        auto file = [](const QString &surname, const QString &givenName, const QByteArray &start = {}) {
+            QList<QByteArray> lines = InitialLines();
+            lines[0] = surname.toUtf8();
+            lines[3] = givenName.toUtf8();
+            lines[7] = QStringLiteral("Нет").toUtf8();
+            return start + Join(lines);
+        };
+        const QString ivanov = QStringLiteral("Иванов"), anna = QStringLiteral("Анна");
+        QTest::newRow("UTF-8") << file(ivanov, anna) << ivanov << anna << true << QString();
+        QTest::newRow("UTF-8 with BOM") << file(ivanov, anna, "\xEF\xBB\xBF") << ivanov << anna << true << QString();
+        QTest::newRow("ASCII with BOM") << file(QStringLiteral("Ivanov"), QStringLiteral("Anna"), "\xEF\xBB\xBF")
+                                        << QStringLiteral("Ivanov") << QStringLiteral("Anna") << true << QString();
+        QTest::newRow("unstorable characters, each once, in order")
+            << file(QStringLiteral("Müller 日本 Müller"), QStringLiteral("Ann😀a ß 日"))
+            << QStringLiteral("Müller 日本 Müller") << QStringLiteral("Ann😀a ß 日") << true
+            << QStringLiteral("ü日本😀ß");
+        QTest::newRow("Windows-1251 signs read back from UTF-8")
+            << file(QStringLiteral("№ «Ё» —"), anna) << QStringLiteral("№ «Ё» —") << anna << true << QString();
+
+        QList<QByteArray> lines = InitialLines();
+        lines[0] = kIvanov, lines[3] = kAnna;
+        QTest::newRow("Windows-1251") << Join(lines) << ivanov << anna << false << QString();
+    }
+
+    void readsUtf8Records()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, surname);
+        QFETCH(QString, givenName);
+        QFETCH(bool, fromUtf8);
+        QFETCH(QString, unstorable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("utf8.vkt"));
+        QVERIFY(WriteBytes(path, file));
+        ApplicantRecord read;
+        const Result<RecordLoad> result = ReadRecordFile(path, read);
+        QCOMPARE(OutcomeOf(result), Outcome::Loaded);
+        QCOMPARE(result.Value().fromUtf8, fromUtf8);
+        QCOMPARE(result.Value().unstorable, unstorable);
+        QCOMPARE(read.surname, surname);
+        QCOMPARE(read.givenName, givenName);
+        QCOMPARE(read.clearance, QStringLiteral("Нет"));
+    }
+
+    void readingStopsWhereTheRecordEnds()
+    {
+        // As `yes | blankir --export-pdf o.pdf /dev/stdin`: a stream that never ends.
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("stream"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const auto oldSignal = std::signal(SIGPIPE, SIG_IGN);
+        {
+            const ApplicantRecord record = FullRecord(2, 1);
+            EndlessWriter writer(fifo, EncodeRecord(record), "y\n");
+            ApplicantRecord read;
+            const Result<RecordLoad> result = ReadRecordFile(fifo, read);
+            QCOMPARE(OutcomeOf(result), Outcome::Loaded);
+            QCOMPARE(read, record);
+        }
+        {
+            // Endless lines all inside the layout: refused once 64 MiB have come.
+            QList<QByteArray> lines = InitialLines();
+            lines[20] = "2147483647";
+            EndlessWriter writer(fifo, Join(lines), QByteArray(64 << 10, '\n'));
+            ApplicantRecord read = FullRecord();
+            const Result<RecordLoad> result = ReadRecordFile(fifo, read);
+            QCOMPARE(OutcomeOf(result), Outcome::Failed);
+            QVERIFY2(result.Error().Text().contains(QStringLiteral("больше 64 МБ")), qPrintable(result.Error().Text()));
+            QCOMPARE(read, FullRecord());
+        }
+        std::signal(SIGPIPE, oldSignal);
+    }
+
+    void refusesAFileLargerThan64MiB()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.vkt"));
+        // A complete record at its start: it is refused for its size alone,
+        // before being read (the rest is a hole and takes no disk).
+        QVERIFY(WriteBytes(path, EncodeRecord(FullRecord())));
+        QVERIFY(QFile::resize(path, kMaxRecordFileBytes + 1));
+        ApplicantRecord read = FreshRecord();
+        const Result<RecordLoad> result = ReadRecordFile(path, read);
+        QCOMPARE(OutcomeOf(result), Outcome::Failed);
+        QCOMPARE(result.Error().Text(),
+                 QStringLiteral("это не файл анкеты: он больше 64 МБ, а файл анкеты занимает несколько килобайт"));
+        QCOMPARE(read, FreshRecord());
+
+        // Exactly the limit still loads.
+        QVERIFY(QFile::resize(path, kMaxRecordFileBytes));
+        QCOMPARE(OutcomeOf(ReadRecordFile(path, read)), Outcome::Loaded);
+        QCOMPARE(read, FullRecord());
+    }
+
+    void memoryStaysBoundedByTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("outcome");
+
+        QList<QByteArray> lines = InitialLines();
+        lines[21] = "2147483647";
+        QTest::newRow("empty work places after a count of INT_MAX")
+            << QByteArray(Join(lines) + QByteArray(24 << 20, '\n')) << int(ChildFailedOtherwise);
+        lines = InitialLines();
+        lines[20] = "2147483647";
+        QTest::newRow("empty children, CR LF")
+            << QByteArray(Join(lines) + QByteArray(24 << 20, '\n').replace("\n", "\r\n")) << int(ChildFailedOtherwise);
+        QTest::newRow("a large real record") << EncodeRecord(FullRecord(20000, 3000)) << int(ChildLoaded);
+        lines = InitialLines();
+        lines[21] = "1000000";
+        QTest::newRow("a large incomplete record")
+            << QByteArray(Join(lines) + Join(QList<QByteArray>(100000, "01.09.1995 Инженер-конструктор")))
+            << int(ChildIncomplete);
+    }
+
+    void memoryStaysBoundedByTheFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, outcome);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.vkt"));
+        QVERIFY(WriteBytes(path, file));
+        // Three times the file, and a constant: the room the reader allows a
+        // record beyond the file's size, and room for the code that reads it.
+        QByteArray message;
+        QCOMPARE(LoadWithin(path, 3 * qint64(file.size()) + (128 << 20), &message), outcome);
+        if (outcome == ChildFailedOtherwise)
+            QVERIFY2(QString::fromUtf8(message).contains(QStringLiteral("заняли бы в памяти")), message.constData());
+    }
+
+    void runningOutOfMemoryIsAFailure()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.vkt"));
+        const QByteArray file = EncodeRecord(FullRecord(20000, 3000));
+        QVERIFY(WriteBytes(path, file));
+        QByteArray message;
+        // Not a byte more address space than the process has: the file's buffer
+        // alone cannot be had.
+        QCOMPARE(LoadWithin(path, 0, &message), int(ChildFailedForMemory));
+        QCOMPARE(QString::fromUtf8(message), QStringLiteral("не хватило памяти, чтобы прочитать файл"));
     }
 
     void readFailureLeavesTheRecord_data()
@@ -417,7 +788,7 @@ private Q_SLOTS:
     {
         // The program never puts these into a text; should one get there, the
         // file must still have each field on its own line and load.
-        ApplicantRecord r = Initial();
+        ApplicantRecord r = FreshRecord();
         r.surname = QStringLiteral("a\nb");
         r.givenName = QStringLiteral("c") + QChar(0) + QStringLiteral("d");
         r.patronymic = QStringLiteral("Müller");
@@ -438,11 +809,11 @@ private Q_SLOTS:
             = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
         QVERIFY(QFile::setPermissions(path, perms));
 
-        const Result<> result = WriteRecordFile(path, Initial());
+        const Result<> result = WriteRecordFile(path, FreshRecord());
         QVERIFY2(result.Ok(), qPrintable(result.Error().Text()));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), EncodeRecord(Initial()));
+        QCOMPARE(file.readAll(), EncodeRecord(FreshRecord()));
         QCOMPARE(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), perms);
         QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("anketa.vkt")});
     }
@@ -454,7 +825,7 @@ private Q_SLOTS:
         QTest::newRow("folder missing") << QStringLiteral("missing/a.vkt") << QStringLiteral("не существует");
         QTest::newRow("folder is a file") << QStringLiteral("plain/a.vkt") << QStringLiteral("не папка");
         QTest::newRow("a folder at the target")
-            << QStringLiteral("folder.vkt") << QStringLiteral("на этом месте находится папка");
+            << QStringLiteral("folder.vkt") << QStringLiteral("это папка, а не файл");
     }
 
     void failedSaveSaysWhyAndLeavesNoTrace()
@@ -479,26 +850,204 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("anketa.vkt"));
-        QVERIFY(WriteRecordFile(path, Initial()).Ok());
+        QVERIFY(WriteRecordFile(path, FreshRecord()).Ok());
 
         // A file size limit fails the write after the new file was begun,
         // as a full disk would, and it does so for root as well.
-        rlimit old{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const Result<> result = WriteRecordFile(path, FullRecord(100, 100));
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldSignal);
+        Result<> result;
+        {
+            const FileSizeLimit limit(4096);
+            QVERIFY(limit.Active());
+            result = WriteRecordFile(path, FullRecord(100, 100));
+        }
 
         QVERIFY(!result.Ok());
-        QVERIFY2(result.Error().Text().startsWith(QStringLiteral("ошибка записи")), qPrintable(result.Error().Text()));
+        QCOMPARE(result.Error().Text(),
+                 QStringLiteral("файл превысил наибольший размер, который система позволяет записать"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), EncodeRecord(Initial()));
+        QCOMPARE(file.readAll(), EncodeRecord(FreshRecord()));
         QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("anketa.vkt")});
+    }
+
+    void writesDevicesAndFifosDirectly()
+    {
+        QTemporaryDir dir;
+        QString null = QStringLiteral("/dev/null"), full = QStringLiteral("/dev/full");
+        // As root the machine's own devices are not touched: nodes of the
+        // same kind are made for the test, where a wrong replace would harm nothing.
+        if (::geteuid() == 0) {
+            null = dir.filePath(QStringLiteral("null")), full = dir.filePath(QStringLiteral("full"));
+            QCOMPARE(::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            QCOMPARE(::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+        }
+        const QByteArray bytes = EncodeRecord(FullRecord());
+
+        Result<> result = WriteRecordFile(null, FullRecord());
+        QVERIFY2(result.Ok(), qPrintable(result.Error().Text()));
+        QVERIFY(IsCharDevice(null));
+
+        result = WriteWholeFile(full, bytes);
+        QVERIFY(!result.Ok());
+        QCOMPARE(result.Error().Text(), QStringLiteral("на диске нет места"));
+        QVERIFY(IsCharDevice(full));
+
+        // A streaming writer that ignores what its writes return learns at the end.
+        OutputFile out(full);
+        QVERIFY(out.Open().Ok());
+        QCOMPARE(out.Device()->write(bytes), qint64(-1));
+        out.Device()->write("more");
+        const Result<> finished = out.Finish();
+        QVERIFY(!finished.Ok());
+        QCOMPARE(finished.Error().Text(), QStringLiteral("на диске нет места"));
+        QVERIFY(IsCharDevice(full));
+
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QByteArray received;
+        std::thread reader([&] {
+            QFile in(fifo);
+            if (in.open(QIODevice::ReadOnly))
+                received = in.readAll();
+        });
+        result = WriteRecordFile(fifo, FullRecord());
+        reader.join();
+        QVERIFY2(result.Ok(), qPrintable(result.Error().Text()));
+        QCOMPARE(received, bytes);
+        QVERIFY(IsFifo(fifo));
+
+        // A socket cannot be opened for writing; it stays a socket.
+        const QString socketPath = dir.filePath(QStringLiteral("socket"));
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray socketName = QFile::encodeName(socketPath);
+        QVERIFY(socketName.size() < qsizetype(sizeof address.sun_path));
+        std::memcpy(address.sun_path, socketName.constData(), socketName.size());
+        QCOMPARE(::bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        result = WriteWholeFile(socketPath, bytes);
+        ::close(sock);
+        QVERIFY(!result.Ok());
+        QCOMPARE(result.Error().Text(), QStringLiteral("на этом месте нет устройства, которое принимает запись"));
+        struct stat st { };
+        QVERIFY(::stat(socketName.constData(), &st) == 0 && S_ISSOCK(st.st_mode));
+
+        if (::geteuid() == 0) {
+            // A disk is neither written nor replaced (the node is never opened).
+            const QString disk = dir.filePath(QStringLiteral("disk"));
+            QCOMPARE(::mknod(QFile::encodeName(disk).constData(), S_IFBLK | 0600, makedev(7, 200)), 0);
+            result = WriteRecordFile(disk, FullRecord());
+            QVERIFY(!result.Ok());
+            QCOMPARE(result.Error().Text(),
+                     QStringLiteral("на этом месте находится дисковое устройство, его нельзя перезаписать"));
+            QVERIFY(::stat(QFile::encodeName(disk).constData(), &st) == 0 && S_ISBLK(st.st_mode));
+        }
+    }
+
+    void streamsIntoAReplacedFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.pdf"));
+        QVERIFY(WriteBytes(path, "old"));
+        {
+            // Abandoned: the old file stays.
+            OutputFile out(path);
+            QVERIFY(out.Open().Ok());
+            QCOMPARE(out.Device()->write("new, unfinished"), qint64(15));
+        }
+        QCOMPARE(ReadAll(path), QByteArray("old"));
+        QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("out.pdf")});
+
+        OutputFile out(path);
+        QVERIFY(out.Open().Ok());
+        QCOMPARE(out.Device()->write("new, "), qint64(5));
+        QVERIFY(out.Write("whole").Ok());
+        const Result<> finished = out.Finish();
+        QVERIFY2(finished.Ok(), qPrintable(finished.Error().Text()));
+        QCOMPARE(ReadAll(path), QByteArray("new, whole"));
+        QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("out.pdf")});
+    }
+
+    void writeFailuresInTheClerksWords_data()
+    {
+        QTest::addColumn<int>("errnoValue");
+        QTest::addColumn<QString>("cause");
+        // The folder of the path below is /nonexistent-input16.
+        QTest::newRow("no space") << ENOSPC << QStringLiteral("на диске нет места");
+        QTest::newRow("quota") << EDQUOT << QStringLiteral("на диске нет места");
+        QTest::newRow("no folder") << ENOENT << QStringLiteral("папка «/nonexistent-input16» не существует");
+        QTest::newRow("name too long") << ENAMETOOLONG << QStringLiteral("слишком длинное имя файла");
+        QTest::newRow("read-only") << EROFS << QStringLiteral("файловая система доступна только для чтения");
+        QTest::newRow("no access") << EACCES << QStringLiteral("нет прав на запись в папку «/nonexistent-input16»");
+        QTest::newRow("not permitted") << EPERM << QStringLiteral("нет прав на запись в папку «/nonexistent-input16»");
+        QTest::newRow("a folder") << EISDIR << QStringLiteral("это папка, а не файл");
+        QTest::newRow("too large") << EFBIG
+                                   << QStringLiteral(
+                                          "файл превысил наибольший размер, который система позволяет записать");
+    }
+
+    void writeFailuresInTheClerksWords()
+    {
+        QFETCH(int, errnoValue);
+        QFETCH(QString, cause);
+        const Failure failure = WriteFailure(QStringLiteral("/nonexistent-input16/a.vkt"), errnoValue);
+        QCOMPARE(failure.cause, cause);
+        QCOMPARE(failure.detail, QString());
+    }
+
+    void realWriteFailuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no such folder") << QStringLiteral("missing/a.vkt")
+                                        << QStringLiteral("папка «%1/missing» не существует");
+        QTest::newRow("name too long") << QString(300, u'я') + QStringLiteral(".vkt")
+                                       << QStringLiteral("слишком длинное имя файла");
+        QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("это папка, а не файл");
+    }
+
+    void realWriteFailuresSayWhy()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        const Result<> result = WriteWholeFile(dir.filePath(target), "bytes");
+        QVERIFY(!result.Ok());
+        QCOMPARE(result.Error().Text(), cause.contains(u'%') ? cause.arg(dir.path()) : cause);
+        QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("folder")});
+    }
+
+    void fullAndReadOnlyFileSystems()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        QTemporaryDir dir;
+        const QByteArray small = QFile::encodeName(dir.filePath(QStringLiteral("small")));
+        const QByteArray readOnly = QFile::encodeName(dir.filePath(QStringLiteral("ro")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("small")) && QDir(dir.path()).mkdir(QStringLiteral("ro")));
+        if (::mount("tmpfs", small.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("cannot mount a tmpfs here");
+        const bool readOnlyMounted = ::mount("tmpfs", readOnly.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+
+        const QString smallPath = QFile::decodeName(small) + QStringLiteral("/a.vkt");
+        const bool oldWritten = WriteWholeFile(smallPath, "old").Ok();
+        const Result<> full = WriteRecordFile(smallPath, FullRecord(1000, 1000));
+        const Result<> rofs = WriteWholeFile(QFile::decodeName(readOnly) + QStringLiteral("/a.vkt"), "bytes");
+        const QByteArray kept = ReadAll(smallPath);
+        const QStringList left = FilesIn(QFile::decodeName(small));
+        ::umount2(small.constData(), MNT_DETACH);
+        if (readOnlyMounted)
+            ::umount2(readOnly.constData(), MNT_DETACH);
+
+        QVERIFY(oldWritten);
+        QVERIFY(!full.Ok());
+        QCOMPARE(full.Error().Text(), QStringLiteral("на диске нет места"));
+        QCOMPARE(kept, QByteArray("old"));
+        QCOMPARE(left, QStringList{QStringLiteral("a.vkt")});
+        QVERIFY(readOnlyMounted);
+        QVERIFY(!rofs.Ok());
+        QCOMPARE(rofs.Error().Text(), QStringLiteral("файловая система доступна только для чтения"));
     }
 
     void saveRefusesATextNoLoadCouldRead()
@@ -511,8 +1060,30 @@ private Q_SLOTS:
         QVERIFY(!result.Ok());
         QVERIFY2(result.Error().Text().contains(QStringLiteral("длиннее 65536")), qPrintable(result.Error().Text()));
         QVERIFY(FilesIn(dir.path()).isEmpty());
+
+        // Nor one whose lists the load would refuse to take into memory...
+        r = FreshRecord();
+        r.workPlaces.resize(1500000);
+        const Result<> huge = WriteRecordFile(path, r);
+        QVERIFY(!huge.Ok());
+        QCOMPARE(huge.Error().Text(), QStringLiteral("анкета слишком велика, такой файл нельзя было бы загрузить"));
+        QVERIFY(FilesIn(dir.path()).isEmpty());
+
+        // ...while a smaller one of the same kind saves and loads back.
+        r.workPlaces.resize(100000);
+        QVERIFY(WriteRecordFile(path, r).Ok());
+        ApplicantRecord read;
+        QCOMPARE(OutcomeOf(ReadRecordFile(path, read)), Outcome::Loaded);
+        QCOMPARE(read, r);
     }
 };
 
-QTEST_APPLESS_MAIN(TestRecordFile)
+int main(int argc, char **argv)
+{
+    if (const QByteArray path = qgetenv("TST_RECORDFILE_LOAD"); !path.isEmpty())
+        return LoadAsChild(path, qgetenv("TST_RECORDFILE_ROOM").toLongLong());
+    TestRecordFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_recordfile.moc"

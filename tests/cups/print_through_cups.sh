@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end through a real spooler: a private cupsd (its own configuration,
 # spool, logs, socket and port under a temporary folder; never the machine's
 # own), a queue whose backend writes every job it receives to a file, and

@@ -1,0 +1,168 @@
+#include "OutputFile.h"
+
+#include "FileProblems.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Hands a streaming writer's bytes to the file, keeping the first failure.
+class OutputFile::Sink : public QIODevice {
+public:
+    explicit Sink(OutputFile &owner) : owner_(owner) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override { return owner_.WriteRaw(data, size) ? size : -1; }
+
+private:
+    OutputFile &owner_;
+};
+
+OutputFile::OutputFile(const QString &path) : path_(path)
+{
+}
+
+OutputFile::~OutputFile()
+{
+    sink_.reset();
+    if (replacement_)
+        replacement_->cancelWriting(); // a no-op once committed
+    if (directFd_ >= 0)
+        ::close(directFd_);
+}
+
+Failure OutputFile::Fail(int errnoValue)
+{
+    failed_ = true;
+    if (replacement_) {
+        replacement_->cancelWriting();
+        replacement_.reset();
+    }
+    if (directFd_ >= 0) {
+        ::close(directFd_);
+        directFd_ = -1;
+    }
+    fd_ = -1;
+    return WriteFailure(path_, errnoValue);
+}
+
+Result<> OutputFile::Open()
+{
+    const QByteArray name = QFile::encodeName(path_);
+    struct stat st { };
+    const bool exists = !path_.isEmpty() && ::stat(name.constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        return Fail(EISDIR);
+    if (exists && S_ISBLK(st.st_mode)) {
+        failed_ = true;
+        return Failure{QStringLiteral("на этом месте находится дисковое устройство, его нельзя перезаписать"), {}};
+    }
+
+    if (exists && !S_ISREG(st.st_mode)) {
+        // No O_CREAT: should the device vanish meanwhile, nothing is made in its place.
+        int fd;
+        do
+            fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return Fail(errno);
+        directFd_ = fd_ = fd;
+    } else {
+        replacement_ = std::make_unique<QSaveFile>(path_);
+        // Unbuffered, and written straight to the handle: QSaveFile::commit()
+        // does not notice when its own final flush fails half-way (a full
+        // disk), and would put the truncated file in place.
+        if (!replacement_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            const int why = errno;
+            replacement_.reset();
+            // The system's answer to the failed open may be lost among the
+            // calls QSaveFile makes; the path, asked afresh, says why.
+            const QString problem = WriteProblemAt(path_);
+            failed_ = true;
+            if (!problem.isEmpty())
+                return Failure{problem, {}};
+            return WriteFailure(path_, why);
+        }
+        fd_ = replacement_->handle();
+    }
+    sink_ = std::make_unique<Sink>(*this);
+    return {};
+}
+
+bool OutputFile::WriteRaw(const char *data, qint64 size)
+{
+    if (failed_ || fd_ < 0) {
+        failed_ = true;
+        return false;
+    }
+    while (size > 0) {
+        const ssize_t written = ::write(fd_, data, static_cast<size_t>(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            writeErrno_ = written < 0 ? errno : ENOSPC; // nothing taken and no error: a full device
+            failed_ = true;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+Result<> OutputFile::Write(QByteArrayView bytes)
+{
+    if (WriteRaw(bytes.data(), bytes.size()))
+        return {};
+    return Fail(writeErrno_);
+}
+
+QIODevice *OutputFile::Device()
+{
+    return sink_.get();
+}
+
+Result<> OutputFile::Finish()
+{
+    if (failed_ || fd_ < 0)
+        return Fail(writeErrno_);
+    sink_->close();
+    if (replacement_) {
+        // QSaveFile syncs too, but ignores a failure there (delayed
+        // allocation and network file systems report a full disk only now).
+        if (::fsync(fd_) != 0)
+            return Fail(errno);
+        if (!replacement_->commit()) {
+            const int why = errno;
+            replacement_.reset();
+            return Fail(why);
+        }
+        replacement_.reset();
+    } else {
+        const int fd = directFd_;
+        directFd_ = fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR)
+            return Fail(errno);
+    }
+    fd_ = -1;
+    failed_ = true; // finished: nothing more goes out
+    return {};
+}
+
+Result<> WriteWholeFile(const QString &path, QByteArrayView bytes)
+{
+    OutputFile file(path);
+    if (Result<> opened = file.Open(); !opened)
+        return opened;
+    if (Result<> written = file.Write(bytes); !written)
+        return written;
+    return file.Finish();
+}

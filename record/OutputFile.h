@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Failure.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class QSaveFile;
+
+// A file the program writes: a saved record, an exported PDF.
+//
+// A regular file, or one that does not exist yet, is replaced atomically: the
+// bytes go to a new file beside it, which takes the old one's place only once
+// everything is written and on disk, keeping its permissions; until then, and
+// after any failure, the old file is as it was. Something that is not a
+// regular file (a character device such as /dev/null, a FIFO) is written
+// directly, as a shell redirection would, and is never replaced by a file. A
+// folder or a block device at the path is refused.
+//
+// Every write is checked; the first failure is kept and returned by Finish(),
+// so a writer that streams through Device() and ignores write results (as
+// QPdfWriter does) still cannot produce a silently truncated file.
+class OutputFile {
+public:
+    explicit OutputFile(const QString &path);
+    // Without a successful Finish(), a replaced file stays as it was.
+    ~OutputFile();
+
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    // Blocks, for a FIFO, until something reads from it.
+    Result<> Open();
+    // Writes all of `bytes`, or fails (then every later write fails too).
+    Result<> Write(QByteArrayView bytes);
+    // For writers that stream through a QIODevice. Valid from a successful
+    // Open() to the end of this object; open for writing only.
+    QIODevice *Device();
+    // The first failure of any write; else the bytes are made durable and
+    // put in place (or the device is closed), and that is checked too.
+    Result<> Finish();
+
+private:
+    class Sink;
+
+    bool WriteRaw(const char *data, qint64 size);
+    Failure Fail(int errnoValue);
+
+    QString path_;
+    std::unique_ptr<QSaveFile> replacement_; // set when replacing atomically
+    int directFd_ = -1;                      // set when writing a device or FIFO directly
+    int fd_ = -1;                            // where the bytes go, either way
+    int writeErrno_ = 0;                     // the first failed write's error
+    bool failed_ = false;
+    std::unique_ptr<Sink> sink_;
+};
+
+// Writes `bytes` as the whole content of the file at `path`, by the rules of OutputFile.
+Result<> WriteWholeFile(const QString &path, QByteArrayView bytes);
