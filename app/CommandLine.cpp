@@ -2,6 +2,7 @@
 
 #include "ApplicantRecord.h"
 #include "FileProblems.h"
+#include "PageSetUp.h"
 #include "PdfExport.h"
 #include "RecordFile.h"
 
@@ -267,8 +268,9 @@ void OnlyQtErrors(QtMsgType type, const QMessageLogContext &context, const QStri
 void PrepareHeadless()
 {
     qtMessages = qInstallMessageHandler(OnlyQtErrors);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Whatever the environment names: "minimal" has no fonts and prints every
+    // letter as a black box, "xcb" without a display aborts the program.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 int FailCommand(const QString &sentence)
@@ -308,6 +310,9 @@ int RunExport(const CommandLine &command)
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return FailCommand(problem);
+    if (const Result<> face = CheckSheetFace(); !face)
+        return FailCommand(
+            QStringLiteral("PDF %1 не записан: %2").arg(QuotedPath(command.pdfPath), face.Error().Text()));
     if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
         // What the path shows now says more than the writer's own words.
         const QString problem = WriteProblemAt(command.pdfPath);

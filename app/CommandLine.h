@@ -46,8 +46,8 @@ void WriteStdout(const QString &text);
 void WriteStderr(const QString &text);
 
 // The PDF export and printing from the command line never need a screen:
-// unless a platform was chosen, use the one that draws off screen. Call before
-// the application object exists.
+// they always use the platform that draws off screen, whatever the
+// environment names. Call before the application object exists.
 void PrepareHeadless();
 // Loads the record file and writes the PDF; on failure writes one line to
 // standard error and leaves no PDF. Needs a QGuiApplication. Returns the exit code.

@@ -188,21 +188,33 @@ void MainDialog::OnPrint()
 {
     CommitCurrentPage();
     CreateSelectedPage();
-    const PrintOutcome outcome = PrintAllForms(record_, dialogs_, SystemClockNow);
-    const std::pair<const Result<JobEnd> &, const QString &> jobs[]
-        = {{outcome.portrait, outcome.portraitPrinter}, {outcome.landscape, outcome.landscapePrinter}};
-    for (const auto &[job, printer] : jobs) {
-        if (job)
+    const QString title = QStringLiteral("Печать");
+    // Told before any dialog: what would come out is not worth choosing a
+    // printer for.
+    if (const Result<> face = CheckSheetFace(); !face) {
+        dialogs_.ShowError(title, QStringLiteral("Бланки не напечатаны: %1.").arg(face.Error().Text()));
+        return;
+    }
+    if (!dialogs_.PrintersInstalled()) {
+        dialogs_.ShowError(title,
+                           QStringLiteral("В системе не установлено ни одного принтера, печатать не на чем. "
+                                          "Установите принтер в настройках системы; бланки можно также "
+                                          "записать в файл PDF: blankir --export-pdf ВЫХОД.pdf ФАЙЛ.vkt."));
+        return;
+    }
+    // Each job's failure is told as soon as it happens, before the next dialog.
+    bool portraitSent = false;
+    for (const PrintJobKind job : {PrintJobKind::Portrait, PrintJobKind::Landscape}) {
+        const JobReport report = PrintJob(record_, dialogs_, job, SystemClockNow);
+        if (report.result) {
+            portraitSent = portraitSent || (job == PrintJobKind::Portrait && report.result.Value() == JobEnd::Printed);
             continue;
-        // The spooler's own words follow its refusal after a colon.
-        QString reason = job.Error().cause;
-        if (!job.Error().detail.isEmpty())
-            reason += QStringLiteral(": ") + job.Error().detail;
-        reason = reason.trimmed();
-        if (!reason.endsWith(u'.'))
-            reason += u'.';
-        dialogs_.ShowError(QStringLiteral("Печать"),
-                           QStringLiteral("Не удалось напечатать на «%1»: %2").arg(printer, reason));
+        }
+        QString message = QStringLiteral("Не удалось напечатать «%1» на «%2»: %3.")
+                              .arg(JobTitle(job), report.printer, report.result.Error().Text());
+        if (portraitSent)
+            message += QStringLiteral(" Сведения и заявление уже отправлены на печать: не печатайте их ещё раз.");
+        dialogs_.ShowError(title, message);
     }
 }
 

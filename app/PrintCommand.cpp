@@ -9,15 +9,27 @@ int RunPrint(const CommandLine &command)
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return FailCommand(problem);
+    if (const Result<> face = CheckSheetFace(); !face)
+        return FailCommand(QStringLiteral("бланки не напечатаны: %1").arg(face.Error().Text()));
     const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command));
     if (!printed)
-        return FailCommand(QStringLiteral("очередь печати %1 не найдена").arg(QuotedPath(command.queue)));
+        return FailCommand(
+            QStringLiteral("не удалось напечатать на %1: %2").arg(QuotedPath(command.queue), printed.Error().Text()));
     const PrintOutcome &outcome = printed.Value();
-    const std::pair<const Result<JobEnd> &, const QString &> jobs[]
-        = {{outcome.portrait, outcome.portraitPrinter}, {outcome.landscape, outcome.landscapePrinter}};
-    for (const auto &[job, printer] : jobs)
-        if (!job)
-            return FailCommand(
-                QStringLiteral("не удалось напечатать на %1: %2").arg(QuotedPath(printer), job.Error().Text()));
+    if (!outcome.portrait)
+        return FailCommand(
+            QStringLiteral("не удалось напечатать «%1» на %2: %3%4")
+                .arg(JobTitle(PrintJobKind::Portrait), QuotedPath(outcome.portraitPrinter),
+                     outcome.portrait.Error().Text(),
+                     outcome.landscape
+                         ? QStringLiteral("; «%1» отправлено в очередь").arg(JobTitle(PrintJobKind::Landscape))
+                         : QString()));
+    // The first job is already in the queue: printing both again would give
+    // the clerk its sheets twice.
+    if (!outcome.landscape)
+        return FailCommand(QStringLiteral("не удалось напечатать «%1» на %2: %3; «%4» уже отправлены в очередь, "
+                                          "не печатайте их ещё раз")
+                               .arg(JobTitle(PrintJobKind::Landscape), QuotedPath(outcome.landscapePrinter),
+                                    outcome.landscape.Error().Text(), JobTitle(PrintJobKind::Portrait)));
     return 0;
 }

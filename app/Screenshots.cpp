@@ -31,7 +31,7 @@ namespace {
 // Answers nothing: the screenshots never get as far as a question.
 class SilentDialogs : public UserDialogs {
 public:
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind) override { return nullptr; }
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind, int) override { return nullptr; }
     std::optional<QString> AskOpenPath() override { return std::nullopt; }
     std::optional<QString> AskSavePath() override { return std::nullopt; }
     bool ConfirmExit() override { return true; }

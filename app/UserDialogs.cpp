@@ -5,14 +5,39 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
 const QString kFilter = QStringLiteral("VKT Files (*.vkt)");
 
+QString Sheets(int count)
+{
+    const int lastTwo = count % 100, last = count % 10;
+    const char16_t *word = u"листов";
+    if (last == 1 && lastTwo != 11)
+        word = u"лист";
+    else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        word = u"листа";
+    return QString::number(count) + u' ' + QString::fromUtf16(word);
+}
+
 } // namespace
 
-std::unique_ptr<QPrinter> QtUserDialogs::ChoosePrinter(PrintJobKind)
+QString PrintDialogTitle(PrintJobKind job, int sheets)
+{
+    const bool portrait = job == PrintJobKind::Portrait;
+    return QStringLiteral("Печать %1 из 2: %2 (%3, %4)")
+        .arg(portrait ? 1 : 2)
+        .arg(JobTitle(job), Sheets(sheets), portrait ? QStringLiteral("книжная") : QStringLiteral("альбомная"));
+}
+
+bool QtUserDialogs::PrintersInstalled()
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+std::unique_ptr<QPrinter> QtUserDialogs::ChoosePrinter(PrintJobKind job, int sheets)
 {
     // A new printer each time: the second dialog starts on the default printer,
     // whatever was chosen for the first job.
@@ -22,6 +47,9 @@ std::unique_ptr<QPrinter> QtUserDialogs::ChoosePrinter(PrintJobKind)
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // Both dialogs look alike; the title says which job this one prints, so
+    // the second is not taken for a repeat and cancelled.
+    dialog.setWindowTitle(PrintDialogTitle(job, sheets));
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     return printer;

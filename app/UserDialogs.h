@@ -15,6 +15,8 @@ public:
     virtual std::optional<QString> AskOpenPath() = 0;
     virtual std::optional<QString> AskSavePath() = 0;
     virtual bool ConfirmExit() = 0;
+    // Whether the system has any printer at all to offer in a print dialog.
+    virtual bool PrintersInstalled() { return true; }
     virtual void ShowError(const QString &title, const QString &message) = 0;
     // The file broke off before line `firstMissingLine`: keep what it held
     // (true), or go back to what the form held before the load (false).
@@ -28,13 +30,18 @@ public:
     }
 };
 
+// The print dialog's title, which tells the two jobs apart:
+// «Печать 1 из 2: сведения и заявление (3 листа, книжная)».
+QString PrintDialogTitle(PrintJobKind job, int sheets);
+
 // The real dialogs of Qt, modal over `parent`.
 class QtUserDialogs : public UserDialogs {
 public:
     explicit QtUserDialogs(QWidget *parent = nullptr) : parent_(parent) { }
     void SetParent(QWidget *parent) { parent_ = parent; }
 
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job) override;
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int sheets) override;
+    bool PrintersInstalled() override;
     std::optional<QString> AskOpenPath() override;
     std::optional<QString> AskSavePath() override;
     bool ConfirmExit() override;

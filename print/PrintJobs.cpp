@@ -8,12 +8,15 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantRecord &record, const Clock &clock)
 {
     printer.setDocName(kJobName);
-    SetUpPage(printer, job, Paper::Chosen);
+    const QRect printable = SetUpPage(printer, job, Paper::Chosen);
     // A real printer: Qt's engine renders the job, we hand it to the spooler
     // ourselves so that a refusal reaches the clerk. The file name must not
     // end in ".pdf", or Qt would stop treating the printer as a CUPS printer.
@@ -26,7 +29,13 @@ Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const Applicant
         printer.setOutputFileName(spoolFile);
     }
 
+    // Nothing is drawn for a queue that would not take the job.
+    if (toSpooler) {
+        if (Result<> ready = Spooler::CheckQueue(printer.printerName()); !ready)
+            return ready.Error();
+    }
     PainterDevice device(&printer);
+    device.SetPrintableArea(printable);
     const Result<> drawn = job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
                                                          : PrintRequestSet(device, record, clock);
     if (!drawn)
@@ -50,7 +59,7 @@ QString PrinterShownAs(const QPrinter &printer)
 class QueueChooser : public PrinterChooser {
 public:
     explicit QueueChooser(const QString &queue) : queue_(queue) { }
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind) override
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind, int) override
     {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setPrinterName(queue_);
@@ -63,26 +72,46 @@ private:
 
 } // namespace
 
+QString JobTitle(PrintJobKind job)
+{
+    return job == PrintJobKind::Portrait ? QStringLiteral("сведения и заявление") : QStringLiteral("требование");
+}
+
+int SheetCount(const ApplicantRecord &record, PrintJobKind job)
+{
+    return job == PrintJobKind::Portrait ? kApplicationSetSheets : RequestSetSheets(record);
+}
+
+JobReport PrintJob(const ApplicantRecord &record, PrinterChooser &chooser, PrintJobKind job, const Clock &clock)
+{
+    JobReport report;
+    if (std::unique_ptr<QPrinter> printer = chooser.ChoosePrinter(job, SheetCount(record, job))) {
+        report.printer = PrinterShownAs(*printer);
+        report.result = RunOnPrinter(*printer, job, record, clock);
+    }
+    return report;
+}
+
 PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &chooser, const Clock &clock)
 {
     PrintOutcome outcome;
-    if (std::unique_ptr<QPrinter> printer = chooser.ChoosePrinter(PrintJobKind::Portrait)) {
-        outcome.portraitPrinter = PrinterShownAs(*printer);
-        outcome.portrait = RunOnPrinter(*printer, PrintJobKind::Portrait, record, clock);
-    }
-    if (std::unique_ptr<QPrinter> printer = chooser.ChoosePrinter(PrintJobKind::Landscape)) {
-        outcome.landscapePrinter = PrinterShownAs(*printer);
-        outcome.landscape = RunOnPrinter(*printer, PrintJobKind::Landscape, record, clock);
-    }
+    JobReport portrait = PrintJob(record, chooser, PrintJobKind::Portrait, clock);
+    outcome.portrait = std::move(portrait.result);
+    outcome.portraitPrinter = portrait.printer;
+    JobReport landscape = PrintJob(record, chooser, PrintJobKind::Landscape, clock);
+    outcome.landscape = std::move(landscape.result);
+    outcome.landscapePrinter = landscape.printer;
     return outcome;
 }
 
 Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock)
 {
+    if (Result<> face = CheckSheetFace(); !face)
+        return face.Error();
     // Qt quietly falls back to the default printer for a name it does not
     // know; a job meant for one queue must never come out of another.
-    if (!Spooler::QueueExists(queue))
-        return Failure{QStringLiteral("очередь печати не найдена"), {}};
+    if (Result<> ready = Spooler::CheckQueue(queue); !ready)
+        return ready.Error();
     QueueChooser chooser(queue);
     return PrintAllForms(record, chooser, clock);
 }

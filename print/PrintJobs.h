@@ -11,14 +11,20 @@
 struct ApplicantRecord;
 class QPrinter;
 
-// Lets the clerk pick the printer for one job, or cancel it. Every call starts
-// afresh with a new printer object: nothing is carried over from the first
-// job to the second.
+// Lets the clerk pick the printer for one job of `sheets` sheets, or cancel
+// it. Every call starts afresh with a new printer object: nothing is carried
+// over from the first job to the second.
 class PrinterChooser {
 public:
     virtual ~PrinterChooser() = default;
-    virtual std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job) = 0;
+    virtual std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int sheets) = 0;
 };
+
+// What the clerk calls a job: «сведения и заявление», «требование».
+QString JobTitle(PrintJobKind job);
+
+// How many sheets a job prints for this record.
+int SheetCount(const ApplicantRecord &record, PrintJobKind job);
 
 // How a job the clerk did not fail ended.
 enum class JobEnd { Printed, Cancelled };
@@ -32,10 +38,21 @@ struct PrintOutcome {
     QString landscapePrinter;
 };
 
+// One job: asks for its printer and prints it.
+struct JobReport {
+    Result<JobEnd> result = JobEnd::Cancelled;
+    // What the clerk knows the chosen printer by: its name, or the file it
+    // prints to; empty when the job was cancelled.
+    QString printer;
+};
+JobReport PrintJob(const ApplicantRecord &record, PrinterChooser &chooser, PrintJobKind job, const Clock &clock);
+
 // Asks for a printer for the portrait job and prints it, then asks again, also
 // when the first was cancelled, and prints the landscape job.
 PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &chooser, const Clock &clock);
 
-// Both jobs to the CUPS queue `queue`, without dialogs. An unknown queue fails
-// as a whole, before either job; nothing is sent anywhere else.
+// Both jobs to the CUPS queue `queue`, without dialogs. A queue that cannot
+// take jobs (unknown, refusing, stopped, its scheduler not running or silent)
+// and a missing font fail as a whole, before either job; nothing is sent
+// anywhere else.
 Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock);

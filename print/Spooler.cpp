@@ -5,55 +5,111 @@
 #include <QPrinter>
 
 #include <cups/cups.h>
-#include <dlfcn.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+namespace Spooler {
 
 namespace {
 
-// CUPS and what it brings along (TLS, Kerberos, Avahi) cost every start
-// time and memory, yet only printing needs it: it is loaded on first use.
-struct Cups {
-    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
-    decltype(&cupsFreeDests) freeDests = nullptr;
-    decltype(&cupsPrintFile2) printFile2 = nullptr;
-    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+const QString kNotRunning = QStringLiteral("служба печати (CUPS) не запущена или недоступна");
+const QString kSilent = QStringLiteral("служба печати (CUPS) не отвечает");
+const QString kNoQueue = QStringLiteral("такой очереди печати нет");
+const QString kNotAccepting = QStringLiteral("очередь печати не принимает задания");
+const QString kStopped = QStringLiteral("очередь печати остановлена");
 
-    explicit operator bool() const { return getNamedDest && freeDests && printFile2 && lastErrorString; }
+struct HttpClose {
+    void operator()(http_t *http) const { httpClose(http); }
 };
+using Connection = std::unique_ptr<http_t, HttpClose>;
 
-template<typename Function> void Find(void *library, const char *name, Function &function)
+QString CupsWords()
 {
-    function = library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+    return QString::fromUtf8(cupsLastErrorString());
 }
 
-const Cups &LoadedCups()
+// Our own connection to the scheduler, so that one that accepts the connection
+// and then never answers is given up on; libcups's default connection would
+// wait for minutes.
+Result<Connection> Connect(bool *timedOut)
 {
-    static const Cups cups = [] {
-        Cups found;
-        void *library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        Find(library, "cupsGetNamedDest", found.getNamedDest);
-        Find(library, "cupsFreeDests", found.freeDests);
-        Find(library, "cupsPrintFile2", found.printFile2);
-        Find(library, "cupsLastErrorString", found.lastErrorString);
-        return found;
-    }();
-    return cups;
+    const int seconds = SchedulerTimeoutSeconds();
+    const QString server = QString::fromUtf8(cupsServer());
+    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 std::min(seconds, 5) * 1000, nullptr));
+    if (!http)
+        return Failure{kNotRunning, server};
+    httpSetTimeout(
+        http.get(), seconds,
+        [](http_t *, void *flag) {
+            *static_cast<bool *>(flag) = true;
+            return 0; // give up
+        },
+        timedOut);
+    return http;
+}
+
+// The cause for a request the scheduler did not carry out.
+Failure RequestFailure(bool timedOut, const QString &otherwise)
+{
+    if (timedOut)
+        return Failure{kSilent, QString::fromUtf8(cupsServer())};
+    switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_FOUND: return Failure{kNoQueue, CupsWords()};
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return Failure{kNotAccepting, CupsWords()};
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_INTERNAL: return Failure{kNotRunning, CupsWords()};
+    default: return Failure{otherwise, CupsWords()};
+    }
 }
 
 } // namespace
 
-namespace Spooler {
-
-bool QueueExists(const QString &queue)
+int SchedulerTimeoutSeconds()
 {
-    const Cups &cups = LoadedCups();
-    if (!cups)
-        return false;
-    const QByteArray name = queue.toLocal8Bit();
-    cups_dest_t *dest = cups.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
-    if (!dest)
-        return false;
-    cups.freeDests(1, dest);
-    return true;
+    // A request gets this long, the connection at most 5 seconds more: the
+    // clerk hears back within 30 seconds.
+    constexpr int kMostSeconds = 25;
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("BLANKIR_CUPS_TIMEOUT", &ok);
+    return ok && seconds > 0 ? std::min(seconds, kMostSeconds) : kMostSeconds;
+}
+
+Result<> CheckQueue(const QString &queue)
+{
+    bool timedOut = false;
+    Result<Connection> http = Connect(&timedOut);
+    if (!http)
+        return http.Error();
+    // A printer name may carry an instance ("queue/instance"); CUPS wants the queue.
+    const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
+    // Asked on our connection: libcups's own look-ups (cupsGetNamedDest)
+    // fall back to its default connection, which waits a minute per try.
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     name.constData());
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char *const kWanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)), nullptr,
+                  kWanted);
+    std::unique_ptr<ipp_t, void (*)(ipp_t *)> response(cupsDoRequest(http.Value().get(), request, "/"), ippDelete);
+    if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        return RequestFailure(timedOut, kNoQueue);
+
+    ipp_attribute_t *message = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT);
+    const QString words = message ? QString::fromUtf8(ippGetString(message, 0, nullptr)) : QString();
+    if (ipp_attribute_t *accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        accepting && !ippGetBoolean(accepting, 0))
+        return Failure{kNotAccepting, words};
+    // A stopped queue takes the job and holds it without a word; the clerk
+    // would wait at the printer for paper that never comes.
+    if (ipp_attribute_t *state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
+        state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+        return Failure{kStopped, words};
+    return {};
 }
 
 JobSettings SettingsOf(QPrinter &printer)
@@ -96,21 +152,22 @@ JobOptionList JobOptions(const JobSettings &settings)
 
 Result<> Submit(const QString &queue, const QString &file, const QString &title, const JobOptionList &options)
 {
-    const Cups &cups = LoadedCups();
-    if (!cups)
-        return Failure{QStringLiteral("не удалось загрузить библиотеку CUPS"), QString::fromLocal8Bit(dlerror())};
     std::vector<cups_option_t> cupsOptions;
     cupsOptions.reserve(options.size());
     for (const auto &[name, value] : options)
         cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
+    bool timedOut = false;
+    Result<Connection> http = Connect(&timedOut);
+    if (!http)
+        return http.Error();
     // A printer name may carry an instance ("queue/instance"); CUPS wants the queue.
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
     const int job
-        = cups.printFile2(CUPS_HTTP_DEFAULT, name.constData(), file.toLocal8Bit().constData(),
-                          title.toUtf8().constData(), static_cast<int>(cupsOptions.size()), cupsOptions.data());
+        = cupsPrintFile2(http.Value().get(), name.constData(), file.toLocal8Bit().constData(),
+                         title.toUtf8().constData(), static_cast<int>(cupsOptions.size()), cupsOptions.data());
     if (job > 0)
         return {};
-    return Failure{QStringLiteral("очередь печати отказала"), QString::fromUtf8(cups.lastErrorString())};
+    return RequestFailure(timedOut, QStringLiteral("очередь печати отказала"));
 }
 
 } // namespace Spooler

@@ -16,9 +16,17 @@ namespace Spooler {
 
 using JobOptionList = std::vector<std::pair<QByteArray, QByteArray>>;
 
-// Whether a queue of that name exists on the CUPS server in use
-// (CUPS_SERVER and the client configuration decide which one).
-bool QueueExists(const QString &queue);
+// How long a scheduler may stay silent before it is given up on: 25 seconds
+// (the clerk hears back within 30), or the whole seconds in
+// BLANKIR_CUPS_TIMEOUT when that is set and shorter (tests use a short one).
+int SchedulerTimeoutSeconds();
+
+// Whether `queue` can take a job now, on the CUPS server in use (CUPS_SERVER
+// and the client configuration decide which one). The causes tell apart a
+// scheduler that is not running or does not answer, a queue that does not
+// exist, one that refuses jobs and one that is stopped; the detail carries
+// CUPS's own words where it has any.
+Result<> CheckQueue(const QString &queue);
 
 // What a print dialog leaves on a printer that CUPS is to be told.
 struct JobSettings {

@@ -33,19 +33,25 @@ PainterDevice::~PainterDevice()
         painter_.end();
 }
 
+void PainterDevice::SetPrintableArea(const QRect &area)
+{
+    printableArea_ = area;
+    origin_ = printableArea_.topLeft();
+}
+
 int PainterDevice::PrintableWidth() const
 {
-    return device_->width();
+    return printableArea_.isEmpty() ? device_->width() : printableArea_.width();
 }
 
 int PainterDevice::PrintableHeight() const
 {
-    return device_->height();
+    return printableArea_.isEmpty() ? device_->height() : printableArea_.height();
 }
 
 Result<> PainterDevice::StartDoc(const QString &)
 {
-    origin_ = {};
+    origin_ = printableArea_.topLeft();
     if (painter_.isActive()) {
         // A further job in the same file starts on a fresh page.
         needNewPage_ = true;
@@ -270,5 +276,6 @@ void PainterDevice::LineTo(int x, int y)
 
 void PainterDevice::SetViewportOrigin(int x, int y)
 {
-    origin_ = QPointF(x, y);
+    // The sheets count from the corner of the printable area.
+    origin_ = printableArea_.topLeft() + QPointF(x, y);
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QRawFont>
+#include <QRect>
 
 #include <optional>
 #include <vector>
@@ -30,6 +31,11 @@ public:
 
     // Closes the output of a OneFile device; fails if it could not be written.
     Result<> Finish();
+
+    // Draws inside `area` (device pixels) instead of the whole paint
+    // rectangle: the printable area of a page set up without margins. An
+    // empty area means the paint rectangle.
+    void SetPrintableArea(const QRect &area);
 
     int PrintableWidth() const override;
     int PrintableHeight() const override;
@@ -81,6 +87,7 @@ private:
     PenSpec pen_;
     QPointF current_;
     QPointF origin_;
+    QRect printableArea_;
     bool pageOpen_ = false;
     bool needNewPage_ = false;
     std::optional<Failure> failure_; // the first thing that went wrong in the job

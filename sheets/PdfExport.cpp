@@ -9,6 +9,8 @@
 
 Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock)
 {
+    if (Result<> face = CheckSheetFace(); !face)
+        return face.Error();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Failure{QStringLiteral("не удалось открыть файл"), file.errorString()};

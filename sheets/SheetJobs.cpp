@@ -33,3 +33,10 @@ Result<> PrintRequestSet(DrawDevice &dc, const ApplicantRecord &record, const Cl
     dc.EndPage();
     return dc.EndDoc();
 }
+
+int RequestSetSheets(const ApplicantRecord &record)
+{
+    // As DrawRequestPages turns its pages: a former surname of spaces only
+    // still counts as filled in.
+    return 1 + (record.formerSurname1.isEmpty() ? 0 : 1) + (record.formerSurname2.isEmpty() ? 0 : 1);
+}

@@ -15,3 +15,8 @@ inline const QString kJobName = QStringLiteral("Загран-паспорт");
 // device would not take the job.
 Result<> PrintApplicationSet(DrawDevice &dc, const ApplicantRecord &record, const Clock &clock);
 Result<> PrintRequestSet(DrawDevice &dc, const ApplicantRecord &record, const Clock &clock);
+
+// The sheets each job prints: the portrait job always three, the landscape job
+// one for the current surname and one for each former surname filled in.
+inline constexpr int kApplicationSetSheets = 3;
+int RequestSetSheets(const ApplicantRecord &record);

@@ -136,7 +136,7 @@ public:
     std::vector<std::optional<QString>> answers;
     std::vector<PrintJobKind> asked;
 
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job) override
+    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int) override
     {
         const size_t i = asked.size();
         asked.push_back(job);

@@ -26,7 +26,7 @@ compgen -G "$ROOT/lib/*blankir/libblankir-ui.so" >/dev/null || compgen -G "$ROOT
   || fail "the private library libblankir-ui.so is not installed"
 RECORD="$(dirname "$0")/data/two-former-surnames.vkt"
 PRINTED=$(CUPS_SERVER=/nonexistent "$ROOT/bin/blankir" --print no-such-queue "$RECORD" 2>&1 || true)
-[[ "$PRINTED" == *"не найдена"* ]] || fail "the installed program does not load its private library: $PRINTED"
+[[ "$PRINTED" == *"не удалось напечатать"* ]] || fail "the installed program does not load its private library: $PRINTED"
 DESKTOP="$ROOT/share/applications/$ID.desktop"
 desktop-file-validate "$DESKTOP" || fail "desktop entry rejected"
 grep -qx 'Name=Бланкир' "$DESKTOP" || fail "desktop entry not named Бланкир"

@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run {
@@ -16,14 +21,18 @@ struct Run {
     QString err;
 };
 
-// Without any display, and without a Qt platform chosen for it.
-Run Blankir(const QStringList &arguments, const QString &dir = {}, const QString &timeZone = {})
+// Without any display, and without a Qt platform chosen for it; `extra` adds
+// "NAME=value" entries to that environment.
+Run Blankir(const QStringList &arguments, const QString &dir = {}, const QString &timeZone = {},
+            const QStringList &extra = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     if (!timeZone.isEmpty())
         env.insert(QStringLiteral("TZ"), timeZone);
+    for (const QString &entry : extra)
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir);
@@ -41,6 +50,49 @@ QByteArray ReadAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A TCP port on loopback that takes connections (the kernel completes them)
+// and never says a word: a scheduler that hangs.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && listen(fd_, 16) == 0
+            && getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    SilentListener(const SilentListener &) = delete;
+    SilentListener &operator=(const SilentListener &) = delete;
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A fontconfig set-up with DejaVu only: "Arial" resolves to a face of other widths.
+QString WriteDejaVuOnlyFontConfig(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("fonts.conf"));
+    const QString conf = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                        "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+                                        "<cachedir>%1</cachedir></fontconfig>\n")
+                             .arg(dir.filePath(QStringLiteral("cache")));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(conf.toUtf8()) < 0)
+        return {};
+    return path;
 }
 
 bool WriteBytes(const QString &path, const QByteArray &bytes)
@@ -271,6 +323,90 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(dir.filePath(QStringLiteral("out.pdf"))), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("a.vkt"), QStringLiteral("out.pdf")}));
+    }
+
+    // The export and printing choose their own display-free platform, whatever
+    // the environment names: never black boxes for letters, never Qt's abort.
+    void headlessWhateverThePlatformSays_data()
+    {
+        QTest::addColumn<QString>("platform"); // empty: not set
+        for (const char *platform : {"minimal", "xcb", "wayland", "offscreen", ""})
+            QTest::newRow(*platform ? platform : "unset") << QString::fromLatin1(platform);
+    }
+
+    void headlessWhateverThePlatformSays()
+    {
+        QFETCH(QString, platform);
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("a.vkt"));
+        QVERIFY(WriteBytes(record, EncodeRecord(FullRecord())));
+        const QStringList env
+            = platform.isEmpty() ? QStringList{} : QStringList{QStringLiteral("QT_QPA_PLATFORM=") + platform};
+
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        const Run exported = Blankir({QStringLiteral("--export-pdf"), pdf, record}, {}, {}, env);
+        QCOMPARE(exported.err, QString());
+        QCOMPARE(exported.exitCode, 0);
+        // Real glyphs: the text reads back, as black boxes would not.
+        const QList<PdfPage> pages = ReadPdf(pdf);
+        QVERIFY(!pages.isEmpty());
+        QStringList words;
+        for (const PdfWord &word : pages.constFirst().words)
+            words << word.text;
+        QVERIFY2(words.contains(QStringLiteral("СВЕДЕНИЯ")), qPrintable(words.join(u' ')));
+
+        // Printing with no scheduler to print to fails in one line, not an abort.
+        const Run printed = Blankir({QStringLiteral("--print"), QStringLiteral("forms"), record}, {}, {},
+                                    env + QStringList{QStringLiteral("CUPS_SERVER=127.0.0.1:1")});
+        QCOMPARE(printed.exitCode, 1);
+        QCOMPARE(printed.err.count(u'\n'), 1);
+        QVERIFY2(printed.err.contains(QStringLiteral("служба печати (CUPS) не запущена или недоступна")),
+                 qPrintable(printed.err));
+    }
+
+    // Letters of other widths move the line breaks; nothing is made with them.
+    void aFaceOfOtherWidthsIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("a.vkt"));
+        QVERIFY(WriteBytes(record, EncodeRecord(FullRecord())));
+        const QString fonts = WriteDejaVuOnlyFontConfig(dir);
+        QVERIFY(!fonts.isEmpty());
+        const QStringList env{QStringLiteral("FONTCONFIG_FILE=") + fonts};
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        const QList<std::pair<QStringList, QString>> runs{
+            {{QStringLiteral("--export-pdf"), pdf, record}, QStringLiteral("blankir: PDF «%1» не записан: ").arg(pdf)},
+            // Refused before any scheduler is asked.
+            {{QStringLiteral("--print"), QStringLiteral("forms"), record},
+             QStringLiteral("blankir: бланки не напечатаны: ")},
+        };
+        for (const auto &[arguments, start] : runs) {
+            const Run run = Blankir(arguments, {}, {}, env + QStringList{QStringLiteral("CUPS_SERVER=127.0.0.1:1")});
+            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(run.err.count(u'\n'), 1);
+            QVERIFY2(run.err.startsWith(start), qPrintable(run.err));
+            QVERIFY2(run.err.contains(QStringLiteral("нет шрифта Arial")), qPrintable(run.err));
+            QVERIFY2(run.err.contains(QStringLiteral("fonts-liberation2")), qPrintable(run.err));
+            QVERIFY2(run.err.contains(QStringLiteral("DejaVu")), qPrintable(run.err));
+        }
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A scheduler that takes the connection and never answers is given up on.
+    void aSilentSchedulerIsGivenUpOn()
+    {
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("a.vkt"));
+        QVERIFY(WriteBytes(record, EncodeRecord(FullRecord())));
+        SilentListener scheduler;
+        QVERIFY(scheduler.Port() > 0);
+        const Run run = Blankir({QStringLiteral("--print"), QStringLiteral("forms"), record}, {}, {},
+                                {QStringLiteral("CUPS_SERVER=127.0.0.1:%1").arg(scheduler.Port()),
+                                 QStringLiteral("BLANKIR_CUPS_TIMEOUT=1")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err,
+                 QStringLiteral("blankir: не удалось напечатать на «forms»: служба печати (CUPS) "
+                                "не отвечает (127.0.0.1).\n"));
     }
 };
 

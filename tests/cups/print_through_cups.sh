@@ -3,7 +3,10 @@
 # End to end through a real spooler: a private cupsd (its own configuration,
 # spool, logs, socket and port under a temporary folder; never the machine's
 # own), a queue whose backend writes every job it receives to a file, and
-# `blankir --print QUEUE FILE` against it.
+# `blankir --print QUEUE FILE` against it. A second queue has a driver file
+# (PPD) whose printer cannot print 18 pt at the sides and 36 pt at top and
+# bottom, and prints on both sides by default: its landscape job is read back
+# from the spool and checked against the turned printable area.
 #
 #   print_through_cups.sh BLANKIR RECORD.vkt EXPECTED_LANDSCAPE_PAGES
 set -euo pipefail
@@ -17,7 +20,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: a private cupsd runs its backends as root only for root; run the tests as root (scripts/test does)"
   exit 77
 fi
-for tool in cupsd lpadmin cupsenable cupsreject pdfinfo; do
+for tool in cupsd lpadmin cupsenable cupsreject cupsdisable pdfinfo pdftotext pdftoppm python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (packages cups-daemon, cups-client, poppler-utils)"
 done
 
@@ -53,7 +56,8 @@ cat > "$WORK/conf/cupsd.conf" <<CONF
 Listen 127.0.0.1:$PORT
 Listen $WORK/run/cups.sock
 LogLevel info
-PageLogFormat %j name=%{job-name}
+PageLogFormat %j name=%{job-name} sides=%{sides}
+PreserveJobFiles Yes
 Browsing No
 DefaultAuthType None
 <Location />
@@ -91,6 +95,56 @@ lpstat -r >/dev/null 2>&1 || fail "cupsd did not answer"
 lpadmin -p forms -E -v "capture:$WORK/out" 2>/dev/null
 lpadmin -p refusing -E -v "capture:$WORK/out" 2>/dev/null
 cupsreject refusing
+lpadmin -p stopped -E -v "capture:$WORK/out" 2>/dev/null
+cupsdisable stopped
+
+# A4 with 18 pt unprintable at the sides and 36 pt at top and bottom; the
+# document goes to the backend as it came.
+cat > "$WORK/margins.ppd" <<'PPD'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "MARGINS.PPD"
+*Manufacturer: "Test"
+*Product: "(Margins)"
+*ModelName: "Unequal margins"
+*ShortNickName: "Unequal margins"
+*NickName: "Unequal margins"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 36 577 806"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*OpenUI *Duplex/Two-Sided: PickOne
+*OrderDependency: 10 AnySetup *Duplex
+*DefaultDuplex: DuplexNoTumble
+*Duplex None/Off: "<</Duplex false>>setpagedevice"
+*Duplex DuplexNoTumble/Long Edge: "<</Duplex true/Tumble false>>setpagedevice"
+*Duplex DuplexTumble/Short Edge: "<</Duplex true/Tumble true>>setpagedevice"
+*CloseUI: *Duplex
+PPD
+# lpadmin warns that printer drivers are deprecated; they still work.
+lpadmin -p margins -E -v "capture:$WORK/out" -P "$WORK/margins.ppd" 2>/dev/null
 
 export QT_QPA_PLATFORM=offscreen
 
@@ -120,7 +174,7 @@ landscape_job="$WORK/out/${jobs[1]}"
 [ "$(orientations "$landscape_job")" = landscape ] || fail "landscape job pages: $(orientations "$landscape_job")"
 # Both jobs went to the spooler under the document name.
 for _ in $(seq 1 50); do [ "$(grep -c . "$WORK/logs/page_log" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.1; done
-[ "$(grep -c 'name=Загран-паспорт$' "$WORK/logs/page_log" || true)" = 2 ] \
+[ "$(grep -c 'name=Загран-паспорт sides=' "$WORK/logs/page_log" || true)" = 2 ] \
   || fail "job names in the page log: $(cat "$WORK/logs/page_log" 2>/dev/null)"
 echo "ok: portrait job 3 pages, landscape job $LANDSCAPE_PAGES pages"
 
@@ -136,3 +190,28 @@ if "$BLANKIR" --print refusing "$RECORD" 2>"$WORK/stderr"; then fail "--print to
 echo "ok: refused job reported: $(head -n1 "$WORK/stderr")"
 sleep 0.5
 [ "$(ls "$WORK/out" | wc -l)" = "$before" ] || fail "a job came out although it should not have"
+grep -q 'не принимает задания' "$WORK/stderr" || fail "refusal not in Russian: $(cat "$WORK/stderr")"
+
+# 4. A stopped queue would hold the jobs without a word: refused up front.
+if "$BLANKIR" --print stopped "$RECORD" 2>"$WORK/stderr"; then fail "--print to a stopped queue exited 0"; fi
+grep -q 'остановлена' "$WORK/stderr" || fail "stopped queue not reported: $(cat "$WORK/stderr")"
+echo "ok: stopped queue reported: $(head -n1 "$WORK/stderr")"
+
+# 5. The unequal-margin queue: the landscape job lies inside the turned
+# printable area (36 pt at the sides, 18 pt at top and bottom, 770 x 559 pt)
+# and is scaled to it; both jobs go out two-sided, bound as the dialog's
+# default leaves them.
+spooled_before=$(ls "$WORK/spool" | grep -c '^d' || true)
+"$BLANKIR" --print margins "$RECORD" 2>"$WORK/stderr" || { cat "$WORK/stderr" >&2; fail "--print margins exited $?"; }
+mapfile -t spooled < <(ls "$WORK/spool" | grep '^d' | sort)
+[ ${#spooled[@]} -eq $((spooled_before + 2)) ] || fail "expected 2 more spooled documents: ${spooled[*]}"
+landscape_doc="$WORK/spool/${spooled[-1]}"
+[ "$(orientations "$landscape_doc")" = landscape ] || fail "spooled landscape job: $(orientations "$landscape_doc")"
+python3 "$(dirname "$0")/check_turned_area.py" "$landscape_doc" 36 18 36 18 \
+  || fail "landscape job on the unequal-margin queue is outside or not scaled to the turned printable area"
+for _ in $(seq 1 100); do [ "$(grep -c 'sides=two' "$WORK/logs/page_log" 2>/dev/null || true)" -ge 2 ] && break; sleep 0.1; done
+grep 'sides=' "$WORK/logs/page_log" | tail -n 2 > "$WORK/sides"
+grep -q 'sides=two-sided-long-edge' <(head -n1 "$WORK/sides") || fail "portrait job sides: $(cat "$WORK/sides")"
+# The driver's default names the long edge; an edge named is kept when turned.
+grep -q 'sides=two-sided-long-edge' <(tail -n1 "$WORK/sides") || fail "landscape job sides: $(cat "$WORK/sides")"
+echo "ok: landscape job inside the turned area; sides received: $(tr '\n' ' ' < "$WORK/sides")"
