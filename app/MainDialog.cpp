@@ -10,7 +10,12 @@
 #include "Templates.h"
 #include "UserDialogs.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyleOptionTabWidgetFrame>
@@ -37,7 +42,7 @@ template<class P> Page *MakePage(ApplicantRecord &record, QWidget *parent)
 struct TabDescriptor {
     QStringView caption; // on a list's tab, the word before the count
     Page *(*make)(ApplicantRecord &record, QWidget *parent);
-    // A list's tab counts its entries, as of the last tab change.
+    // A list's tab counts its entries.
     int (ApplicantRecord::*count)() const = nullptr;
 };
 
@@ -51,13 +56,29 @@ constexpr TabDescriptor kTabs[] = {
 };
 static_assert(std::size(kTabs) == size_t(Tab::WorkPlaces) + 1);
 
-QString TabCaption(const TabDescriptor &tab, const ApplicantRecord &record)
+QString TabCaption(const TabDescriptor &tab, int count)
 {
     const QString word = tab.caption.toString();
     if (!tab.count)
         return word;
-    const int count = (record.*tab.count)();
     return count != 0 ? QStringLiteral("%1: %2").arg(word).arg(count) : QStringLiteral("%1: нет").arg(word);
+}
+
+QString TabCaption(const TabDescriptor &tab, const ApplicantRecord &record)
+{
+    return TabCaption(tab, tab.count ? (record.*tab.count)() : 0);
+}
+
+// The record file a drag carries: one local file named *.vkt.
+QString DroppedRecordFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    return QFileInfo(path).suffix().compare(u"vkt", Qt::CaseInsensitive) == 0 ? path : QString();
 }
 
 } // namespace
@@ -85,6 +106,18 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     connect(FindControl<QPushButton>(this, MainId::Load), &QPushButton::clicked, this, &MainDialog::OnLoad);
     connect(FindControl<QPushButton>(this, MainId::Save), &QPushButton::clicked, this, &MainDialog::OnSave);
     connect(FindControl<QPushButton>(this, MainId::Exit), &QPushButton::clicked, this, &MainDialog::reject);
+
+    // The buttons' mnemonics (Alt and the underlined letter) come with their
+    // texts; these are the keys other programs use for the same actions.
+    const auto addButtonKey = [this](const QKeySequence &keys, MainId button) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this, button] { FindControl<QPushButton>(this, button)->click(); });
+    };
+    addButtonKey(QKeySequence(Qt::CTRL | Qt::Key_S), MainId::Save);
+    addButtonKey(QKeySequence(Qt::CTRL | Qt::Key_O), MainId::Load);
+    addButtonKey(QKeySequence(Qt::CTRL | Qt::Key_P), MainId::Print);
+
+    setAcceptDrops(true);
 
     // The tabs take no keyboard focus (as in the template); these keys change
     // the tab from anywhere in the window, as in other tabbed programs.
@@ -115,7 +148,16 @@ void MainDialog::CreateSelectedPage()
     const int index = tabs_->currentIndex();
     if (index < 0 || index >= int(std::size(kTabs)))
         return;
+    RefreshListCaptions();
     currentPage_ = kTabs[index].make(record_, this);
+    // Rows added or deleted change the count on the tab at once.
+    if (auto *list = qobject_cast<ListPage *>(currentPage_))
+        connect(list, &ListPage::RowCountChanged, this,
+                [this, index](int rows) { tabs_->setTabText(index, TabCaption(kTabs[index], rows)); });
+    // A record file dropped on an edit loads, as on the rest of the window,
+    // instead of turning into a line of text.
+    for (QLineEdit *edit : currentPage_->findChildren<QLineEdit *>())
+        edit->installEventFilter(this);
     currentPage_->show();
     // The page's frame reaches a little into the row of tabs when the tabs are
     // taller than the template allowed for; the tabs stay on top and clickable.
@@ -136,7 +178,6 @@ void MainDialog::RefreshListCaptions()
 void MainDialog::OnTabChanged()
 {
     CommitCurrentPage();
-    RefreshListCaptions();
     CreateSelectedPage();
     if (currentPage_)
         currentPage_->FocusFirstControl();
@@ -152,13 +193,17 @@ void MainDialog::OnSave()
 {
     CommitCurrentPage();
     CreateSelectedPage();
-    const std::optional<QString> path = dialogs_.AskSavePath();
+    const std::optional<QString> path = dialogs_.AskSavePath(recordFile_);
     if (!path)
         return;
     const Result<> saved = WriteRecordFile(*path, record_);
-    if (!saved)
+    if (!saved) {
         dialogs_.ShowError(QStringLiteral("Сохранение"),
                            QStringLiteral("Не удалось сохранить «%1»: %2.").arg(*path, saved.Error().Text()));
+        return;
+    }
+    recordFile_ = *path;
+    dialogs_.RememberRecordFile(*path);
 }
 
 void MainDialog::OnLoad()
@@ -174,14 +219,82 @@ void MainDialog::LoadChosenFile(const QString &path)
     CommitCurrentPage();
     const ApplicantRecord before = record_;
     const Result<RecordLoad> loaded = ReadRecordFile(path, record_);
-    // A file that breaks off loads up to the break; the clerk decides whether
-    // that is better than what the form held before.
-    if (loaded && !loaded.Value().Complete() && !dialogs_.KeepIncompleteLoad(path, loaded.Value().firstMissingLine))
-        record_ = before;
     CreateSelectedPage();
-    if (!loaded)
+    if (!loaded) {
         dialogs_.ShowError(QStringLiteral("Загрузка"),
                            QStringLiteral("Не удалось загрузить «%1»: %2.").arg(path, loaded.Error().Text()));
+        return;
+    }
+    // A file that breaks off loads up to the break; the clerk decides, with
+    // what it held in view behind the question, whether that is better than
+    // what the form held before.
+    if (!loaded.Value().Complete() && !dialogs_.KeepIncompleteLoad(path, loaded.Value().firstMissingLine, record_)) {
+        CommitCurrentPage();
+        record_ = before;
+        CreateSelectedPage();
+        return;
+    }
+    recordFile_ = path;
+    dialogs_.RememberRecordFile(path);
+    if (loaded.Value().fromUtf8)
+        dialogs_.ShowNotice(QStringLiteral("Загрузка"), Utf8LoadNotice(path, loaded.Value().unstorable));
+}
+
+QString MainDialog::Utf8LoadNotice(const QString &path, const QString &unstorable)
+{
+    QString notice = QStringLiteral("Файл «%1» записан в кодировке UTF-8. "
+                                    "Программа сохраняет анкеты в кодировке Windows-1251, "
+                                    "и при сохранении он будет записан в ней.")
+                         .arg(path);
+    if (!unstorable.isEmpty()) {
+        QStringList characters;
+        for (qsizetype i = 0; i < unstorable.size(); ++i) {
+            const bool pair = unstorable.at(i).isHighSurrogate() && i + 1 < unstorable.size();
+            characters.append(QStringLiteral("«%1»").arg(unstorable.mid(i, pair ? 2 : 1)));
+            if (pair)
+                ++i;
+        }
+        notice += QStringLiteral("\n\nЭтих знаков в Windows-1251 нет, при сохранении каждый из них станет "
+                                 "знаком «?»: %1.")
+                      .arg(characters.join(QStringLiteral(", ")));
+    }
+    return notice;
+}
+
+void MainDialog::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DroppedRecordFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainDialog::dropEvent(QDropEvent *event)
+{
+    const QString path = DroppedRecordFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    LoadChosenFile(path);
+}
+
+bool MainDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (!DroppedRecordFile(static_cast<QDropEvent *>(event)->mimeData()).isEmpty()) {
+            static_cast<QDropEvent *>(event)->acceptProposedAction();
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (!DroppedRecordFile(static_cast<QDropEvent *>(event)->mimeData()).isEmpty()) {
+            dropEvent(static_cast<QDropEvent *>(event));
+            return true;
+        }
+        break;
+    default: break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void MainDialog::OnPrint()

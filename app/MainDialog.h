@@ -32,12 +32,19 @@ public:
     // The tab's place in the row of tabs.
     static int TabIndex(Tab tab) { return int(tab); }
 
+    // What the clerk is told once a UTF-8 file has loaded.
+    static QString Utf8LoadNotice(const QString &path, const QString &unstorable);
+
     // Esc on the window, "Выход" and the close box: leave only after the
     // clerk confirms; nothing is saved.
     void reject() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A record file dropped on the window loads as through "Загрузить".
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private Q_SLOTS:
     void OnTabChanged();
@@ -59,4 +66,6 @@ private:
     QRect tabArea_; // the whole tab control: the row of tabs and the page area below
     QIcon appIcon_;
     Page *currentPage_ = nullptr;
+    // The file last loaded or saved without a failure, which the save dialog proposes.
+    QString recordFile_;
 };

@@ -1,13 +1,18 @@
-// Development aid: draws the window's five tabs, the two item dialogs and
-// the exit question, filled with a sample applicant, into PNG files for docs/.
+// Development aid: draws the window's five tabs, a page with an advisory note
+// open beside its field, the two item dialogs and the exit question, filled
+// with a sample applicant, into PNG files for docs/.
 //
 //   Xvfb :99 & DISPLAY=:99 build/app/blankir-screenshots docs
 //
 // The pictures come from the widgets themselves (QWidget::grab), so they show
-// the window without the window manager's frame.
+// the window without the window manager's frame; the note's picture comes
+// from the screen, since its tooltip is a window of its own.
 #include "ApplicantRecord.h"
+#include "ControlIds.h"
+#include "DialogTemplate.h"
 #include "ItemDialogs.h"
 #include "MainDialog.h"
+#include "NoteMarks.h"
 #include "Page.h"
 #include "RecordFile.h"
 #include "SampleRecord.h"
@@ -16,11 +21,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolTip>
 #include <QTranslator>
 #include <QTreeWidget>
 
@@ -33,9 +41,11 @@ class SilentDialogs : public UserDialogs {
 public:
     std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind, int) override { return nullptr; }
     std::optional<QString> AskOpenPath() override { return std::nullopt; }
-    std::optional<QString> AskSavePath() override { return std::nullopt; }
+    std::optional<QString> AskSavePath(const QString &) override { return std::nullopt; }
+    void RememberRecordFile(const QString &) override { }
     bool ConfirmExit() override { return true; }
     void ShowError(const QString &, const QString &message) override { QTextStream(stderr) << message << '\n'; }
+    void ShowNotice(const QString &, const QString &message) override { QTextStream(stderr) << message << '\n'; }
 };
 
 bool Save(QWidget *widget, const QString &path)
@@ -89,6 +99,25 @@ int main(int argc, char *argv[])
             if (list->topLevelItemCount() > 0)
                 list->setCurrentItem(list->topLevelItem(0));
         ok = Save(&window, out.filePath(QString::fromLatin1(name) + QStringLiteral(".png"))) && ok;
+    }
+
+    // A passport series typed one digit short, its note open as the mouse
+    // would open it over the mark.
+    window.Tabs()->setCurrentIndex(MainDialog::TabIndex(Tab::Document));
+    if (auto *series = FindControl<QLineEdit>(window.CurrentPage(), PassportId::Series)) {
+        series->setText(QStringLiteral("46 0"));
+        const QPoint under = series->mapToGlobal(QPoint(series->width() - series->height() / 2, series->height()));
+        QToolTip::showText(under, NoteBeside(series), series);
+        QApplication::processEvents();
+        QRect area = window.frameGeometry();
+        for (QWidget *tip : QApplication::topLevelWidgets())
+            if (tip->isVisible() && tip->inherits("QTipLabel"))
+                area = area.united(tip->geometry());
+        const QString path = out.filePath(QStringLiteral("window-6-note.png"));
+        const bool saved = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path);
+        QTextStream(saved ? stdout : stderr) << (saved ? "wrote " : "could not write ") << path << '\n';
+        ok = saved && ok;
+        QToolTip::hideText();
     }
 
     ChildEntry child = filled.children.front();

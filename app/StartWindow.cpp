@@ -4,6 +4,7 @@
 #include "UserDialogs.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -15,11 +16,20 @@ bool InstallQtRussian(QTranslator &translator)
     return QCoreApplication::installTranslator(&translator);
 }
 
+void UsePlainCaptions()
+{
+    // Qt appends the display name to every window's caption that does not
+    // already end with it («Данные о ребенке — Бланкир»). The program's
+    // captions are its own; the main window's is the name itself.
+    QGuiApplication::setApplicationDisplayName(QString());
+}
+
 int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &fileToLoad)
 {
     // Qt's own texts in Russian, like everything else the clerk reads.
     QTranslator qtTexts;
     InstallQtRussian(qtTexts);
+    UsePlainCaptions();
 
     MainDialog window(record, dialogs);
     // Qt's dialogs belong over the window, so that they stay on top of it.

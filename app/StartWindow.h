@@ -11,6 +11,10 @@ class QTranslator;
 // A non-empty `fileToLoad` is loaded at once, as if chosen through "Загрузить".
 int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &fileToLoad = {});
 
+// Keeps every window's caption exactly as the program sets it, without the
+// application's name after it.
+void UsePlainCaptions();
+
 // Loads Qt's own Russian texts (standard buttons, the file and print dialogs)
 // into `translator` and installs it; false when the catalogue is missing.
 bool InstallQtRussian(QTranslator &translator);

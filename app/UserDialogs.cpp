@@ -1,15 +1,33 @@
 #include "UserDialogs.h"
 
+#include "ApplicantRecord.h"
+
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSettings>
 
 namespace {
 
 const QString kFilter = QStringLiteral("VKT Files (*.vkt)");
+const QString kRecentKey = QStringLiteral("recentRecords");
+const QString kFolderKey = QStringLiteral("lastFolder");
+
+// The recent records' folders, for the file dialog's list of places.
+QStringList RecentFolders(const RecentRecords &recent)
+{
+    QStringList folders;
+    for (const QString &file : recent.Files()) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
 
 QString Sheets(int count)
 {
@@ -23,6 +41,42 @@ QString Sheets(int count)
 }
 
 } // namespace
+
+void RecentRecords::Remember(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList files = Files();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+    settings_.setValue(kRecentKey, files.mid(0, kMaxFiles));
+    settings_.setValue(kFolderKey, QFileInfo(absolute).absolutePath());
+}
+
+QStringList RecentRecords::Files() const
+{
+    return settings_.value(kRecentKey).toStringList();
+}
+
+QString RecentRecords::LastFolder() const
+{
+    return settings_.value(kFolderKey).toString();
+}
+
+QString IncompleteLoadQuestion(const QString &path, int firstMissingLine, const ApplicantRecord &loaded)
+{
+    const QString name = loaded.surname.isEmpty() && loaded.givenName.isEmpty()
+        ? QStringLiteral("без фамилии и имени")
+        : QStringLiteral("«%1»").arg(QStringList{loaded.surname, loaded.givenName}.join(u' ').trimmed());
+    return QStringLiteral("Файл «%1» неполный: он обрывается перед строкой %2.\n\n"
+                          "Загружено: заявитель %3, детей — %4, мест работы — %5.\n\n"
+                          "Оставить то, что удалось загрузить? "
+                          "«Нет» вернёт данные, которые были в форме до загрузки.")
+        .arg(path)
+        .arg(firstMissingLine)
+        .arg(name)
+        .arg(loaded.ChildCount())
+        .arg(loaded.WorkPlaceCount());
+}
 
 QString PrintDialogTitle(PrintJobKind job, int sheets)
 {
@@ -55,31 +109,47 @@ std::unique_ptr<QPrinter> QtUserDialogs::ChoosePrinter(PrintJobKind job, int she
     return printer;
 }
 
+// The folder is remembered only once a load or save has worked (see
+// RememberRecordFile): a folder where saving failed, /proc say, must not be
+// where the next dialog opens.
 std::optional<QString> QtUserDialogs::AskOpenPath()
 {
-    QFileDialog dialog(parent_, QString(), lastFolder_, kFilter);
+    QSettings settings;
+    const RecentRecords recent(settings);
+    QFileDialog dialog(parent_, QString(), recent.LastFolder(), kFilter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("vkt"));
+    dialog.setHistory(RecentFolders(recent));
+    if (!recent.Files().isEmpty() && QFileInfo::exists(recent.Files().constFirst()))
+        dialog.selectFile(recent.Files().constFirst());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const QString path = dialog.selectedFiles().constFirst();
-    lastFolder_ = QFileInfo(path).absolutePath();
-    return path;
+    return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtUserDialogs::AskSavePath()
+std::optional<QString> QtUserDialogs::AskSavePath(const QString &proposed)
 {
-    QFileDialog dialog(parent_, QString(), lastFolder_, kFilter);
+    QSettings settings;
+    const RecentRecords recent(settings);
+    QFileDialog dialog(parent_, QString(),
+                       proposed.isEmpty() ? recent.LastFolder() : QFileInfo(proposed).absolutePath(), kFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("vkt"));
+    dialog.setHistory(RecentFolders(recent));
+    if (!proposed.isEmpty())
+        dialog.selectFile(proposed);
     // QFileDialog asks before replacing an existing file unless told not to.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const QString path = dialog.selectedFiles().constFirst();
-    lastFolder_ = QFileInfo(path).absolutePath();
-    return path;
+    return dialog.selectedFiles().constFirst();
+}
+
+void QtUserDialogs::RememberRecordFile(const QString &path)
+{
+    QSettings settings;
+    RecentRecords(settings).Remember(path);
 }
 
 bool QtUserDialogs::ConfirmExit()
@@ -99,14 +169,15 @@ void QtUserDialogs::ShowError(const QString &title, const QString &message)
     QMessageBox::critical(parent_, title, message);
 }
 
-bool QtUserDialogs::KeepIncompleteLoad(const QString &path, int firstMissingLine)
+void QtUserDialogs::ShowNotice(const QString &title, const QString &message)
+{
+    QMessageBox::information(parent_, title, message);
+}
+
+bool QtUserDialogs::KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded)
 {
     return QMessageBox::question(parent_, QStringLiteral("Загрузка"),
-                                 QStringLiteral("Файл «%1» неполный: он обрывается перед строкой %2.\n\n"
-                                                "Оставить то, что удалось загрузить? "
-                                                "«Нет» вернёт данные, которые были в форме до загрузки.")
-                                     .arg(path)
-                                     .arg(firstMissingLine),
+                                 IncompleteLoadQuestion(path, firstMissingLine, loaded),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
 }

@@ -3,31 +3,61 @@
 #include "PrintJobs.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
+struct ApplicantRecord;
+class QSettings;
 class QWidget;
 
 // Every modal question the program asks goes through here, so that tests can
 // script the answers and never block on a dialog.
 class UserDialogs : public PrinterChooser {
 public:
-    // A path to open or to save to; nothing when the clerk cancels.
+    // A path to open or to save to; nothing when the clerk cancels. The save
+    // dialog proposes `proposed`, the record file last loaded or saved, when
+    // there is one.
     virtual std::optional<QString> AskOpenPath() = 0;
-    virtual std::optional<QString> AskSavePath() = 0;
+    virtual std::optional<QString> AskSavePath(const QString &proposed) = 0;
+    // A record file was loaded or saved without a failure: the dialogs may
+    // start in its folder and list it among the recent records.
+    virtual void RememberRecordFile(const QString &path) = 0;
     virtual bool ConfirmExit() = 0;
     // Whether the system has any printer at all to offer in a print dialog.
     virtual bool PrintersInstalled() { return true; }
     virtual void ShowError(const QString &title, const QString &message) = 0;
+    // Something the clerk should know that is no failure.
+    virtual void ShowNotice(const QString &title, const QString &message) = 0;
     // The file broke off before line `firstMissingLine`: keep what it held
-    // (true), or go back to what the form held before the load (false).
-    // Keeping is what the file reader has already done, so that is the answer
-    // of an implementation that does not ask.
-    virtual bool KeepIncompleteLoad(const QString &path, int firstMissingLine)
+    // (`loaded`, which the window shows behind the question; true), or go
+    // back to what the form held before the load (false). Keeping is what the
+    // file reader has already done, so that is the answer of an
+    // implementation that does not ask.
+    virtual bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded)
     {
         Q_UNUSED(path);
         Q_UNUSED(firstMissingLine);
+        Q_UNUSED(loaded);
         return true;
     }
+};
+
+// The question about a file that broke off, saying what it held.
+QString IncompleteLoadQuestion(const QString &path, int firstMissingLine, const ApplicantRecord &loaded);
+
+// The record files the clerk loaded or saved last, most recent first, and the
+// folder of the last one, kept across runs in `settings`.
+class RecentRecords {
+public:
+    static constexpr int kMaxFiles = 8;
+
+    explicit RecentRecords(QSettings &settings) : settings_(settings) { }
+    void Remember(const QString &path);
+    QStringList Files() const;
+    QString LastFolder() const;
+
+private:
+    QSettings &settings_;
 };
 
 // The print dialog's title, which tells the two jobs apart:
@@ -43,12 +73,13 @@ public:
     std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int sheets) override;
     bool PrintersInstalled() override;
     std::optional<QString> AskOpenPath() override;
-    std::optional<QString> AskSavePath() override;
+    std::optional<QString> AskSavePath(const QString &proposed) override;
+    void RememberRecordFile(const QString &path) override;
     bool ConfirmExit() override;
     void ShowError(const QString &title, const QString &message) override;
-    bool KeepIncompleteLoad(const QString &path, int firstMissingLine) override;
+    void ShowNotice(const QString &title, const QString &message) override;
+    bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded) override;
 
 private:
     QWidget *parent_;
-    QString lastFolder_;
 };

@@ -47,8 +47,11 @@ template<class Entry> struct ListColumn {
 template<class Owner, class Id>
 void LoadFields(const QObject *window, FieldBindings<Owner, Id> bindings, const Owner &owner)
 {
-    for (const auto &edit : bindings.edits)
-        FindControl<QLineEdit>(window, edit.control)->setText(owner.*edit.member);
+    for (const auto &edit : bindings.edits) {
+        QLineEdit *control = FindControl<QLineEdit>(window, edit.control);
+        control->setText(owner.*edit.member);
+        ShowTextStart(control);
+    }
     for (const auto &combo : bindings.combos) {
         QComboBox *box = FindControl<QComboBox>(window, combo.control);
         const int index = owner.*combo.member;

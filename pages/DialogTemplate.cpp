@@ -32,8 +32,11 @@ DialogUnits DialogUnits::FittingTexts(const QFont &font, std::span<const DialogT
     double baseX = windows.BaseX();
     for (const DialogTemplate *t : templates)
         for (const ControlTemplate &control : t->controls)
-            if (control.kind == ControlKind::Label && control.rect.width > 0)
-                baseX = std::max(baseX, metrics.horizontalAdvance(control.text.toString()) * 4.0 / control.rect.width);
+            // A unit short of the rectangle's end: a label whose text filled
+            // it would touch the field beside it once rounded to pixels.
+            if (control.kind == ControlKind::Label && control.rect.width > 1)
+                baseX = std::max(baseX,
+                                 metrics.horizontalAdvance(control.text.toString()) * 4.0 / (control.rect.width - 1));
     return {baseX, windows.BaseY()};
 }
 
@@ -66,6 +69,11 @@ const ControlTemplate *FindControlTemplate(const DialogTemplate &dialogTemplate,
 }
 
 namespace {
+
+bool IsField(const ControlTemplate &c)
+{
+    return c.kind == ControlKind::Edit || c.kind == ControlKind::DropDownList;
+}
 
 QWidget *MakeControl(QWidget *dialog, const ControlTemplate &control, const DialogUnits &units)
 {
@@ -133,10 +141,31 @@ const ControlTemplate *ControlBeside(const DialogTemplate &t, const ControlTempl
 {
     const ControlTemplate *nearest = nullptr;
     for (const ControlTemplate &c : t.controls)
-        if ((c.kind == ControlKind::Edit || c.kind == ControlKind::DropDownList) && c.rect.y == label.rect.y
-            && c.rect.x >= label.rect.x + label.rect.width && (!nearest || c.rect.x < nearest->rect.x))
+        if (IsField(c) && c.rect.y == label.rect.y && c.rect.x >= label.rect.x + label.rect.width
+            && (!nearest || c.rect.x < nearest->rect.x))
             nearest = &c;
     return nearest;
+}
+
+// The field a label stands over, in the item dialogs: the next field down,
+// starting at the label's left edge.
+const ControlTemplate *ControlBelow(const DialogTemplate &t, const ControlTemplate &label)
+{
+    const ControlTemplate *nearest = nullptr;
+    for (const ControlTemplate &c : t.controls)
+        if (IsField(c) && c.rect.x == label.rect.x && c.rect.y >= label.rect.y + label.rect.height
+            && (!nearest || c.rect.y < nearest->rect.y))
+            nearest = &c;
+    return nearest;
+}
+
+// What a screen reader says for the field: the label's words without the colon.
+QString NameFromLabel(QStringView text)
+{
+    QString name = text.toString().trimmed();
+    while (name.endsWith(u':'))
+        name.chop(1);
+    return name.trimmed();
 }
 
 } // namespace
@@ -150,18 +179,27 @@ void BuildControls(QWidget *dialog, const DialogTemplate &dialogTemplate, const 
             widget->setObjectName(ControlName(control.id));
         made.push_back(widget);
     }
-    // A label and the field beside it share their top edge in the template,
-    // which put the label's text above the field's. Centred on the field's
-    // height, the two texts stand on one line.
     for (size_t i = 0; i < made.size(); ++i) {
         const ControlTemplate &label = dialogTemplate.controls[i];
         if (label.kind != ControlKind::Label)
             continue;
-        if (const ControlTemplate *field = ControlBeside(dialogTemplate, label)) {
-            const QRect beside = made[size_t(field - dialogTemplate.controls.data())]->geometry();
+        const ControlTemplate *beside = ControlBeside(dialogTemplate, label);
+        const ControlTemplate *field = beside ? beside : ControlBelow(dialogTemplate, label);
+        if (!field)
+            continue;
+        QWidget *fieldWidget = made[size_t(field - dialogTemplate.controls.data())];
+        // The label names its field for screen readers, and takes the focus
+        // there should it ever carry a mnemonic.
+        static_cast<QLabel *>(made[i])->setBuddy(fieldWidget);
+        fieldWidget->setAccessibleName(NameFromLabel(label.text));
+        // A label and the field beside it share their top edge in the
+        // template, which put the label's text above the field's. Centred on
+        // the field's height, the two texts stand on one line.
+        if (beside) {
+            const QRect besideRect = fieldWidget->geometry();
             QRect rect = made[i]->geometry();
-            rect.setTop(beside.top());
-            rect.setHeight(std::max(rect.height(), beside.height()));
+            rect.setTop(besideRect.top());
+            rect.setHeight(std::max(rect.height(), besideRect.height()));
             made[i]->setGeometry(rect);
         }
     }

@@ -67,7 +67,7 @@ public:
     DialogUnits(double baseX, double baseY) : baseX_(baseX), baseY_(baseY) { }
 
     // Windows' own units for the font, but wide enough that every static text of the templates fits
-    // its rectangle in this font. The templates were drawn for a narrow
+    // its rectangle in this font, a unit to spare. The templates were drawn for a narrow
     // Windows font; a wider desktop font would otherwise cut the longer labels.
     static DialogUnits FittingTexts(const QFont &font, std::span<const DialogTemplate *const> templates);
 

@@ -1,5 +1,6 @@
 #include "FieldPages.h"
 
+#include "NoteMarks.h"
 #include "Templates.h"
 
 namespace {
@@ -11,6 +12,25 @@ const QStringList kMaritalStatuses = {
 };
 const QStringList kSexes = {QStringLiteral("Мужской"), QStringLiteral("Женский")};
 
+// Every change to a field checks the page again.
+template<class Id, class Refresh>
+void WatchFields(QWidget *page, FieldBindings<ApplicantRecord, Id> fields, Refresh refresh)
+{
+    for (const auto &edit : fields.edits)
+        QObject::connect(FindControl<QLineEdit>(page, edit.control), &QLineEdit::textChanged, page, refresh);
+    for (const auto &combo : fields.combos)
+        QObject::connect(FindControl<QComboBox>(page, combo.control), &QComboBox::currentIndexChanged, page, refresh);
+}
+
+template<class Id>
+void ShowFieldNotes(QWidget *page, FieldBindings<ApplicantRecord, Id> fields, const std::vector<Note> &notes)
+{
+    for (const auto &edit : fields.edits)
+        SetEditNote(FindControl<QLineEdit>(page, edit.control), NotesAt(notes, FieldRef::ForApplicant(edit.member)));
+    for (const auto &combo : fields.combos)
+        SetComboNote(FindControl<QComboBox>(page, combo.control), NotesAt(notes, FieldRef::ForApplicant(combo.member)));
+}
+
 } // namespace
 
 PersonalPage::PersonalPage(ApplicantRecord &record, QWidget *parent) : Page(record, kPersonalTemplate, parent)
@@ -18,11 +38,18 @@ PersonalPage::PersonalPage(ApplicantRecord &record, QWidget *parent) : Page(reco
     FindControl<QComboBox>(this, PersonalId::MaritalStatus)->addItems(kMaritalStatuses);
     FindControl<QComboBox>(this, PersonalId::Sex)->addItems(kSexes);
     LoadFields(this, kPersonalFields, record_);
+    WatchFields(this, kPersonalFields, [this] { RefreshNotes(); });
+    RefreshNotes();
 }
 
-void PersonalPage::Commit()
+void PersonalPage::StoreInto(ApplicantRecord &record) const
 {
-    StoreFields(this, kPersonalFields, record_);
+    StoreFields(this, kPersonalFields, record);
+}
+
+void PersonalPage::ShowNotes(const std::vector<Note> &notes)
+{
+    ShowFieldNotes(this, kPersonalFields, notes);
 }
 
 PassportPage::PassportPage(ApplicantRecord &record, const DialogTemplate &pageTemplate,
@@ -30,11 +57,18 @@ PassportPage::PassportPage(ApplicantRecord &record, const DialogTemplate &pageTe
     : Page(record, pageTemplate, parent), fields_(fields)
 {
     LoadFields(this, fields_, record_);
+    WatchFields(this, fields_, [this] { RefreshNotes(); });
+    RefreshNotes();
 }
 
-void PassportPage::Commit()
+void PassportPage::StoreInto(ApplicantRecord &record) const
 {
-    StoreFields(this, fields_, record_);
+    StoreFields(this, fields_, record);
+}
+
+void PassportPage::ShowNotes(const std::vector<Note> &notes)
+{
+    ShowFieldNotes(this, fields_, notes);
 }
 
 DocumentPage::DocumentPage(ApplicantRecord &record, QWidget *parent)

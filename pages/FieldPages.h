@@ -9,7 +9,10 @@ class PersonalPage : public Page {
     Q_OBJECT
 public:
     PersonalPage(ApplicantRecord &record, QWidget *parent);
-    void Commit() override;
+    void StoreInto(ApplicantRecord &record) const override;
+
+protected:
+    void ShowNotes(const std::vector<Note> &notes) override;
 };
 
 // Tabs "Документ" and "Загран-паспорт" look the same and differ only in the
@@ -17,9 +20,10 @@ public:
 class PassportPage : public Page {
     Q_OBJECT
 public:
-    void Commit() override;
+    void StoreInto(ApplicantRecord &record) const override;
 
 protected:
+    void ShowNotes(const std::vector<Note> &notes) override;
     PassportPage(ApplicantRecord &record, const DialogTemplate &pageTemplate,
                  FieldBindings<ApplicantRecord, PassportId> fields, QWidget *parent);
 

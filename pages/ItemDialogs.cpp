@@ -2,6 +2,7 @@
 
 #include "Bindings.h"
 #include "Templates.h"
+#include "TextInput.h"
 
 #include <QPushButton>
 
@@ -21,9 +22,7 @@ void ItemDialog::ConnectButtons(QPushButton *ok, QPushButton *cancel)
 
 void ItemDialog::FocusFirstEdit(QLineEdit *edit)
 {
-    // All selected, so typing replaces it, but selected from the end back to
-    // the start: a text longer than the narrow field shows its beginning.
-    edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
+    SelectAllShowingStart(edit);
     edit->setFocus();
 }
 

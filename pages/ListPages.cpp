@@ -1,19 +1,37 @@
 #include "ListPages.h"
 
+#include "NoteMarks.h"
 #include "Templates.h"
 
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeWidget>
 
-ListPage::ListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate, QWidget *parent)
-    : Page(record, pageTemplate, parent)
+namespace {
+
+// What a screen reader calls the list: its tab's word.
+QString ListName(FieldRef::List list)
 {
+    return list == FieldRef::List::Child ? QStringLiteral("Дети") : QStringLiteral("Места работы");
+}
+
+} // namespace
+
+ListPage::ListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate, FieldRef::List list, QWidget *parent)
+    : Page(record, pageTemplate, parent), list_(list)
+{
+}
+
+int ListPage::RowCount() const
+{
+    return listView_->topLevelItemCount();
 }
 
 void ListPage::Attach(QTreeWidget *list, QPushButton *add, QPushButton *change, QPushButton *remove,
                       const QStringList &headings, const QList<int> &widths)
 {
     listView_ = list;
+    listView_->setAccessibleName(ListName(list_));
     listView_->setColumnCount(int(headings.size()));
     listView_->setHeaderLabels(headings);
     for (int i = 0; i < int(widths.size()); ++i)
@@ -23,6 +41,37 @@ void ListPage::Attach(QTreeWidget *list, QPushButton *add, QPushButton *change, 
     connect(remove, &QPushButton::clicked, this, &ListPage::OnDelete);
     connect(change, &QPushButton::clicked, this, &ListPage::OnEdit);
     connect(listView_, &QTreeWidget::itemDoubleClicked, this, &ListPage::OnEdit);
+
+    // Notes on the list as a whole (the last ten years of work) stand under the buttons.
+    listNote_ = new QLabel(this);
+    listNote_->setObjectName(QStringLiteral("listNote"));
+    const QRect below = remove->geometry();
+    const int side = std::min(below.height(), 16);
+    listNote_->setPixmap(NoteIcon().pixmap(side, side));
+    listNote_->setGeometry(below.left(), below.bottom() + side / 2, side, side);
+    listNote_->setAccessibleName(QStringLiteral("Замечание к списку"));
+    listNote_->hide();
+}
+
+void ListPage::ShowNotes(const std::vector<Note> &notes)
+{
+    for (int i = 0; i < listView_->topLevelItemCount(); ++i) {
+        QStringList texts;
+        for (const Note &note : notes)
+            if (note.where.list == list_ && note.where.entry == i)
+                texts.append(note.text);
+        const QString text = texts.join(u'\n');
+        QTreeWidgetItem *item = listView_->topLevelItem(i);
+        item->setIcon(0, text.isEmpty() ? QIcon() : NoteIcon());
+        for (int c = 0; c < listView_->columnCount(); ++c)
+            item->setToolTip(c, text);
+        item->setData(0, Qt::AccessibleDescriptionRole, text);
+    }
+    const QString whole = NotesAt(notes, FieldRef{list_, -1, {}});
+    listNote_->setToolTip(whole);
+    listNote_->setAccessibleDescription(whole);
+    listNote_->setVisible(!whole.isEmpty());
+    listView_->setAccessibleDescription(whole);
 }
 
 void ListPage::AppendRow(const QStringList &texts)
@@ -49,8 +98,11 @@ void ListPage::OnAdd()
     QStringList texts;
     for (int c = 0; c < listView_->columnCount(); ++c)
         texts.append(QString());
-    if (RunItemDialog(texts))
-        AppendRow(texts);
+    if (!RunItemDialog(texts))
+        return;
+    AppendRow(texts);
+    RefreshNotes();
+    Q_EMIT RowCountChanged(RowCount());
 }
 
 void ListPage::OnEdit()
@@ -66,13 +118,20 @@ void ListPage::OnEdit()
         return;
     for (int c = 0; c < listView_->columnCount(); ++c)
         item->setText(c, texts.value(c));
+    RefreshNotes();
 }
 
 void ListPage::OnDelete()
 {
     const QList<QTreeWidgetItem *> selected = listView_->selectedItems();
-    if (!selected.isEmpty())
-        delete selected.constFirst();
+    if (selected.isEmpty())
+        return;
+    delete selected.constFirst();
+    // The view would select the next row, and a second click would delete it
+    // without a word; as in the original, nothing stays selected.
+    listView_->selectionModel()->clear();
+    RefreshNotes();
+    Q_EMIT RowCountChanged(RowCount());
 }
 
 bool ListPage::OnEnter(QWidget *focus)

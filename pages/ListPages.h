@@ -5,11 +5,13 @@
 #include "Page.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 #include <QTreeWidget>
 
 #include <span>
+#include <type_traits>
 #include <vector>
 
 // A page that edits one of the record's lists. Its list view is the working
@@ -17,12 +19,22 @@
 // record's list whole from them.
 class ListPage : public Page {
     Q_OBJECT
+public:
+    int RowCount() const;
+
+Q_SIGNALS:
+    // A row was added or deleted: the page now holds `rows` entries.
+    void RowCountChanged(int rows);
+
 protected:
-    ListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate, QWidget *parent);
+    ListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate, FieldRef::List list, QWidget *parent);
 
     // Sets the list's columns and connects the page's buttons to it.
     void Attach(QTreeWidget *list, QPushButton *add, QPushButton *change, QPushButton *remove,
                 const QStringList &headings, const QList<int> &widths);
+
+    // A row's notes on its first column; the list's own under the buttons.
+    void ShowNotes(const std::vector<Note> &notes) override;
 
     void AppendRow(const QStringList &texts);
     QList<QStringList> Rows() const;
@@ -42,7 +54,9 @@ private Q_SLOTS:
     void OnDelete();
 
 private:
+    FieldRef::List list_;
     QTreeWidget *listView_ = nullptr;
+    QLabel *listNote_ = nullptr;
 };
 
 // A list page over the record's list `list` of `Entry`, one column per
@@ -50,19 +64,22 @@ private:
 // controls (List, Add, Change, Delete).
 template<class Entry, class Id, class Dialog> class EntryListPage : public ListPage {
 public:
-    void Commit() override
+    void StoreInto(ApplicantRecord &record) const override
     {
         std::vector<Entry> entries;
         for (const QStringList &row : Rows())
             entries.push_back(EntryOf(row, columns_));
-        record_.*list_ = std::move(entries);
+        record.*list_ = std::move(entries);
     }
 
 protected:
     EntryListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate,
                   std::vector<Entry> ApplicantRecord::*list, std::span<const ListColumn<Entry>> columns,
                   QWidget *parent)
-        : ListPage(record, pageTemplate, parent), list_(list), columns_(columns)
+        : ListPage(record, pageTemplate,
+                   std::is_same_v<Entry, ChildEntry> ? FieldRef::List::Child : FieldRef::List::WorkPlace, parent),
+          list_(list),
+          columns_(columns)
     {
         QStringList headings;
         QList<int> widths;
@@ -75,6 +92,7 @@ protected:
                widths);
         for (const Entry &entry : record_.*list_)
             AppendRow(RowOf(entry, columns_));
+        RefreshNotes();
     }
 
     bool RunItemDialog(QStringList &texts) override

@@ -3,7 +3,12 @@
 #include "DialogTemplate.h"
 #include "Templates.h"
 
+#include "ApplicantRecord.h"
+#include "TextInput.h"
+
+#include <QDate>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 Page::Page(ApplicantRecord &record, const DialogTemplate &pageTemplate, QWidget *parent)
     : QWidget(parent), record_(record)
@@ -22,11 +27,26 @@ bool TakesTabFocus(const QWidget *w)
 
 } // namespace
 
+std::vector<Note> Page::CurrentNotes() const
+{
+    ApplicantRecord current = record_;
+    StoreInto(current);
+    return CheckRecord(current, QDate::currentDate());
+}
+
+void Page::RefreshNotes()
+{
+    ShowNotes(CurrentNotes());
+}
+
 void Page::FocusFirstControl()
 {
     // The controls were made in tab order.
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (TakesTabFocus(child)) {
+            // Focused by Tab, an edit would select its text with the end in view.
+            if (auto *edit = qobject_cast<QLineEdit *>(child))
+                SelectAllShowingStart(edit);
             child->setFocus(Qt::TabFocusReason);
             return;
         }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Notes.h"
+
 #include <QWidget>
+
+#include <vector>
 
 struct ApplicantRecord;
 struct DialogTemplate;
@@ -12,7 +16,15 @@ class Page : public QWidget {
     Q_OBJECT
 public:
     // Copies every control into the record.
-    virtual void Commit() = 0;
+    void Commit() { StoreInto(record_); }
+
+    // Writes the page's controls into `record`, as Commit writes them into
+    // the window's record.
+    virtual void StoreInto(ApplicantRecord &record) const = 0;
+
+    // The notes on the record as it would be with this page committed: the
+    // controls hold the clerk's edits, the record only what came before.
+    std::vector<Note> CurrentNotes() const;
 
     // Puts the focus on the page's first control in tab order.
     void FocusFirstControl();
@@ -24,6 +36,12 @@ protected:
     virtual bool OnEnter(QWidget *) { return false; }
 
     void keyPressEvent(QKeyEvent *event) override;
+
+    // Shows beside this page's fields the notes that concern them.
+    virtual void ShowNotes(const std::vector<Note> &notes) = 0;
+    // Checks the page as it stands and shows the notes; every change the
+    // clerk makes calls it.
+    void RefreshNotes();
 
     ApplicantRecord &record_;
 

@@ -9,10 +9,10 @@ constexpr LabelId kNone = LabelId::None;
 
 constexpr ControlTemplate kMainControls[] = {
     {MainId::Tabs, K::TabControl, u"", {7, 7, 346, 213}},
-    {MainId::Print, K::DefaultPushButton, u"Печать", {196, 229, 50, 14}},
-    {MainId::Save, K::PushButton, u"Сохранить", {51, 229, 50, 14}},
-    {MainId::Load, K::PushButton, u"Загрузить", {113, 229, 50, 14}},
-    {MainId::Exit, K::PushButton, u"Выход", {257, 229, 50, 14}},
+    {MainId::Print, K::DefaultPushButton, u"&Печать", {196, 229, 50, 14}},
+    {MainId::Save, K::PushButton, u"&Сохранить", {51, 229, 50, 14}},
+    {MainId::Load, K::PushButton, u"&Загрузить", {113, 229, 50, 14}},
+    {MainId::Exit, K::PushButton, u"&Выход", {257, 229, 50, 14}},
 };
 
 // The page frame: over the tab control's display area, below the tabs.
@@ -60,16 +60,16 @@ constexpr ControlTemplate kPassportControls[] = {
 
 // The buttons come before the list in the tab order.
 constexpr ControlTemplate kChildrenControls[] = {
-    {ChildrenPageId::Add, K::PushButton, u"Добавить", {284, 7, 50, 14}},
-    {ChildrenPageId::Change, K::PushButton, u"Изменить", {284, 27, 50, 14}},
-    {ChildrenPageId::Delete, K::PushButton, u"Удалить", {284, 48, 50, 14}},
+    {ChildrenPageId::Add, K::PushButton, u"&Добавить", {284, 7, 50, 14}},
+    {ChildrenPageId::Change, K::PushButton, u"&Изменить", {284, 27, 50, 14}},
+    {ChildrenPageId::Delete, K::PushButton, u"&Удалить", {284, 48, 50, 14}},
     {ChildrenPageId::List, K::ListView, u"", {7, 7, 269, 183}},
 };
 
 constexpr ControlTemplate kWorkPlacesControls[] = {
-    {WorkPlacesPageId::Add, K::PushButton, u"Добавить", {284, 7, 50, 14}},
-    {WorkPlacesPageId::Change, K::PushButton, u"Изменить", {284, 28, 50, 14}},
-    {WorkPlacesPageId::Delete, K::PushButton, u"Удалить", {284, 49, 50, 14}},
+    {WorkPlacesPageId::Add, K::PushButton, u"&Добавить", {284, 7, 50, 14}},
+    {WorkPlacesPageId::Change, K::PushButton, u"&Изменить", {284, 28, 50, 14}},
+    {WorkPlacesPageId::Delete, K::PushButton, u"&Удалить", {284, 49, 50, 14}},
     {WorkPlacesPageId::List, K::ListView, u"", {7, 7, 269, 183}},
 };
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QToolTip>
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr int kMaxTextLength = 254;
 
 QValidator::State RecordTextValidator::validate(QString &input, int &pos) const
 {
+    refused_.clear();
     QString oneLine;
     oneLine.reserve(input.size());
     int newPos = pos;
@@ -31,8 +33,12 @@ QValidator::State RecordTextValidator::validate(QString &input, int &pos) const
             oneLine.append(u' ');
             continue;
         }
-        if (!CanEncodeCp1251(c))
+        if (!CanEncodeCp1251(c)) {
+            // A character outside the BMP is two QChars; name it whole.
+            const bool pair = c.isHighSurrogate() && i + 1 < input.size() && input.at(i + 1).isLowSurrogate();
+            refused_ = input.mid(i, pair ? 2 : 1);
             return Invalid;
+        }
         oneLine.append(c);
     }
     if (oneLine != input) {
@@ -42,11 +48,37 @@ QValidator::State RecordTextValidator::validate(QString &input, int &pos) const
     return Acceptable;
 }
 
+QString RefusalNote(const QString &character)
+{
+    return QStringLiteral("Знак «%1» не принят: в файле анкеты (Windows-1251) его нет").arg(character);
+}
+
 void ConfigureRecordEdit(QLineEdit *edit)
 {
     edit->setMaxLength(kMaxTextLength);
-    edit->setValidator(new RecordTextValidator(edit));
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [] { QApplication::beep(); });
+    auto *validator = new RecordTextValidator(edit);
+    edit->setValidator(validator);
+    // A beep alone goes unheard on most desktops: the note beside the field
+    // says which character was refused, typed or pasted alike.
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
+        const QString refused = validator->LastRefused();
+        validator->ForgetRefused();
+        if (refused.isEmpty())
+            return; // the length limit, which the edit shows by itself
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), RefusalNote(refused), edit);
+    });
+}
+
+void ShowTextStart(QLineEdit *edit)
+{
+    edit->setCursorPosition(0);
+}
+
+void SelectAllShowingStart(QLineEdit *edit)
+{
+    // Selected from the end back to the start: the cursor stays at the start,
+    // and so does the view of a text longer than the field.
+    edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
 }
 
 QString CommittedText(const QLineEdit *edit)

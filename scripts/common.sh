@@ -16,7 +16,7 @@ PACKAGES=(
   poppler-utils
   libcups2-dev cups-daemon cups-client
   desktop-file-utils shared-mime-info appstream
-  clang-format git
+  clang-format git python3
   ${EXTRA_PACKAGES:-}
 )
 # What building the Debian package and checking it need besides

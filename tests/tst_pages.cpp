@@ -90,6 +90,38 @@ private Q_SLOTS:
         }
     }
 
+    void labelsStandClearOfTheirFields_data() { everyTemplateFitsItsTextsWithoutOverlap_data(); }
+
+    void labelsStandClearOfTheirFields()
+    {
+        // At least a dialog unit between a label's last letter and the field
+        // beside it, and every field named after its label.
+        QFETCH(QFont, font);
+        int beside = 0;
+        for (const DialogTemplate *t : {&kPersonalTemplate, &kDocumentTemplate, &kForeignPassportTemplate,
+                                        &kChildTemplate, &kWorkPlaceTemplate}) {
+            QWidget dialog;
+            dialog.setFont(font);
+            const DialogUnits units = TemplateUnits(dialog.font());
+            BuildControls(&dialog, *t, units);
+            for (QLabel *label : dialog.findChildren<QLabel *>()) {
+                QWidget *field = label->buddy();
+                QVERIFY2(field, qPrintable(label->text()));
+                QVERIFY2(label->text().startsWith(field->accessibleName()), qPrintable(label->text()));
+                if (field->y() != label->y())
+                    continue; // above its field
+                ++beside;
+                const int textEnd = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+                QVERIFY2(field->x() - textEnd >= units.BaseX() / 4,
+                         qPrintable(QStringLiteral("template %1: «%2» ends %3 px before its field")
+                                        .arg(t->number)
+                                        .arg(label->text())
+                                        .arg(field->x() - textEnd)));
+            }
+        }
+        QCOMPARE(beside, 12 + 4 + 4 + 1);
+    }
+
     void editsTakeOnlyWhatTheFileCanHold_data()
     {
         QTest::addColumn<QString>("input");

@@ -1,32 +1,47 @@
 #include "ApplicantRecord.h"
 #include "Bindings.h"
 #include "ControlIds.h"
+#include "Cp1251.h"
 #include "DialogTemplate.h"
 #include "FieldPages.h"
 #include "ListPages.h"
 #include "MainDialog.h"
+#include "NoteMarks.h"
+#include "Notes.h"
 #include "RecordFields.h"
 #include "RecordFile.h"
 #include "RecordFixtures.h"
 #include "StartWindow.h"
 #include "TestSupport.h"
+#include "TextInput.h"
 #include "UserDialogs.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSet>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -44,7 +59,12 @@ public:
     std::deque<bool> exitAnswers;
     std::deque<bool> keepIncompleteAnswers;
 
-    QStringList errors; // "title: message"
+    QStringList errors;  // "title: message"
+    QStringList notices; // "title: message"
+    QStringList remembered;
+    QStringList proposedSavePaths;
+    QStringList incompleteQuestions; // what the window showed while asking, as "surname children places"
+    std::function<void()> whileAskingIncomplete;
     QStringList unexpected;
     int exitQuestions = 0;
     std::vector<PrintJobKind> printerQuestions;
@@ -65,10 +85,12 @@ public:
     {
         return Next(openPaths, QStringLiteral("open"), std::optional<QString>());
     }
-    std::optional<QString> AskSavePath() override
+    std::optional<QString> AskSavePath(const QString &proposed) override
     {
+        proposedSavePaths.append(proposed);
         return Next(savePaths, QStringLiteral("save"), std::optional<QString>());
     }
+    void RememberRecordFile(const QString &path) override { remembered.append(path); }
     bool ConfirmExit() override
     {
         ++exitQuestions;
@@ -78,8 +100,15 @@ public:
     {
         errors.append(title + QStringLiteral(": ") + message);
     }
-    bool KeepIncompleteLoad(const QString &, int) override
+    void ShowNotice(const QString &title, const QString &message) override
     {
+        notices.append(title + QStringLiteral(": ") + message);
+    }
+    bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded) override
+    {
+        incompleteQuestions.append(IncompleteLoadQuestion(path, firstMissingLine, loaded));
+        if (whileAskingIncomplete)
+            whileAskingIncomplete();
         return Next(keepIncompleteAnswers, QStringLiteral("keep incomplete"), true);
     }
 
@@ -192,11 +221,17 @@ struct ItemDialogAnswer {
 
 // Arms the answer for the next action. The item dialogs are modal: the timer
 // fires inside their event loop, or finds none when no dialog opened.
-void AnswerNextItemDialog(ItemDialogAnswer &answer)
+// With `waitForDialog`, keeps looking until one opens (after a key that
+// clicks its button a moment later).
+void AnswerNextItemDialog(ItemDialogAnswer &answer, bool waitForDialog = false)
 {
-    QTimer::singleShot(0, qApp, [&answer] {
-        answer.answered = true;
+    QTimer::singleShot(waitForDialog ? 10 : 0, qApp, [&answer, waitForDialog] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog && waitForDialog) {
+            AnswerNextItemDialog(answer, true);
+            return;
+        }
+        answer.answered = true;
         if (!dialog)
             return;
         answer.opened = true;
@@ -270,10 +305,20 @@ private:
     // The window of the test function that is running; cleanup() checks it
     // and closes it.
     std::optional<Fixture> fixture_;
+    QTemporaryDir settingsHome_;
 
     Fixture &StartWindow() { return fixture_.emplace(); }
 
 private Q_SLOTS:
+    // Nothing the window remembers reaches the real user's settings.
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(settingsHome_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsHome_.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsHome_.path());
+    }
+
     // Every question the window asked had an answer waiting: a test that
     // expects none would otherwise pass on "cancel".
     void cleanup()
@@ -306,10 +351,11 @@ private Q_SLOTS:
         QList<QPushButton *> buttons;
         for (MainId id : {MainId::Save, MainId::Load, MainId::Print, MainId::Exit})
             buttons.append(f.Control<QPushButton>(id));
-        QCOMPARE(buttons[0]->text(), QStringLiteral("Сохранить"));
-        QCOMPARE(buttons[1]->text(), QStringLiteral("Загрузить"));
-        QCOMPARE(buttons[2]->text(), QStringLiteral("Печать"));
-        QCOMPARE(buttons[3]->text(), QStringLiteral("Выход"));
+        // The words with their mnemonic letters, each its own.
+        QCOMPARE(buttons[0]->text(), QStringLiteral("&Сохранить"));
+        QCOMPARE(buttons[1]->text(), QStringLiteral("&Загрузить"));
+        QCOMPARE(buttons[2]->text(), QStringLiteral("&Печать"));
+        QCOMPARE(buttons[3]->text(), QStringLiteral("&Выход"));
         for (int i = 1; i < buttons.size(); ++i)
             QVERIFY(buttons[i - 1]->x() < buttons[i]->x());
         QVERIFY(buttons[2]->isDefault());
@@ -418,6 +464,7 @@ private Q_SLOTS:
 
         // Looks at the running window from inside its event loop, then leaves.
         QString surname;
+        QString childrenCaption;
         QString yes;
         int polls = 0;
         QTimer poll;
@@ -427,6 +474,7 @@ private Q_SLOTS:
             if (!window)
                 return;
             surname = FindControl<QLineEdit>(window, PersonalId::Surname)->text();
+            childrenCaption = window->Tabs()->tabText(MainDialog::TabIndex(Tab::Children));
             if (surname.isEmpty() && ++polls < 500)
                 return; // the file is read just after the window opens
             QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Yes);
@@ -435,15 +483,420 @@ private Q_SLOTS:
             window->reject();
         });
         poll.start();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Бланкир")); // as main() sets it
         RunMainWindow(record, dialogs, path);
 
         QCOMPARE(surname, FullRecord().surname);
+        // The tabs count what the file held from the start.
+        QCOMPARE(childrenCaption, QStringLiteral("Дети: %1").arg(FullRecord().ChildCount()));
+        // Qt would append the display name to every other caption.
+        QVERIFY(QGuiApplication::applicationDisplayName().isEmpty());
         QVERIFY2(yes.contains(QStringLiteral("Да")), qPrintable(yes));
         QCOMPARE(dialogs.exitQuestions, 1);
         QVERIFY(dialogs.errors.isEmpty());
         // The Russian came from the window's translation, which is gone with it.
         QMessageBox after(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Yes);
         QVERIFY(!after.button(QMessageBox::Yes)->text().contains(QStringLiteral("Да")));
+    }
+
+    void everyEditShowsTheBeginningOfItsText()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.vkt"));
+        const QString longText = QStringLiteral("Скопинский-Задунайский ").repeated(8).trimmed();
+        ApplicantRecord onFile = FullRecord(1, 1);
+        for (const auto &field : kApplicantTexts)
+            onFile.*field.member = longText;
+        onFile.children[0] = {longText, longText};
+        onFile.workPlaces[0] = {longText, longText, longText, longText};
+        QVERIFY(WriteRecordFile(path, onFile).Ok());
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {path};
+        f.Click(MainId::Load);
+        const auto showsStart = [](QWidget *root, const QString &where) {
+            const QList<QLineEdit *> edits = root->findChildren<QLineEdit *>();
+            QVERIFY(!edits.isEmpty());
+            for (QLineEdit *edit : edits) {
+                QVERIFY2(edit->width() < edit->fontMetrics().horizontalAdvance(edit->text()),
+                         qPrintable(where + QStringLiteral(": the text fits, proving nothing")));
+                QVERIFY2(edit->cursorPosition() == 0, qPrintable(where + u' ' + edit->objectName()));
+            }
+        };
+        for (Tab tab : {Tab::Personal, Tab::Document, Tab::ForeignPassport}) {
+            f.ClickTab(tab);
+            showsStart(f.window.CurrentPage(), f.TabText(tab));
+        }
+        for (Tab tab : {Tab::Children, Tab::WorkPlaces}) {
+            f.ClickTab(tab);
+            SelectRow(f.List(tab), 0);
+            QString failure;
+            QTimer::singleShot(0, qApp, [&] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+                    if (edit->cursorPosition() != 0)
+                        failure += edit->objectName() + u' ';
+                dialog->close();
+            });
+            f.ClickChange(tab);
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        // Back on the first page (focused on its first edit): still the beginning.
+        f.ClickTab(Tab::Personal);
+        showsStart(f.window.CurrentPage(), QStringLiteral("again"));
+        QCOMPARE(f.record, onFile);
+    }
+
+    void theIncompleteFileQuestionSaysWhatLoadedOverIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.vkt"));
+        // The applicant and the list counts, cut inside the second child.
+        const ApplicantRecord full = FullRecord(2, 1);
+        const QList<QByteArray> lines = EncodeRecord(full).split('\n');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines.mid(0, 26).join('\n') + '\n');
+        file.close();
+
+        Fixture &f = StartWindow();
+        QString surnameShown;
+        f.dialogs.whileAskingIncomplete = [&f, &surnameShown] { surnameShown = f.Edit(PersonalId::Surname)->text(); };
+        f.dialogs.openPaths = {path};
+        f.dialogs.keepIncompleteAnswers = {true};
+        f.Click(MainId::Load);
+        QCOMPARE(surnameShown, full.surname);
+        QCOMPARE(f.dialogs.incompleteQuestions.size(), 1);
+        const QString question = f.dialogs.incompleteQuestions[0];
+        for (const QString &part : {path, QStringLiteral("перед строкой 27"), full.surname,
+                                    QStringLiteral("детей — %1").arg(f.record.ChildCount()),
+                                    QStringLiteral("мест работы — %1").arg(f.record.WorkPlaceCount())})
+            QVERIFY2(question.contains(part), qPrintable(question + QStringLiteral(" lacks ") + part));
+    }
+
+    void aUtf8FileLoadsWithOneNoticeNamingWhatCannotBeSaved()
+    {
+        QTemporaryDir dir;
+        const QString utf8 = dir.filePath(QStringLiteral("utf8.vkt"));
+        const QString cp1251 = dir.filePath(QStringLiteral("cp1251.vkt"));
+        ApplicantRecord record = FullRecord(0, 0);
+        QVERIFY(WriteRecordFile(cp1251, record).Ok());
+        // The same record as another tool writes it: UTF-8, with letters the
+        // code page lacks standing in for two placeholders.
+        record.givenName = QStringLiteral("@1@");
+        record.birthPlace = QStringLiteral("@2@");
+        QString text = FromCp1251(EncodeRecord(record));
+        text.replace(QStringLiteral("@1@"), QStringLiteral("Jürgen"));
+        text.replace(QStringLiteral("@2@"), QStringLiteral("Αθήνα ü"));
+        QFile file(utf8);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {cp1251, utf8};
+        f.Click(MainId::Load);
+        QVERIFY(f.dialogs.notices.isEmpty());
+        f.Click(MainId::Load);
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
+        QCOMPARE(f.record.givenName, QStringLiteral("Jürgen"));
+        QCOMPARE(f.dialogs.notices.size(), 1);
+        const QString notice = f.dialogs.notices[0];
+        for (const QString &part : {utf8, QStringLiteral("UTF-8"), QStringLiteral("Windows-1251"),
+                                    QStringLiteral("«ü»"), QStringLiteral("«Α»"), QStringLiteral("«ή»")})
+            QVERIFY2(notice.contains(part), qPrintable(notice + QStringLiteral(" lacks ") + part));
+        QVERIFY2(!notice.contains(QStringLiteral("«J»")), qPrintable(notice));
+    }
+
+    void aRefusedCharacterIsNamedBesideTheField()
+    {
+        Fixture &f = StartWindow();
+        QLineEdit *name = f.Edit(PersonalId::GivenName);
+        Type(name, QStringLiteral("Мар"));
+        Paste(name, QStringLiteral("Мария😀"));
+        QCOMPARE(name->text(), QStringLiteral("Мар"));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), RefusalNote(QStringLiteral("😀")));
+        QVERIFY(QToolTip::text().contains(QStringLiteral("😀")));
+        QToolTip::hideText();
+        Type(name, QStringLiteral("ü"));
+        QCOMPARE(name->text(), QStringLiteral("Мар"));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), RefusalNote(QStringLiteral("ü")));
+        QToolTip::hideText();
+    }
+
+    void itemDialogsKeepTheirOwnCaptions()
+    {
+        ChildEntry child;
+        WorkPlaceEntry place;
+        QCOMPARE(ChildDialog(&child).windowTitle(), QStringLiteral("Данные о ребенке"));
+        QCOMPARE(WorkPlaceDialog(&place).windowTitle(), QStringLiteral("Место работы"));
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Бланкир"));
+        UsePlainCaptions();
+        QVERIFY(QGuiApplication::applicationDisplayName().isEmpty());
+    }
+
+    void recentRecordsAreKeptAcrossRuns()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("settings.ini"));
+        {
+            QSettings settings(ini, QSettings::IniFormat);
+            RecentRecords recent(settings);
+            QVERIFY(recent.Files().isEmpty());
+            QVERIFY(recent.LastFolder().isEmpty());
+            for (int i = 0; i < RecentRecords::kMaxFiles + 2; ++i)
+                recent.Remember(dir.filePath(QStringLiteral("%1.vkt").arg(i)));
+            recent.Remember(dir.filePath(QStringLiteral("3.vkt"))); // again: to the front, once
+        }
+        QSettings settings(ini, QSettings::IniFormat);
+        const RecentRecords recent(settings);
+        const QStringList files = recent.Files();
+        QCOMPARE(files.size(), RecentRecords::kMaxFiles);
+        QCOMPARE(files[0], dir.filePath(QStringLiteral("3.vkt")));
+        QCOMPARE(files[1], dir.filePath(QStringLiteral("%1.vkt").arg(RecentRecords::kMaxFiles + 1)));
+        QCOMPARE(files.count(dir.filePath(QStringLiteral("3.vkt"))), 1);
+        QVERIFY(!files.contains(dir.filePath(QStringLiteral("0.vkt"))));
+        QCOMPARE(recent.LastFolder(), QDir(dir.path()).absolutePath());
+    }
+
+    void aDroppedRecordFileLoadsAsLoadDoes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dropped.VKT"));
+        const ApplicantRecord onFile = FullRecord(1, 2);
+        QVERIFY(WriteRecordFile(path, onFile).Ok());
+        const QString text = dir.filePath(QStringLiteral("note.txt"));
+        QVERIFY(WriteRecordFile(text, FullRecord(0, 0)).Ok());
+
+        Fixture &f = StartWindow();
+        const auto drop = [](QWidget *target, const QString &file) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(file)});
+            data.setText(file);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            const bool accepted = enter.isAccepted();
+            QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &dropped);
+            return accepted;
+        };
+        QVERIFY(!drop(&f.window, text)); // not a record file: refused, nothing loaded
+        QVERIFY(f.record.surname.isEmpty());
+
+        // On an edit it loads too, instead of landing there as text.
+        Type(f.Edit(PersonalId::Patronymic), QStringLiteral("набрано"));
+        QVERIFY(drop(f.Edit(PersonalId::Surname), path));
+        QCOMPARE(f.record, onFile);
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), onFile.surname);
+        QCOMPARE(f.TabText(Tab::WorkPlaces), QStringLiteral("Места работы: 2"));
+        QCOMPARE(f.dialogs.remembered, QStringList{path});
+
+        // A failure says so, as after "Загрузить".
+        QFile::remove(path);
+        QVERIFY(drop(&f.window, path));
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY2(f.dialogs.errors[0].startsWith(QStringLiteral("Загрузка: ")), qPrintable(f.dialogs.errors[0]));
+    }
+
+    void buttonsAnswerTheirKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("Alt+С") << int(u'С') << int(Qt::AltModifier) << QStringLiteral("save");
+        QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << QStringLiteral("save");
+        QTest::newRow("Alt+З") << int(u'З') << int(Qt::AltModifier) << QStringLiteral("open");
+        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << QStringLiteral("open");
+        QTest::newRow("Alt+П") << int(u'П') << int(Qt::AltModifier) << QStringLiteral("printer");
+        QTest::newRow("Ctrl+P") << int(Qt::Key_P) << int(Qt::ControlModifier) << QStringLiteral("printer");
+        QTest::newRow("Alt+В") << int(u'В') << int(Qt::AltModifier) << QStringLiteral("exit");
+    }
+
+    void buttonsAnswerTheirKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, question);
+        Fixture &f = StartWindow();
+        QLineEdit *surname = f.Edit(PersonalId::Surname);
+        surname->setFocus();
+        // Sent as the key itself: QTest's key names know only Latin-1 letters.
+        QTest::sendKeyEvent(QTest::Click, surname, Qt::Key(key), QString(), Qt::KeyboardModifiers(modifiers));
+        // Each asked its own question (print one per job), which went
+        // unanswered; nothing was typed. A mnemonic clicks a moment later.
+        QTRY_VERIFY(!f.dialogs.unexpected.isEmpty());
+        QCOMPARE(f.dialogs.unexpected.constFirst(), question);
+        QCOMPARE(f.dialogs.unexpected.count(question), f.dialogs.unexpected.size());
+        f.dialogs.unexpected.clear();
+        QVERIFY(f.Edit(PersonalId::Surname)->text().isEmpty()); // the page may be a new one
+        QVERIFY(f.record.surname.isEmpty());
+    }
+
+    void listPageButtonsHaveTheirOwnLetters()
+    {
+        Fixture &f = StartWindow();
+        f.ClickTab(Tab::Children);
+        ItemDialogAnswer answer;
+        answer.Enter(ChildDialogId::FullName, QStringLiteral("Пётр"));
+        AnswerNextItemDialog(answer, true);
+        QTest::sendKeyEvent(QTest::Click, f.List(Tab::Children), Qt::Key(u'Д'), QString(), Qt::AltModifier);
+        QTRY_VERIFY(answer.answered);
+        QVERIFY(answer.opened);
+        f.window.activateWindow(); // back from the dialog
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        SelectRow(f.List(Tab::Children), 0);
+        QTest::sendKeyEvent(QTest::Click, f.List(Tab::Children), Qt::Key(u'У'), QString(), Qt::AltModifier);
+        QTRY_COMPARE(f.List(Tab::Children)->topLevelItemCount(), 0);
+        // The letters differ from one another and from the window's buttons.
+        QSet<QChar> letters;
+        for (QPushButton *button : f.window.findChildren<QPushButton *>()) {
+            const qsizetype amp = button->text().indexOf(u'&');
+            QVERIFY2(amp >= 0, qPrintable(button->text()));
+            QVERIFY2(!letters.contains(button->text().at(amp + 1)), qPrintable(button->text()));
+            letters.insert(button->text().at(amp + 1));
+        }
+        QCOMPARE(letters.size(), 7);
+    }
+
+    void everyInputHasANameForScreenReaders()
+    {
+        Fixture &f = StartWindow();
+        QStringList nameless;
+        int inputs = 0;
+        const auto check = [&](QWidget *root, const QString &where) {
+            for (QWidget *w : root->findChildren<QWidget *>()) {
+                if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w) && !qobject_cast<QTreeWidget *>(w))
+                    continue;
+                ++inputs;
+                // On Linux Qt reports a drop-down list's current item as its
+                // name and the label as a relation; the widget's own name is
+                // what every platform gets.
+                QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+                if (!a || a->text(QAccessible::Name).trimmed().isEmpty() || w->accessibleName().trimmed().isEmpty())
+                    nameless.append(where + u' ' + w->objectName());
+            }
+        };
+        for (int i = 0; i < f.Tabs()->count(); ++i) {
+            f.Tabs()->setCurrentIndex(i);
+            check(f.window.CurrentPage(), f.Tabs()->tabText(i));
+        }
+        ChildEntry child;
+        WorkPlaceEntry place;
+        ChildDialog childDialog(&child);
+        WorkPlaceDialog placeDialog(&place);
+        check(&childDialog, childDialog.windowTitle());
+        check(&placeDialog, placeDialog.windowTitle());
+        QCOMPARE(inputs, 12 + 4 + 4 + 1 + 1 + 2 + 4);
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u", ")));
+
+        // The label's words, without the colon.
+        f.Tabs()->setCurrentIndex(MainDialog::TabIndex(Tab::Personal));
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.Edit(PersonalId::Surname))->text(QAccessible::Name),
+                 QStringLiteral("Фамилия"));
+        QCOMPARE(f.Control<QComboBox>(PersonalId::Sex)->accessibleName(), QStringLiteral("Пол"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(FindControl<QLineEdit>(&placeDialog, WorkPlaceDialogId::LeftOn))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Уволен"));
+    }
+
+    void aNoteAppearsBesideItsFieldAndGoesWhenCorrected()
+    {
+        Fixture &f = StartWindow();
+        f.ClickTab(Tab::Document);
+        QLineEdit *series = f.Edit(PassportId::Series);
+        Type(series, QStringLiteral("45 01"));
+        QVERIFY2(NoteBeside(series).isEmpty(), qPrintable(NoteBeside(series)));
+        Type(series, QStringLiteral("7"));
+        const QString note = NoteBeside(series);
+        QVERIFY2(note.contains(QStringLiteral("четыре цифры")), qPrintable(note));
+        QCOMPARE(series->accessibleDescription(), note);
+        // Beside the field, nothing else: no dialog, and the text as typed.
+        QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == &f.window);
+        QCOMPARE(series->text(), QStringLiteral("45 017"));
+        QTest::keyClick(series, Qt::Key_Backspace);
+        QVERIFY(NoteBeside(series).isEmpty());
+        QVERIFY(series->accessibleDescription().isEmpty());
+
+        // Drop-down lists have theirs too: a female status for a man.
+        f.ClickTab(Tab::Personal);
+        auto *marital = f.Control<QComboBox>(PersonalId::MaritalStatus);
+        auto *sex = f.Control<QComboBox>(PersonalId::Sex);
+        sex->setCurrentIndex(0);
+        marital->setCurrentIndex(3); // "Замужем"
+        QVERIFY2(NoteBeside(marital).contains(QStringLiteral("Замужем")), qPrintable(NoteBeside(marital)));
+        sex->setCurrentIndex(1);
+        QVERIFY(NoteBeside(marital).isEmpty());
+
+        // On a list page, per row.
+        f.ClickTab(Tab::Children);
+        ItemDialogAnswer answer;
+        answer.Enter(ChildDialogId::FullName, QStringLiteral("Пётр"))
+            .Enter(ChildDialogId::BirthDateAndPlace, QStringLiteral("31.02.2015 г. Москва"));
+        AnswerNextItemDialog(answer);
+        f.ClickAdd(Tab::Children);
+        QTRY_VERIFY(answer.answered);
+        QTreeWidgetItem *row = f.List(Tab::Children)->topLevelItem(0);
+        QVERIFY2(row->toolTip(0).contains(QStringLiteral("31.02.2015")), qPrintable(row->toolTip(0)));
+        QVERIFY(!row->icon(0).isNull());
+        SelectRow(f.List(Tab::Children), 0);
+        ItemDialogAnswer fixed;
+        fixed.Enter(ChildDialogId::BirthDateAndPlace, QStringLiteral("28.02.2015 г. Москва"));
+        AnswerNextItemDialog(fixed);
+        f.ClickChange(Tab::Children);
+        QTRY_VERIFY(fixed.answered);
+        QVERIFY2(row->toolTip(0).isEmpty(), qPrintable(row->toolTip(0)));
+        QVERIFY(row->icon(0).isNull());
+    }
+
+    void notesNeverChangeTheSavedFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.vkt"));
+        // Notes on nearly every page: dates out of the calendar, a wrong
+        // series, a female status for a man, a child born before the applicant.
+        ApplicantRecord withNotes = FullRecord(1, 2);
+        withNotes.birthDate = QStringLiteral("31.02.1975");
+        withNotes.idSeries = QStringLiteral("4501 7");
+        withNotes.sex = 0;
+        withNotes.maritalStatus = 3;
+        withNotes.children[0].birthDateAndPlace = QStringLiteral("1950 г. Тула");
+        withNotes.workPlaces[1].leftOn = QStringLiteral("13.2001");
+        QVERIFY(!CheckRecord(withNotes, QDate::currentDate()).empty());
+        QVERIFY(WriteRecordFile(path, withNotes).Ok());
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {path};
+        f.Click(MainId::Load);
+        QVERIFY(!NoteBeside(f.Edit(PersonalId::BirthDate)).isEmpty());
+        // Through every page, each checked as it is shown.
+        for (int i = 0; i < f.Tabs()->count(); ++i)
+            f.Tabs()->setCurrentIndex(i);
+        const QString resaved = dir.filePath(QStringLiteral("resaved.vkt"));
+        f.dialogs.savePaths = {resaved};
+        f.Click(MainId::Save);
+        QFile saved(resaved);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), bytes);
+
+        // Typed to a note and back: the same file as typed without one.
+        f.Tabs()->setCurrentIndex(MainDialog::TabIndex(Tab::Personal));
+        QLineEdit *birth = f.Edit(PersonalId::BirthDate);
+        birth->clear();
+        Type(birth, QStringLiteral("12.04.1975"));
+        QVERIFY(NoteBeside(birth).isEmpty());
+        const QString corrected = dir.filePath(QStringLiteral("corrected.vkt"));
+        f.dialogs.savePaths = {corrected};
+        f.Click(MainId::Save);
+        ApplicantRecord expected = withNotes;
+        expected.birthDate = QStringLiteral("12.04.1975");
+        QFile correctedFile(corrected);
+        QVERIFY(correctedFile.open(QIODevice::ReadOnly));
+        QCOMPARE(correctedFile.readAll(), EncodeRecord(expected));
     }
 
     void typedTextReachesTheRecordOnlyAtTheTabChange()
@@ -623,16 +1076,23 @@ private Q_SLOTS:
         expected[1][1] = QStringLiteral("изменено");
         QCOMPARE(ListRows(list), expected);
 
-        // None of this has reached the record, nor the tab caption.
+        // None of this has reached the record; the tab counts the rows shown.
         QVERIFY(RecordRows(f.record, tab).isEmpty());
+        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": 4"));
 
-        // Delete takes the selected row at once, without a question.
+        // Delete takes the selected row at once, without a question, and
+        // leaves no row selected: a second click deletes nothing more.
         SelectRow(list, 1);
         f.ClickDelete(tab);
         expected.removeAt(1);
         QCOMPARE(ListRows(list), expected);
+        QVERIFY(list->selectedItems().isEmpty());
+        f.ClickDelete(tab);
+        f.OnListPage(
+            tab, [&f](auto id) { QTest::mouseDClick(f.Control<QPushButton>(decltype(id)::Delete), Qt::LeftButton); });
+        QCOMPARE(ListRows(list), expected);
         QVERIFY(RecordRows(f.record, tab).isEmpty());
-        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": нет"));
+        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": 3"));
 
         f.ClickTab(Tab::Personal);
         QCOMPARE(RecordRows(f.record, tab), expected);
@@ -652,7 +1112,7 @@ private Q_SLOTS:
         QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": нет"));
     }
 
-    void saveCommitsThePageButLeavesTheCaptions()
+    void saveCommitsThePageAndTheCaptionsFollowTheRecord()
     {
         QTemporaryDir dir;
         Fixture &f = StartWindow();
@@ -682,7 +1142,8 @@ private Q_SLOTS:
         QCOMPARE(saved, f.record);
         QCOMPARE(saved.ChildCount(), 2);
         QCOMPARE(saved.children[1].fullName, QStringLiteral("Мария"));
-        QCOMPARE(f.TabText(Tab::Children), QStringLiteral("Дети: нет"));
+        QCOMPARE(f.TabText(Tab::Children), QStringLiteral("Дети: 2"));
+        QCOMPARE(f.dialogs.remembered, QStringList{path});
 
         // A save that fails says where and why.
         const QString nowhere = dir.filePath(QStringLiteral("нет такой папки/анкета.vkt"));
@@ -691,6 +1152,12 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY2(f.dialogs.errors[0].contains(nowhere), qPrintable(f.dialogs.errors[0]));
         QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("не существует")), qPrintable(f.dialogs.errors[0]));
+
+        // Only the save that worked is remembered, and proposed next time.
+        QCOMPARE(f.dialogs.remembered, QStringList{path});
+        f.dialogs.savePaths = {std::nullopt};
+        f.Click(MainId::Save);
+        QCOMPARE(f.dialogs.proposedSavePaths, (QStringList{QString(), QString(), path, path}));
     }
 
     void loadReplacesWhatThePageShows()
@@ -715,7 +1182,9 @@ private Q_SLOTS:
         QCOMPARE(f.record, onFile);
         QVERIFY(qobject_cast<WorkPlacesPage *>(f.window.CurrentPage()));
         QCOMPARE(ListRows(f.Control<QTreeWidget>(WorkPlacesPageId::List)), RecordRows(onFile, Tab::WorkPlaces));
-        QCOMPARE(f.TabText(Tab::WorkPlaces), QStringLiteral("Места работы: нет")); // until the next tab change
+        QCOMPARE(f.TabText(Tab::WorkPlaces), QStringLiteral("Места работы: 3"));
+        QCOMPARE(f.TabText(Tab::Children), QStringLiteral("Дети: 1"));
+        QCOMPARE(f.dialogs.remembered, QStringList{path});
 
         // A file that cannot be read leaves the record and the page as they were.
         f.dialogs.openPaths = {dir.filePath(QStringLiteral("нет.vkt"))};

@@ -1,0 +1,81 @@
+#include "NoteMarks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+
+namespace {
+
+// The mark's object name, so that each field gets one mark however often the
+// notes change.
+const QString kMarkName = QStringLiteral("note");
+
+// Where a drop-down list keeps its mark: a label beside it, found through a
+// property because the label is the page's child, not the list's.
+const char *const kComboMark = "noteMark";
+
+} // namespace
+
+QString NotesAt(const std::vector<Note> &notes, const FieldRef &where)
+{
+    QStringList texts;
+    for (const Note &note : notes)
+        if (note.where == where)
+            texts.append(note.text);
+    return texts.join(u'\n');
+}
+
+QIcon NoteIcon()
+{
+    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+}
+
+void SetEditNote(QLineEdit *edit, const QString &text)
+{
+    auto *mark = edit->findChild<QAction *>(kMarkName, Qt::FindDirectChildrenOnly);
+    if (!mark) {
+        if (text.isEmpty())
+            return;
+        mark = edit->addAction(NoteIcon(), QLineEdit::TrailingPosition);
+        mark->setObjectName(kMarkName);
+        mark->setText(QStringLiteral("Замечание")); // the mark's name for screen readers
+    }
+    mark->setToolTip(text);
+    mark->setVisible(!text.isEmpty());
+    edit->setAccessibleDescription(text);
+}
+
+void SetComboNote(QComboBox *combo, const QString &text)
+{
+    auto *mark = combo->property(kComboMark).value<QLabel *>();
+    if (!mark) {
+        if (text.isEmpty())
+            return;
+        mark = new QLabel(combo->parentWidget());
+        mark->setObjectName(kMarkName);
+        const QRect box = combo->geometry();
+        const int side = std::min(box.height(), 12);
+        mark->setPixmap(NoteIcon().pixmap(side, side));
+        mark->setGeometry(box.right() + 2, box.top() + (box.height() - side) / 2, side, side);
+        mark->setAccessibleName(QStringLiteral("Замечание"));
+        combo->setProperty(kComboMark, QVariant::fromValue(mark));
+    }
+    mark->setToolTip(text);
+    mark->setAccessibleDescription(text);
+    mark->setVisible(!text.isEmpty());
+    combo->setAccessibleDescription(text);
+}
+
+QString NoteBeside(const QWidget *field)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(field)) {
+        const auto *mark = edit->findChild<QAction *>(kMarkName, Qt::FindDirectChildrenOnly);
+        return mark && mark->isVisible() ? mark->toolTip() : QString();
+    }
+    const auto *mark = field->property(kComboMark).value<QLabel *>();
+    return mark && !mark->isHidden() ? mark->toolTip() : QString();
+}

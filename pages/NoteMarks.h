@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Notes.h"
+
+#include <QString>
+
+#include <vector>
+
+class QComboBox;
+class QIcon;
+class QLineEdit;
+class QWidget;
+
+// The advisory notes beside the fields they concern: a small mark, the
+// note as its tooltip and as the field's accessible description. A mark
+// never takes the focus, never opens anything and never makes a sound.
+
+// The texts of the notes at `where`, one per line; empty when there are none.
+QString NotesAt(const std::vector<Note> &notes, const FieldRef &where);
+
+// The mark's picture.
+QIcon NoteIcon();
+
+// Shows `text` as the mark inside the edit, at its right end; an empty text
+// takes the mark away.
+void SetEditNote(QLineEdit *edit, const QString &text);
+// Shows `text` as a mark just right of the drop-down list.
+void SetComboNote(QComboBox *combo, const QString &text);
+
+// The note the field's mark shows, or an empty text when it shows none.
+QString NoteBeside(const QWidget *field);
