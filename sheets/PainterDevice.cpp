@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -117,7 +118,7 @@ PenSpec PainterDevice::SelectPen(const PenSpec &pen)
 // The sheets ask for a font by the height of its character cell (ascent +
 // descent), as printers have always been given it; Qt sizes a font by its em.
 // The em is scaled so the cell comes out at the height asked for.
-const PainterDevice::SizedFont &PainterDevice::CurrentFont()
+PainterDevice::SizedFont &PainterDevice::CurrentFont()
 {
     const quint64 key
         = (static_cast<quint64>(static_cast<quint32>(font_.cellHeight)) << 32) | static_cast<quint32>(font_.weight);
@@ -139,28 +140,78 @@ const PainterDevice::SizedFont &PainterDevice::CurrentFont()
         face = faces_.insert(font_.weight, loaded);
     }
     const int cell = std::max(1, font_.cellHeight);
-    SizedFont sized{face->font, cell * face->ascentShare};
+    SizedFont sized{face->font, cell * face->ascentShare, {}, {}};
     sized.font.setPixelSize(std::max(1.0, std::round(cell / face->cellPerPixel)));
     return *fonts_.insert(key, sized);
 }
 
-void PainterDevice::Layout(const SizedFont &font, const QString &text, QList<quint32> *glyphs,
-                           QList<int> *advances) const
+const PainterDevice::Glyph &PainterDevice::GlyphOf(SizedFont &font, char16_t c) const
+{
+    constexpr char16_t commonEnd = 0x0500; // Latin and Cyrillic
+    Glyph *glyph = nullptr;
+    if (c < commonEnd) {
+        if (font.common.empty())
+            font.common.resize(commonEnd);
+        glyph = &font.common[c];
+    } else {
+        glyph = &font.others[c];
+    }
+    if (!glyph->known) {
+        const QList<quint32> indexes = font.font.glyphIndexesForString(QString(QChar(c)));
+        glyph->index = indexes.value(0);
+        const QList<QPointF> design = font.font.advancesForGlyphIndexes(indexes, QRawFont::UseDesignMetrics);
+        glyph->advance = design.isEmpty() ? 0 : static_cast<int>(std::lround(design[0].x()));
+        glyph->known = true;
+    }
+    return *glyph;
+}
+
+void PainterDevice::Layout(SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances) const
 {
     // Laid out glyph by glyph, unkerned and unshaped, as printer text always
     // was; it is also far cheaper than shaping every label.
-    *glyphs = font.font.glyphIndexesForString(text);
-    const QList<QPointF> design = font.font.advancesForGlyphIndexes(*glyphs, QRawFont::UseDesignMetrics);
-    advances->resize(design.size());
-    for (qsizetype i = 0; i < design.size(); ++i)
-        (*advances)[i] = static_cast<int>(std::lround(design[i].x()));
+    const bool simple = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (!simple) {
+        // A character beyond the first plane takes two code units: leave it to the font.
+        *glyphs = font.font.glyphIndexesForString(text);
+        const QList<QPointF> design = font.font.advancesForGlyphIndexes(*glyphs, QRawFont::UseDesignMetrics);
+        advances->resize(design.size());
+        for (qsizetype i = 0; i < design.size(); ++i)
+            (*advances)[i] = static_cast<int>(std::lround(design[i].x()));
+        return;
+    }
+    glyphs->resize(text.size());
+    advances->resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Glyph &glyph = GlyphOf(font, text[i].unicode());
+        (*glyphs)[i] = glyph.index;
+        (*advances)[i] = glyph.advance;
+    }
+}
+
+bool PainterDevice::OnPage(const QRectF &cell) const
+{
+    const QRectF page(painter_.window());
+    const QRectF shown = painter_.worldTransform().mapRect(cell);
+    return shown.left() < page.right() && shown.right() > page.left() && shown.top() < page.bottom()
+        && shown.bottom() > page.top();
 }
 
 void PainterDevice::TextOut(int x, int y, const QString &text)
 {
     if (!painter_.isActive() || text.isEmpty())
         return;
-    const SizedFont &sized = CurrentFont();
+    // The sheets let a long list run on past the sheet's edge, where nothing
+    // of it shows; it is left out of the output rather than drawn there. The
+    // cell is widened by its height on every side, so that no part of a glyph
+    // that reaches beyond its cell is lost. Whether the cell is wholly below,
+    // above or right of the page is known before its text is laid out.
+    const int cellHeight = std::max(1, font_.cellHeight);
+    const QPointF topLeft = origin_ + QPointF(x, y);
+    constexpr double unbounded = 1e9;
+    if (!OnPage(QRectF(topLeft, QSizeF(unbounded, cellHeight)).adjusted(-cellHeight, -cellHeight, 0, cellHeight)))
+        return;
+    SizedFont &sized = CurrentFont();
     QList<quint32> glyphs;
     QList<int> advances;
     Layout(sized, text, &glyphs, &advances);
@@ -170,9 +221,11 @@ void PainterDevice::TextOut(int x, int y, const QString &text)
         positions[i] = QPointF(pen, sized.baseline);
         pen += advances[i];
     }
-    const QPointF topLeft = origin_ + QPointF(x, y);
+    const QRectF cell(topLeft, QSizeF(pen, cellHeight));
+    if (!OnPage(cell.adjusted(-cellHeight, -cellHeight, cellHeight, cellHeight)))
+        return;
     // Text stands on an opaque white cell, so it hides what was drawn under it.
-    painter_.fillRect(QRectF(topLeft, QSizeF(pen, std::max(1, font_.cellHeight))), Qt::white);
+    painter_.fillRect(cell, Qt::white);
     QGlyphRun run;
     run.setRawFont(sized.font);
     run.setGlyphIndexes(glyphs);
@@ -183,12 +236,26 @@ void PainterDevice::TextOut(int x, int y, const QString &text)
 
 int PainterDevice::MeasureText(const QString &text)
 {
-    QList<quint32> glyphs;
-    QList<int> advances;
-    Layout(CurrentFont(), MeasuredText(text), &glyphs, &advances);
+    SizedFont &font = CurrentFont();
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); })) {
+        QList<quint32> glyphs;
+        QList<int> advances;
+        Layout(font, MeasuredText(text), &glyphs, &advances);
+        return std::accumulate(advances.cbegin(), advances.cend(), 0);
+    }
+    // As MeasuredText() reads it, without making the copy: DrawWrapped
+    // measures every word of every wrapped text.
     int width = 0;
-    for (int advance : advances)
-        width += advance;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&') {
+                width += GlyphOf(font, u'&').advance;
+                ++i;
+            }
+            continue;
+        }
+        width += GlyphOf(font, text[i].unicode()).advance;
+    }
     return width;
 }
 

@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include <optional>
+#include <vector>
 
 class QPagedPaintDevice;
 
@@ -51,13 +52,26 @@ public:
     void SetViewportOrigin(int x, int y) override;
 
 private:
+    // A character's glyph in one font and size, and its advance in whole pixels.
+    struct Glyph {
+        quint32 index = 0;
+        int advance = 0;
+        bool known = false;
+    };
     struct SizedFont {
         QRawFont font;
         double baseline; // from the top of the cell
+        // Looked up once per character: the sheets draw the same few hundred
+        // characters over and over. The common ones (Latin, Cyrillic) by index.
+        std::vector<Glyph> common;
+        QHash<char16_t, Glyph> others;
     };
-    const SizedFont &CurrentFont();
+    SizedFont &CurrentFont();
+    const Glyph &GlyphOf(SizedFont &font, char16_t c) const;
     // Glyphs of `text` and their advances, each a whole pixel as printers lay text out.
-    void Layout(const SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances) const;
+    void Layout(SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances) const;
+    // Whether any of a cell (in the sheet's device pixels) falls on the page.
+    bool OnPage(const QRectF &cell) const;
 
     QPagedPaintDevice *device_;
     Mode mode_;

@@ -1,11 +1,12 @@
 // Every sheet of a full record, exported to PDF and read back with poppler's
 // pdftotext: each heading on its page and where the layout puts it.
-#include "PrintJobs.h"
+#include "PdfExport.h"
 #include "RecordFixtures.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +98,38 @@ private Q_SLOTS:
         QCOMPARE(WordAfter(pages[4], QStringLiteral("Фамилия:")), QStringLiteral("Петрова"));
         QCOMPARE(WordAfter(pages[5], QStringLiteral("Фамилия:")), QStringLiteral("Сидорова"));
         QVERIFY(Find(pages[5], QStringLiteral("Мария")).isEmpty());
+    }
+
+    void aListPastTheSheetsEdgeAddsNothingToThePdf()
+    {
+        // 100 rows already run past the end of every page they are listed on.
+        // What lies beyond the page is left out of the file, so a thousand
+        // more of the same last entries (some sheets show the last work place)
+        // write the same pages and no more than a few bytes more.
+        QTemporaryDir dir;
+        const auto exportOf = [&dir](const ApplicantRecord &record) {
+            const QString pdf = dir.filePath(QStringLiteral("forms-%1.pdf").arg(record.children.size()));
+            const Result<> exported = ExportPdf(record, pdf, [] { return SheetTime(1709629200); });
+            return exported ? pdf : QString();
+        };
+        const ApplicantRecord some = FullRecord(100, 100);
+        ApplicantRecord many = some;
+        for (int i = 0; i < 1000; ++i) {
+            many.children.push_back(some.children.back());
+            many.workPlaces.push_back(some.workPlaces.back());
+        }
+        const QString somePdf = exportOf(some), manyPdf = exportOf(many);
+        QVERIFY(!somePdf.isEmpty() && !manyPdf.isEmpty());
+        const auto wordsOf = [](const QString &pdf) {
+            QStringList words;
+            for (const PdfPage &page : ReadPdf(pdf))
+                for (const PdfWord &w : page.words)
+                    words << QStringLiteral("%1 %2 %3").arg(w.text).arg(w.x, 0, 'f', 1).arg(w.y, 0, 'f', 1);
+            return words;
+        };
+        QCOMPARE(wordsOf(manyPdf), wordsOf(somePdf));
+        const qint64 grown = QFileInfo(manyPdf).size() - QFileInfo(somePdf).size();
+        QVERIFY2(grown < 1024, qPrintable(QStringLiteral("%1 bytes more").arg(grown)));
     }
 
     void anExportCutShortKeepsTheOldFile_data()
