@@ -1,23 +1,25 @@
 #include "PdfExport.h"
 
+#include "OutputFile.h"
 #include "PageSetUp.h"
 #include "PainterDevice.h"
 #include "SheetJobs.h"
 
 #include <QPdfWriter>
-#include <QSaveFile>
 
 Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock)
 {
     if (Result<> face = CheckSheetFace(); !face)
         return face.Error();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Failure{QStringLiteral("не удалось открыть файл"), file.errorString()};
+    // A regular file is replaced only once the whole PDF is on disk; a device
+    // or a named pipe is written as it is, never replaced by a file.
+    OutputFile file(path);
+    if (Result<> opened = file.Open(); !opened)
+        return opened;
 
     Result<> drawn;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(file.Device());
         writer.setCreator(QStringLiteral("Бланкир"));
         writer.setTitle(kJobName);
         PainterDevice device(&writer, PainterDevice::Mode::OneFile);
@@ -30,16 +32,10 @@ Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clo
         if (Result<> finished = device.Finish(); drawn && !finished)
             drawn = finished;
     }
-    if (!drawn) {
-        file.cancelWriting();
+    // The first failed write (a full disk, a size limit) counts, although
+    // the PDF writer itself does not look at what its writes return.
+    Result<> written = file.Finish();
+    if (!drawn && written)
         return Failure{QStringLiteral("страницы не удалось нарисовать"), {}};
-    }
-    // QSaveFile::commit() does not notice when its own final flush fails (a
-    // full disk, a size limit), so flush first and let that failure count.
-    if (!file.flush() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Failure{QStringLiteral("ошибка записи"), reason};
-    }
-    return {};
+    return written;
 }

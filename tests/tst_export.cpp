@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 // The word's position in logical units of its sheet, which spans the whole
@@ -158,8 +163,8 @@ private Q_SLOTS:
             exported = ExportPdf(FullRecord(), pdf, [] { return SheetTime(1709629200); });
         }
         QVERIFY(!*exported);
-        QCOMPARE(exported->Error().cause, QStringLiteral("ошибка записи"));
-        QVERIFY(!exported->Error().detail.isEmpty());
+        QCOMPARE(exported->Error().cause,
+                 QStringLiteral("файл превысил наибольший размер, который система позволяет записать"));
         QFile kept(pdf);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("old"));
@@ -172,8 +177,52 @@ private Q_SLOTS:
         const QString pdf = dir.filePath(QStringLiteral("missing/forms.pdf"));
         const Result<> exported = ExportPdf(FullRecord(), pdf, [] { return SheetTime(1709629200); });
         QVERIFY(!exported);
-        QCOMPARE(exported.Error().cause, QStringLiteral("не удалось открыть файл"));
+        QVERIFY2(exported.Error().cause.startsWith(QStringLiteral("папка «")), qPrintable(exported.Error().Text()));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A device or a named pipe is written as it is and never replaced by a
+    // file; what fails to be written there is a failure, not a short PDF.
+    void devicesAndPipesAreWrittenDirectly()
+    {
+        QTemporaryDir dir;
+        QString null = QStringLiteral("/dev/null"), full = QStringLiteral("/dev/full");
+        // As root the machine's own devices are not touched: nodes of the same
+        // kind are made for the test, where a wrong replace would harm nothing.
+        if (::geteuid() == 0) {
+            null = dir.filePath(QStringLiteral("null")), full = dir.filePath(QStringLiteral("full"));
+            QCOMPARE(::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            QCOMPARE(::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+        }
+        const Clock clock = [] { return SheetTime(1709629200); };
+        const auto isCharDevice = [](const QString &path) {
+            struct stat st { };
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+        };
+
+        const Result<> toNull = ExportPdf(FullRecord(), null, clock);
+        QVERIFY2(toNull.Ok(), qPrintable(toNull.Error().Text()));
+        QVERIFY(isCharDevice(null));
+
+        const Result<> toFull = ExportPdf(FullRecord(), full, clock);
+        QVERIFY(!toFull);
+        QCOMPARE(toFull.Error().Text(), QStringLiteral("на диске нет места"));
+        QVERIFY(isCharDevice(full));
+
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QByteArray received;
+        std::thread reader([&] {
+            QFile in(fifo);
+            if (in.open(QIODevice::ReadOnly))
+                received = in.readAll();
+        });
+        const Result<> toFifo = ExportPdf(FullRecord(), fifo, clock);
+        reader.join();
+        QVERIFY2(toFifo.Ok(), qPrintable(toFifo.Error().Text()));
+        QVERIFY(received.startsWith("%PDF-"));
+        QVERIFY(received.trimmed().endsWith("%%EOF"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), ::geteuid() == 0 ? 3 : 1);
     }
 };
 
