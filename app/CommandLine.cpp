@@ -4,7 +4,8 @@
 #include "FileProblems.h"
 #include "FitCheck.h"
 #include "Notes.h"
-#include "PrintJobs.h"
+#include "PageSetUp.h"
+#include "PdfExport.h"
 #include "RecordFile.h"
 
 #include <QCommandLineParser>
@@ -58,11 +59,6 @@ CommandLine Refuse(const QString &mistake)
     command.action = CommandLine::Action::Refuse;
     command.text = kProgram + QStringLiteral(": ") + mistake + u'\n' + kUsage + u'\n';
     return command;
-}
-
-QString Quoted(const QString &path)
-{
-    return u'«' + QDir::toNativeSeparators(path) + u'»';
 }
 
 // QCommandLineParser says what went wrong in English; say it in Russian.
@@ -146,6 +142,11 @@ QStringList WithoutQtOptions(const QStringList &arguments)
 }
 
 } // namespace
+
+QString QuotedPath(const QString &path)
+{
+    return u'«' + QDir::toNativeSeparators(path) + u'»';
+}
 
 QStringList ArgumentsOf(int argc, char *argv[])
 {
@@ -293,29 +294,24 @@ void PrepareHeadless()
     qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-namespace {
-
-// Every failure is one line: the program's name, then a sentence in lower
-// case that names what failed and why, with a full stop.
-int Fail(const QString &sentence)
+int FailCommand(const QString &sentence)
 {
     WriteStderr(kProgram + QStringLiteral(": ") + sentence + QStringLiteral(".\n"));
     return kExitFailed;
 }
 
-// Loads the record for work that nobody watches; an empty string when it loaded whole.
 QString LoadUnattended(const CommandLine &command, ApplicantRecord &record)
 {
     ResetRecord(record);
     const Result<RecordLoad> read = ReadRecordFile(command.recordPath, record);
     if (!read)
-        return QStringLiteral("не удалось загрузить %1: %2").arg(Quoted(command.recordPath), read.Error().Text());
+        return QStringLiteral("не удалось загрузить %1: %2").arg(QuotedPath(command.recordPath), read.Error().Text());
     // Forms made from a cut-off file would silently lack children or work
     // places; nobody watches this, so refuse it.
     if (!read.Value().Complete())
         return QStringLiteral("файл %1 неполный: он обрывается перед строкой %2; бланки не сделаны "
                               "(откройте файл в программе, проверьте и сохраните его)")
-            .arg(Quoted(command.recordPath))
+            .arg(QuotedPath(command.recordPath))
             .arg(read.Value().firstMissingLine);
     return {};
 }
@@ -330,15 +326,6 @@ Clock ClockFor(const CommandLine &command)
     return [noon] { return noon; };
 }
 
-QDate PrintDateOf(const Clock &clock)
-{
-    return QDateTime::fromSecsSinceEpoch(clock()).date();
-}
-
-// What the export and printing warn about before they do their work: the
-// same losses as the check. A record that does not load, or a face that is not
-// the sheets' own (which would measure wrongly), is left for the work itself
-// to report.
 void WarnAboutPaper(const CommandLine &command)
 {
     if (!CheckSheetFace())
@@ -350,16 +337,23 @@ void WarnAboutPaper(const CommandLine &command)
         WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + finding.Text() + u'\n');
 }
 
+namespace {
+
+QDate PrintDateOf(const Clock &clock)
+{
+    return QDateTime::fromSecsSinceEpoch(clock()).date();
+}
+
 } // namespace
 
 int RunCheck(const CommandLine &command)
 {
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
-        return Fail(problem);
+        return FailCommand(problem);
     // Measured in another face, the check would say what fits in that face.
     if (const Result<> face = CheckSheetFace(); !face)
-        return Fail(QStringLiteral("проверка не сделана: %1").arg(face.Error().Text()));
+        return FailCommand(QStringLiteral("проверка не сделана: %1").arg(face.Error().Text()));
     const Clock clock = ClockFor(command);
     const std::vector<FitFinding> findings = CheckFit(record, clock);
     QString out;
@@ -376,44 +370,16 @@ int RunExport(const CommandLine &command)
     WarnAboutPaper(command);
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
-        return Fail(problem);
+        return FailCommand(problem);
     if (const Result<> face = CheckSheetFace(); !face)
-        return Fail(QStringLiteral("PDF %1 не записан: %2").arg(Quoted(command.pdfPath), face.Error().Text()));
+        return FailCommand(
+            QStringLiteral("PDF %1 не записан: %2").arg(QuotedPath(command.pdfPath), face.Error().Text()));
     if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
         // What the path shows now says more than the writer's own words.
         const QString problem = WriteProblemAt(command.pdfPath);
-        return Fail(QStringLiteral("не удалось записать PDF %1: %2")
-                        .arg(Quoted(command.pdfPath), problem.isEmpty() ? exported.Error().Text() : problem));
+        return FailCommand(
+            QStringLiteral("не удалось записать PDF %1: %2")
+                .arg(QuotedPath(command.pdfPath), problem.isEmpty() ? exported.Error().Text() : problem));
     }
-    return 0;
-}
-
-int RunPrint(const CommandLine &command)
-{
-    WarnAboutPaper(command);
-    ApplicantRecord record;
-    if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
-        return Fail(problem);
-    if (const Result<> face = CheckSheetFace(); !face)
-        return Fail(QStringLiteral("бланки не напечатаны: %1").arg(face.Error().Text()));
-    const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command));
-    if (!printed)
-        return Fail(
-            QStringLiteral("не удалось напечатать на %1: %2").arg(Quoted(command.queue), printed.Error().Text()));
-    const PrintOutcome &outcome = printed.Value();
-    if (!outcome.portrait)
-        return Fail(QStringLiteral("не удалось напечатать «%1» на %2: %3%4")
-                        .arg(JobTitle(PrintJobKind::Portrait), Quoted(outcome.portraitPrinter),
-                             outcome.portrait.Error().Text(),
-                             outcome.landscape
-                                 ? QStringLiteral("; «%1» отправлено в очередь").arg(JobTitle(PrintJobKind::Landscape))
-                                 : QString()));
-    // The first job is already in the queue: printing both again would give
-    // the clerk its sheets twice.
-    if (!outcome.landscape)
-        return Fail(QStringLiteral("не удалось напечатать «%1» на %2: %3; «%4» уже отправлены в очередь, "
-                                   "не печатайте их ещё раз")
-                        .arg(JobTitle(PrintJobKind::Landscape), Quoted(outcome.landscapePrinter),
-                             outcome.landscape.Error().Text(), JobTitle(PrintJobKind::Portrait)));
     return 0;
 }

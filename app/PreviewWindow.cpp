@@ -1,6 +1,7 @@
 #include "PreviewWindow.h"
 
 #include "PainterDevice.h"
+#include "PdfExport.h"
 #include "SheetJobs.h"
 #include "UserDialogs.h"
 

@@ -1,9 +1,6 @@
-#include "ApplicantRecord.h"
 #include "CommandLine.h"
-#include "StartWindow.h"
-#include "UserDialogs.h"
+#include "UiLibrary.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 
 int main(int argc, char *argv[])
@@ -26,22 +23,20 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Show: WriteStdout(command.text); return 0;
     case CommandLine::Action::Refuse: WriteStderr(command.text); return kExitUsage;
     case CommandLine::Action::ExportPdf:
-    case CommandLine::Action::Print:
     case CommandLine::Action::Check: {
+        // Both need only the record and the sheets: no window library.
         PrepareHeadless();
         QGuiApplication app(argc, argv);
-        switch (command.action) {
-        case CommandLine::Action::Print: return RunPrint(command);
-        case CommandLine::Action::Check: return RunCheck(command);
-        default: return RunExport(command);
-        }
+        return command.action == CommandLine::Action::Check ? RunCheck(command) : RunExport(command);
+    }
+    case CommandLine::Action::Print: {
+        PrepareHeadless();
+        QGuiApplication app(argc, argv);
+        const auto print = reinterpret_cast<RunPrintEntry>(UiEntry(BLANKIR_UI_RUN_PRINT));
+        return print ? print(&command) : kExitFailed;
     }
     case CommandLine::Action::RunWindow: break;
     }
-
-    QApplication app(argc, argv);
-    ApplicantRecord record;
-    QtUserDialogs dialogs;
-    RunMainWindow(record, dialogs, command.recordPath);
-    return 0;
+    const auto runWindow = reinterpret_cast<RunWindowEntry>(UiEntry(BLANKIR_UI_RUN_WINDOW));
+    return runWindow ? runWindow(&argc, argv, &command) : kExitFailed;
 }

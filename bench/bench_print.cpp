@@ -1,9 +1,10 @@
 // Drawing cost of all sheets on the recording device, and a whole PDF export.
 //   bench_print draw [iterations]   CPU time per full set of sheets
 //   bench_print export OUT.pdf      one export, for timing the whole process
-#include "PrintJobs.h"
+#include "PdfExport.h"
 #include "RecordFixtures.h"
 #include "RecordingDevice.h"
+#include "SheetJobs.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -30,6 +31,9 @@ int main(int argc, char *argv[])
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("draw");
     const ApplicantRecord record = FullRecord(20, 20);
     if (mode == QStringLiteral("export") && argc > 2) {
+        // The export's own platform, which needs no display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         if (const Result<> exported = ExportPdf(record, QString::fromLocal8Bit(argv[2]), Fixed); !exported) {
             std::fprintf(stderr, "%s\n", qPrintable(exported.Error().Text()));

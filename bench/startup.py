@@ -22,8 +22,9 @@ import tempfile
 import time
 
 
-def run(argv, env=None):
-    """Runs argv to its end; returns (seconds, peak RSS in MiB)."""
+def run(argv, env=None, cpu=None):
+    """Runs argv to its end; returns (seconds, peak RSS in MiB). Appends its
+    CPU seconds (user + system) to `cpu` when given."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(proc.pid, 0)
@@ -33,6 +34,8 @@ def run(argv, env=None):
     proc.stderr.close()
     if proc.returncode != 0:
         sys.exit(f"{argv[0]} failed ({proc.returncode}): {err}")
+    if cpu is not None:
+        cpu.append(usage.ru_utime + usage.ru_stime)
     return elapsed, usage.ru_maxrss / 1024.0
 
 
@@ -74,11 +77,12 @@ def pairs(build, work, count):
     run(export_argv(build, record, pdf), env)  # warm the caches
     run(empty, env)
     export_times, empty_times, export_rss, empty_rss = [], [], [], []
+    export_cpu, empty_cpu = [], []
     for _ in range(count):
-        t, m = run(export_argv(build, record, pdf), env)
+        t, m = run(export_argv(build, record, pdf), env, export_cpu)
         export_times.append(t)
         export_rss.append(m)
-        t, m = run(empty, env)
+        t, m = run(empty, env, empty_cpu)
         empty_times.append(t)
         empty_rss.append(m)
     export_median = statistics.median(export_times)
@@ -86,8 +90,21 @@ def pairs(build, work, count):
     print(f"## Export of a full record against an empty Qt start ({count} pairs)")
     print(f"export:      median {export_median * 1000:7.1f} ms, peak RSS {max(export_rss):5.1f} MiB")
     print(f"empty Qt:    median {empty_median * 1000:7.1f} ms, peak RSS {max(empty_rss):5.1f} MiB")
-    print(f"ratio of medians: {export_median / empty_median:.2f}")
+    ratio = export_median / empty_median
+    print(f"ratio of medians: {ratio:.2f}   (target at most 1.40: {verdict(ratio <= 1.4)})")
+    cpu_ratio = statistics.median(export_cpu) / statistics.median(empty_cpu)
+    print(f"CPU time (user + system), medians: export {statistics.median(export_cpu) * 1000:.1f} ms, "
+          f"empty Qt {statistics.median(empty_cpu) * 1000:.1f} ms, ratio {cpu_ratio:.2f}")
+    print(f"export peak RSS {max(export_rss):.1f} MiB = {max(export_rss) * MIB_TO_MB:.1f} MB   "
+          f"(target at most 22 MB: {verdict(max(export_rss) * MIB_TO_MB <= 22)})")
     print()
+
+
+MIB_TO_MB = 1.048576
+
+
+def verdict(met):
+    return "met" if met else "NOT met"
 
 
 def scaling(build, work):
@@ -95,6 +112,7 @@ def scaling(build, work):
     print("| entries each | median ms | peak RSS MiB | PDF KiB |")
     print("|---:|---:|---:|---:|")
     env = headless_env()
+    figures = {}
     for entries in (0, 20, 1000, 10000, 100000):
         record = os.path.join(work, f"r{entries}.vkt")
         pdf = os.path.join(work, f"r{entries}.pdf")
@@ -102,7 +120,17 @@ def scaling(build, work):
         runs = [run(export_argv(build, record, pdf), env) for _ in range(3 if entries >= 100000 else 5)]
         median = statistics.median(t for t, _ in runs)
         rss = max(m for _, m in runs)
+        figures[entries] = (median, rss, os.path.getsize(pdf))
         print(f"| {entries} | {median * 1000:.0f} | {rss:.1f} | {os.path.getsize(pdf) / 1024:.0f} |")
+    print()
+    t, rss, size = figures[10000]
+    print(f"10,000 entries each: {t * 1000:.0f} ms (target at most 300: {verdict(t <= 0.3)}), "
+          f"{rss * MIB_TO_MB:.1f} MB (target at most 30: {verdict(rss * MIB_TO_MB <= 30)}), "
+          f"PDF {(size - figures[20][2]) / 1024:+.1f} KiB against 20 + 20 entries")
+    # Linear or better: the cost of each further entry does not grow.
+    per_entry = [(figures[b][0] - figures[a][0]) / (b - a) for a, b in ((20, 1000), (1000, 10000), (10000, 100000))]
+    print("ms per further entry: " + ", ".join(f"{p * 1000:.4f}" for p in per_entry)
+          + " (20 to 1000, to 10,000, to 100,000)")
     print()
 
 
@@ -163,7 +191,7 @@ def window(build, count):
         print(f"## First window mapped under Xvfb ({count} pairs)")
         print(f"main window:   median {a * 1000:7.1f} ms")
         print(f"one QLabel:    median {b * 1000:7.1f} ms")
-        print(f"ratio of medians: {a / b:.2f}")
+        print(f"ratio of medians: {a / b:.2f}   (target at most 1.20: {verdict(a / b <= 1.2)})")
     finally:
         xvfb.kill()
         xvfb.wait()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Failure.h"
+#include "PageSetUp.h"
 #include "SheetJobs.h"
 #include "SheetTime.h"
 
@@ -10,8 +11,6 @@
 
 struct ApplicantRecord;
 class QPrinter;
-
-enum class PrintJobKind { Portrait, Landscape };
 
 // Lets the clerk pick the printer for one job of `sheets` sheets, or cancel
 // it. Every call starts afresh with a new printer object: nothing is carried
@@ -27,12 +26,6 @@ QString JobTitle(PrintJobKind job);
 
 // How many sheets a job prints for this record.
 int SheetCount(const ApplicantRecord &record, PrintJobKind job);
-
-// The sheets are laid out for Arial's letter widths. Fails, naming the missing
-// font and the package that provides it, when "Arial" resolves to a face of
-// other widths, or to no face that can draw Cyrillic letters at all (a display
-// platform without fonts would print every letter as a black box).
-Result<> CheckSheetFace();
 
 // How a job the clerk did not fail ended.
 enum class JobEnd { Printed, Cancelled };
@@ -64,11 +57,6 @@ PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &choose
 // and a missing font fail as a whole, before either job; nothing is sent
 // anywhere else.
 Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock);
-
-// Both jobs into one A4 PDF without margins: the three portrait pages, then the
-// landscape pages. The file is written whole or not at all; a failure caused
-// by the file carries the system's words in its detail.
-Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock);
 
 // The page a job of `job`'s kind gets on the default printer, set up as for
 // printing: its printable area in device pixels and the device's resolution.

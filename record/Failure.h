@@ -20,6 +20,12 @@ struct Failure {
     QString Text() const { return detail.isEmpty() ? cause : cause + QStringLiteral(" (") + detail + u')'; }
 };
 
+inline const Failure &NoFailure()
+{
+    static const Failure none;
+    return none;
+}
+
 // A value, or the failure that left none: the one result type of every layer
 // that can fail.
 template<class T = void> class [[nodiscard]] Result {
@@ -32,7 +38,9 @@ public:
 
     const T &Value() const { return std::get<0>(state_); }
     T &Value() { return std::get<0>(state_); }
-    const Failure &Error() const { return std::get<1>(state_); }
+    // An empty failure when there is none, so that a message may be built
+    // before success is known (as test macros do).
+    const Failure &Error() const { return Ok() ? NoFailure() : std::get<1>(state_); }
 
 private:
     std::variant<T, Failure> state_;
@@ -46,7 +54,7 @@ public:
     bool Ok() const { return !failure_; }
     explicit operator bool() const { return Ok(); }
 
-    const Failure &Error() const { return *failure_; }
+    const Failure &Error() const { return failure_ ? *failure_ : NoFailure(); }
 
 private:
     std::optional<Failure> failure_;

@@ -47,6 +47,8 @@ public:
     virtual void TextOut(int x, int y, const QString &text) = 0;
     // The width of a text in the selected font, measured as a menu caption is:
     // a single '&' is a mnemonic prefix and takes no room, "&&" is one '&'.
+    // Text is measured character by character, without kerning: a text split
+    // before a space measures the sum of its two parts (DrawWrapped counts on it).
     virtual int MeasureText(const QString &text) = 0;
 
     virtual void MoveTo(int x, int y) = 0;

@@ -85,7 +85,7 @@ public:
         }
         cells_.push_back({Page(), order_++, QRect(topLeft, QSize(width, height)), ink, text});
     }
-    int MeasureText(const QString &text) override { return fonts_.Width(font_, MeasuredText(text)); }
+    int MeasureText(const QString &text) override { return fonts_.CaptionWidth(font_, text); }
     void MoveTo(int x, int y) override { current_ = origin_ + QPoint(x, y); }
     void LineTo(int x, int y) override
     {

@@ -129,12 +129,33 @@ PenSpec PainterDevice::SelectPen(const PenSpec &pen)
     return std::exchange(pen_, pen);
 }
 
+// The culling works in the painter's own terms, so a page of the preview,
+// scaled onto an image, is culled as a printer's page is.
+bool PainterDevice::OnPage(const QPainter &painter, const QRectF &cell)
+{
+    const QRectF page(painter.window());
+    const QRectF shown = painter.worldTransform().mapRect(cell);
+    return shown.left() < page.right() && shown.right() > page.left() && shown.top() < page.bottom()
+        && shown.bottom() > page.top();
+}
+
 void PainterDevice::TextOut(int x, int y, const QString &text)
 {
     QPainter *painter = Painter();
     if (!painter || text.isEmpty())
         return;
-    const SheetFonts::SizedFont &sized = fonts_.Font(font_);
+    // The sheets let a long list run on past the sheet's edge, where nothing
+    // of it shows; it is left out of the output rather than drawn there. The
+    // cell is widened by its height on every side, so that no part of a glyph
+    // that reaches beyond its cell is lost. Whether the cell is wholly below,
+    // above or right of the page is known before its text is laid out.
+    const int cellHeight = std::max(1, font_.cellHeight);
+    const QPointF topLeft = origin_ + QPointF(x, y);
+    constexpr double unbounded = 1e9;
+    if (!OnPage(*painter,
+                QRectF(topLeft, QSizeF(unbounded, cellHeight)).adjusted(-cellHeight, -cellHeight, 0, cellHeight)))
+        return;
+    SheetFonts::SizedFont &sized = fonts_.Font(font_);
     QList<quint32> glyphs;
     QList<int> advances;
     SheetFonts::Layout(sized, text, &glyphs, &advances);
@@ -144,9 +165,11 @@ void PainterDevice::TextOut(int x, int y, const QString &text)
         positions[i] = QPointF(pen, sized.baseline);
         pen += advances[i];
     }
-    const QPointF topLeft = origin_ + QPointF(x, y);
+    const QRectF cell(topLeft, QSizeF(pen, cellHeight));
+    if (!OnPage(*painter, cell.adjusted(-cellHeight, -cellHeight, cellHeight, cellHeight)))
+        return;
     // Text stands on an opaque white cell, so it hides what was drawn under it.
-    painter->fillRect(QRectF(topLeft, QSizeF(pen, std::max(1, font_.cellHeight))), Qt::white);
+    painter->fillRect(cell, Qt::white);
     QGlyphRun run;
     run.setRawFont(sized.font);
     run.setGlyphIndexes(glyphs);
@@ -157,7 +180,7 @@ void PainterDevice::TextOut(int x, int y, const QString &text)
 
 int PainterDevice::MeasureText(const QString &text)
 {
-    return fonts_.Width(font_, MeasuredText(text));
+    return fonts_.CaptionWidth(font_, text);
 }
 
 void PainterDevice::MoveTo(int x, int y)

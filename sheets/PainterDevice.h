@@ -69,6 +69,9 @@ public:
 private:
     // The painter of the page being drawn, or nullptr when nothing is painted.
     QPainter *Painter();
+    // Whether any of a cell (in the sheet's device pixels) falls on the page
+    // `painter` paints.
+    static bool OnPage(const QPainter &painter, const QRectF &cell);
 
     QPagedPaintDevice *device_ = nullptr;
     PageCanvas *canvas_ = nullptr;

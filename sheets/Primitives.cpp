@@ -62,6 +62,13 @@ int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width,
     int lines = 0;
     if (!text.isEmpty()) {
         const float limit = static_cast<float>(width * static_cast<double>(scale.sx));
+        // The candidate line is the line so far, a space and the next word. A
+        // device measures a text as the sum of its parts split before a space,
+        // so the candidate's width is added up from the line's own and the
+        // word's, rather than the whole line being measured again for every
+        // word.
+        const int spaceWidth = dc.MeasureText(QStringLiteral(" "));
+        qint64 lineWidth = 0; // a line of a long text may pass the range of int at a large scale
         QStringView rest(text);
         while (!rest.isEmpty()) {
             QStringView word;
@@ -73,15 +80,17 @@ int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width,
                 word = rest.first(space);
                 rest = rest.sliced(space + 1);
             }
-            QString candidate = line;
-            candidate += u' ';
-            candidate += word;
-            if (dc.MeasureText(candidate) > limit) {
+            const QString wordText = word.toString();
+            const int wordWidth = dc.MeasureText(wordText);
+            if (lineWidth + spaceWidth + wordWidth > limit) {
                 dc.TextOut(scale.X(x), scale.Y(WrappedLineY(y, lines)), line);
                 ++lines;
-                line = word.toString();
+                line = wordText;
+                lineWidth = wordWidth;
             } else {
-                line = std::move(candidate);
+                line += u' ';
+                line += wordText;
+                lineWidth += spaceWidth + wordWidth;
             }
         }
     }

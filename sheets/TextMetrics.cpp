@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -17,12 +18,17 @@ QFont ArialFont(int weight, int pixelSize)
     return font;
 }
 
+bool HasSurrogates(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+}
+
 } // namespace
 
 // The sheets ask for a font by the height of its character cell (ascent +
 // descent), as printers have always been given it; Qt sizes a font by its em.
 // The em is scaled so the cell comes out at the height asked for.
-const SheetFonts::SizedFont &SheetFonts::Font(const FontSpec &spec)
+SheetFonts::SizedFont &SheetFonts::Font(const FontSpec &spec)
 {
     const quint64 key
         = (static_cast<quint64>(static_cast<quint32>(spec.cellHeight)) << 32) | static_cast<quint32>(spec.weight);
@@ -44,29 +50,86 @@ const SheetFonts::SizedFont &SheetFonts::Font(const FontSpec &spec)
         face = faces_.insert(spec.weight, loaded);
     }
     const int cell = std::max(1, spec.cellHeight);
-    SizedFont sized{face->font, cell * face->ascentShare};
+    SizedFont sized{face->font, cell * face->ascentShare, {}, {}};
     sized.font.setPixelSize(std::max(1.0, std::round(cell / face->cellPerPixel)));
     return *fonts_.insert(key, sized);
 }
 
-void SheetFonts::Layout(const SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances)
+const SheetFonts::Glyph &SheetFonts::GlyphOf(SizedFont &font, char16_t c)
+{
+    constexpr char16_t commonEnd = 0x0500; // Latin and Cyrillic
+    Glyph *glyph = nullptr;
+    if (c < commonEnd) {
+        if (font.common.empty())
+            font.common.resize(commonEnd);
+        glyph = &font.common[c];
+    } else {
+        glyph = &font.others[c];
+    }
+    if (!glyph->known) {
+        const QList<quint32> indexes = font.font.glyphIndexesForString(QString(QChar(c)));
+        glyph->index = indexes.value(0);
+        const QList<QPointF> design = font.font.advancesForGlyphIndexes(indexes, QRawFont::UseDesignMetrics);
+        glyph->advance = design.isEmpty() ? 0 : static_cast<int>(std::lround(design[0].x()));
+        glyph->known = true;
+    }
+    return *glyph;
+}
+
+void SheetFonts::Layout(SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances)
 {
     // Laid out glyph by glyph, unkerned and unshaped, as printer text always
     // was; it is also far cheaper than shaping every label.
-    *glyphs = font.font.glyphIndexesForString(text);
-    const QList<QPointF> design = font.font.advancesForGlyphIndexes(*glyphs, QRawFont::UseDesignMetrics);
-    advances->resize(design.size());
-    for (qsizetype i = 0; i < design.size(); ++i)
-        (*advances)[i] = static_cast<int>(std::lround(design[i].x()));
+    if (HasSurrogates(text)) {
+        // A character beyond the first plane takes two code units: leave it to the font.
+        *glyphs = font.font.glyphIndexesForString(text);
+        const QList<QPointF> design = font.font.advancesForGlyphIndexes(*glyphs, QRawFont::UseDesignMetrics);
+        advances->resize(design.size());
+        for (qsizetype i = 0; i < design.size(); ++i)
+            (*advances)[i] = static_cast<int>(std::lround(design[i].x()));
+        return;
+    }
+    glyphs->resize(text.size());
+    advances->resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Glyph &glyph = GlyphOf(font, text[i].unicode());
+        (*glyphs)[i] = glyph.index;
+        (*advances)[i] = glyph.advance;
+    }
 }
 
 int SheetFonts::Width(const FontSpec &spec, const QString &text)
 {
-    QList<quint32> glyphs;
-    QList<int> advances;
-    Layout(Font(spec), text, &glyphs, &advances);
+    SizedFont &font = Font(spec);
+    if (HasSurrogates(text)) {
+        QList<quint32> glyphs;
+        QList<int> advances;
+        Layout(font, text, &glyphs, &advances);
+        return std::accumulate(advances.cbegin(), advances.cend(), 0);
+    }
     int width = 0;
-    for (int advance : advances)
-        width += advance;
+    for (QChar c : text)
+        width += GlyphOf(font, c.unicode()).advance;
+    return width;
+}
+
+int SheetFonts::CaptionWidth(const FontSpec &spec, const QString &text)
+{
+    if (HasSurrogates(text))
+        return Width(spec, MeasuredText(text));
+    // As MeasuredText() reads it, without making the copy: DrawWrapped
+    // measures every word of every wrapped text.
+    SizedFont &font = Font(spec);
+    int width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&') {
+                width += GlyphOf(font, u'&').advance;
+                ++i;
+            }
+            continue;
+        }
+        width += GlyphOf(font, text[i].unicode()).advance;
+    }
     return width;
 }

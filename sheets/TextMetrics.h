@@ -7,24 +7,41 @@
 #include <QRawFont>
 #include <QString>
 
+#include <vector>
+
 // The face the sheets print with, sized and measured as printers size and
 // measure it. Whatever draws the sheets for paper and whatever checks what
 // fits on paper measure through this, so both see the same widths.
 class SheetFonts {
 public:
+    // A character's glyph in one font and size, and its advance in whole pixels.
+    struct Glyph {
+        quint32 index = 0;
+        int advance = 0;
+        bool known = false;
+    };
     struct SizedFont {
         QRawFont font;
         double baseline; // from the top of the cell
+        // Looked up once per character: the sheets draw the same few hundred
+        // characters over and over. The common ones (Latin, Cyrillic) by index.
+        std::vector<Glyph> common;
+        QHash<char16_t, Glyph> others;
     };
 
     // The face at the size of `spec`'s cell (ascent + descent, not the em).
-    const SizedFont &Font(const FontSpec &spec);
+    // The reference holds until another size is asked for.
+    SizedFont &Font(const FontSpec &spec);
     // Glyphs of `text` and their advances, each a whole pixel as printers lay text out.
-    static void Layout(const SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances);
-    // The width of `text` as it is laid out (mnemonic prefixes are the caller's business).
+    static void Layout(SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances);
+    // The width of `text` as it is laid out, every character as it stands.
     int Width(const FontSpec &spec, const QString &text);
+    // The width of `text` measured as a menu caption is (DrawDevice::MeasureText).
+    int CaptionWidth(const FontSpec &spec, const QString &text);
 
 private:
+    static const Glyph &GlyphOf(SizedFont &font, char16_t c);
+
     struct Face {
         QRawFont font;
         double cellPerPixel; // cell height per pixel of em size

@@ -20,6 +20,13 @@ DESTDIR="$STAGE" cmake --install "$BUILD" --prefix /usr >/dev/null
 ROOT="$STAGE/usr"
 
 [ -x "$ROOT/bin/blankir" ] || fail "bin/blankir not installed"
+# The window and printing are a private library the installed program finds
+# by itself: a print to a queue that does not exist gets as far as asking CUPS.
+compgen -G "$ROOT/lib/*blankir/libblankir-ui.so" >/dev/null || compgen -G "$ROOT/lib/*/blankir/libblankir-ui.so" >/dev/null \
+  || fail "the private library libblankir-ui.so is not installed"
+RECORD="$(dirname "$0")/data/two-former-surnames.vkt"
+PRINTED=$(CUPS_SERVER=/nonexistent "$ROOT/bin/blankir" --print no-such-queue "$RECORD" 2>&1 || true)
+[[ "$PRINTED" == *"не удалось напечатать"* ]] || fail "the installed program does not load its private library: $PRINTED"
 DESKTOP="$ROOT/share/applications/$ID.desktop"
 desktop-file-validate "$DESKTOP" || fail "desktop entry rejected"
 grep -qx 'Name=Бланкир' "$DESKTOP" || fail "desktop entry not named Бланкир"

@@ -1,13 +1,19 @@
 // Every sheet of a full record, exported to PDF and read back with poppler's
 // pdftotext: each heading on its page and where the layout puts it.
-#include "PrintJobs.h"
+#include "PdfExport.h"
 #include "RecordFixtures.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +105,38 @@ private Q_SLOTS:
         QVERIFY(Find(pages[5], QStringLiteral("Мария")).isEmpty());
     }
 
+    void aListPastTheSheetsEdgeAddsNothingToThePdf()
+    {
+        // 100 rows already run past the end of every page they are listed on.
+        // What lies beyond the page is left out of the file, so a thousand
+        // more of the same last entries (some sheets show the last work place)
+        // write the same pages and no more than a few bytes more.
+        QTemporaryDir dir;
+        const auto exportOf = [&dir](const ApplicantRecord &record) {
+            const QString pdf = dir.filePath(QStringLiteral("forms-%1.pdf").arg(record.children.size()));
+            const Result<> exported = ExportPdf(record, pdf, [] { return SheetTime(1709629200); });
+            return exported ? pdf : QString();
+        };
+        const ApplicantRecord some = FullRecord(100, 100);
+        ApplicantRecord many = some;
+        for (int i = 0; i < 1000; ++i) {
+            many.children.push_back(some.children.back());
+            many.workPlaces.push_back(some.workPlaces.back());
+        }
+        const QString somePdf = exportOf(some), manyPdf = exportOf(many);
+        QVERIFY(!somePdf.isEmpty() && !manyPdf.isEmpty());
+        const auto wordsOf = [](const QString &pdf) {
+            QStringList words;
+            for (const PdfPage &page : ReadPdf(pdf))
+                for (const PdfWord &w : page.words)
+                    words << QStringLiteral("%1 %2 %3").arg(w.text).arg(w.x, 0, 'f', 1).arg(w.y, 0, 'f', 1);
+            return words;
+        };
+        QCOMPARE(wordsOf(manyPdf), wordsOf(somePdf));
+        const qint64 grown = QFileInfo(manyPdf).size() - QFileInfo(somePdf).size();
+        QVERIFY2(grown < 1024, qPrintable(QStringLiteral("%1 bytes more").arg(grown)));
+    }
+
     void anExportCutShortKeepsTheOldFile_data()
     {
         QTest::addColumn<int>("limit");
@@ -125,8 +163,8 @@ private Q_SLOTS:
             exported = ExportPdf(FullRecord(), pdf, [] { return SheetTime(1709629200); });
         }
         QVERIFY(!*exported);
-        QCOMPARE(exported->Error().cause, QStringLiteral("ошибка записи"));
-        QVERIFY(!exported->Error().detail.isEmpty());
+        QCOMPARE(exported->Error().cause,
+                 QStringLiteral("файл превысил наибольший размер, который система позволяет записать"));
         QFile kept(pdf);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("old"));
@@ -139,8 +177,52 @@ private Q_SLOTS:
         const QString pdf = dir.filePath(QStringLiteral("missing/forms.pdf"));
         const Result<> exported = ExportPdf(FullRecord(), pdf, [] { return SheetTime(1709629200); });
         QVERIFY(!exported);
-        QCOMPARE(exported.Error().cause, QStringLiteral("не удалось открыть файл"));
+        QVERIFY2(exported.Error().cause.startsWith(QStringLiteral("папка «")), qPrintable(exported.Error().Text()));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A device or a named pipe is written as it is and never replaced by a
+    // file; what fails to be written there is a failure, not a short PDF.
+    void devicesAndPipesAreWrittenDirectly()
+    {
+        QTemporaryDir dir;
+        QString null = QStringLiteral("/dev/null"), full = QStringLiteral("/dev/full");
+        // As root the machine's own devices are not touched: nodes of the same
+        // kind are made for the test, where a wrong replace would harm nothing.
+        if (::geteuid() == 0) {
+            null = dir.filePath(QStringLiteral("null")), full = dir.filePath(QStringLiteral("full"));
+            QCOMPARE(::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            QCOMPARE(::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+        }
+        const Clock clock = [] { return SheetTime(1709629200); };
+        const auto isCharDevice = [](const QString &path) {
+            struct stat st { };
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+        };
+
+        const Result<> toNull = ExportPdf(FullRecord(), null, clock);
+        QVERIFY2(toNull.Ok(), qPrintable(toNull.Error().Text()));
+        QVERIFY(isCharDevice(null));
+
+        const Result<> toFull = ExportPdf(FullRecord(), full, clock);
+        QVERIFY(!toFull);
+        QCOMPARE(toFull.Error().Text(), QStringLiteral("на диске нет места"));
+        QVERIFY(isCharDevice(full));
+
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QByteArray received;
+        std::thread reader([&] {
+            QFile in(fifo);
+            if (in.open(QIODevice::ReadOnly))
+                received = in.readAll();
+        });
+        const Result<> toFifo = ExportPdf(FullRecord(), fifo, clock);
+        reader.join();
+        QVERIFY2(toFifo.Ok(), qPrintable(toFifo.Error().Text()));
+        QVERIFY(received.startsWith("%PDF-"));
+        QVERIFY(received.trimmed().endsWith("%%EOF"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), ::geteuid() == 0 ? 3 : 1);
     }
 };
 

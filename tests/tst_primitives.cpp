@@ -1,10 +1,13 @@
 #include "ApplicantRecord.h"
 #include "PageScale.h"
+#include "PainterDevice.h"
 #include "Primitives.h"
 #include "RecordingDevice.h"
 #include "SheetTime.h"
 #include "Sheets.h"
 
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QTest>
 #include <algorithm>
 #include <bit>
@@ -239,6 +242,36 @@ private Q_SLOTS:
         QCOMPARE(lines, int(expected.size()));
     }
 
+    void printerTextMeasuresAsItsPartsAtASpace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Cyrillic words") << QStringLiteral("Иванов Пётр Иванович 12");
+        QTest::newRow("pairs that fonts kern") << QStringLiteral("AV To Ty WA LT Yo «РКК Энергия»");
+        QTest::newRow("runs of spaces") << QStringLiteral(" a  b   c ");
+        QTest::newRow("mnemonics on both sides of a space") << QStringLiteral("a& &b a&& &&b & && &&& x&");
+        QTest::newRow("beyond the first plane") << QStringLiteral("ab \U0001F600 cd");
+    }
+
+    // DrawWrapped adds up a candidate line from its line and its word; the
+    // printer's measuring has to add up the same way, mnemonics included.
+    void printerTextMeasuresAsItsPartsAtASpace()
+    {
+        QFETCH(QString, text);
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QPdfWriter writer(&buffer);
+        PainterDevice dc(&writer);
+        for (const FontSpec font : {FontSpec{80, kNormal}, FontSpec{86, kBold}, FontSpec{13, kNormal}}) {
+            dc.SelectFont(font);
+            QVERIFY(dc.MeasureText(text) > 0);
+            // Mnemonic prefixes take no room; a doubled one is one '&'.
+            QCOMPARE(dc.MeasureText(text), dc.MeasureText(MeasuredText(text).replace(u'&', QStringLiteral("&&"))));
+            for (qsizetype i = text.indexOf(u' '); i >= 0; i = text.indexOf(u' ', i + 1))
+                QVERIFY2(dc.MeasureText(text) == dc.MeasureText(text.first(i)) + dc.MeasureText(text.sliced(i)),
+                         qPrintable(QStringLiteral("split at %1, cell %2").arg(i).arg(font.cellHeight)));
+        }
+    }
+
     void wrappedLinesStepTwentyUnitsWhateverTheSize()
     {
         RecordingDevice dc(4960, 7016);
@@ -324,5 +357,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestPrimitives)
+QTEST_MAIN(TestPrimitives)
 #include "tst_primitives.moc"

@@ -1,0 +1,36 @@
+// The command line's printing: it needs the printing libraries and CUPS, so it
+// lives in the window library with everything else that does.
+#include "ApplicantRecord.h"
+#include "CommandLine.h"
+#include "PrintJobs.h"
+
+int RunPrint(const CommandLine &command)
+{
+    WarnAboutPaper(command);
+    ApplicantRecord record;
+    if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
+        return FailCommand(problem);
+    if (const Result<> face = CheckSheetFace(); !face)
+        return FailCommand(QStringLiteral("бланки не напечатаны: %1").arg(face.Error().Text()));
+    const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command));
+    if (!printed)
+        return FailCommand(
+            QStringLiteral("не удалось напечатать на %1: %2").arg(QuotedPath(command.queue), printed.Error().Text()));
+    const PrintOutcome &outcome = printed.Value();
+    if (!outcome.portrait)
+        return FailCommand(
+            QStringLiteral("не удалось напечатать «%1» на %2: %3%4")
+                .arg(JobTitle(PrintJobKind::Portrait), QuotedPath(outcome.portraitPrinter),
+                     outcome.portrait.Error().Text(),
+                     outcome.landscape
+                         ? QStringLiteral("; «%1» отправлено в очередь").arg(JobTitle(PrintJobKind::Landscape))
+                         : QString()));
+    // The first job is already in the queue: printing both again would give
+    // the clerk its sheets twice.
+    if (!outcome.landscape)
+        return FailCommand(QStringLiteral("не удалось напечатать «%1» на %2: %3; «%4» уже отправлены в очередь, "
+                                          "не печатайте их ещё раз")
+                               .arg(JobTitle(PrintJobKind::Landscape), QuotedPath(outcome.landscapePrinter),
+                                    outcome.landscape.Error().Text(), JobTitle(PrintJobKind::Portrait)));
+    return 0;
+}

@@ -1,0 +1,26 @@
+// What libblankir-ui offers the program (see UiLibrary.h).
+#include "ApplicantRecord.h"
+#include "CommandLine.h"
+#include "StartWindow.h"
+#include "UiLibrary.h"
+#include "UserDialogs.h"
+
+#include <QApplication>
+
+extern "C" Q_DECL_EXPORT int BlankirRunWindow(int *argc, char **argv, const CommandLine *command)
+{
+    QApplication app(*argc, argv);
+    ApplicantRecord record;
+    QtUserDialogs dialogs;
+    RunMainWindow(record, dialogs, command->recordPath);
+    return 0;
+}
+
+extern "C" Q_DECL_EXPORT int BlankirRunPrint(const CommandLine *command)
+{
+    return RunPrint(*command);
+}
+
+// The entries must keep the types the program calls them through.
+static_assert(std::is_same_v<decltype(&BlankirRunWindow), RunWindowEntry>);
+static_assert(std::is_same_v<decltype(&BlankirRunPrint), RunPrintEntry>);
