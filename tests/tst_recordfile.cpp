@@ -699,6 +699,11 @@ private Q_SLOTS:
 
     void runningOutOfMemoryIsAFailure()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's own allocator answers an exhausted address space
+        // with a report, not with bad_alloc; the ordinary build checks this.
+        QSKIP("under AddressSanitizer an allocation beyond the limit is a report, not bad_alloc");
+#endif
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("big.vkt"));
         const QByteArray file = EncodeRecord(FullRecord(20000, 3000));
