@@ -326,15 +326,21 @@ Clock ClockFor(const CommandLine &command)
     return [noon] { return noon; };
 }
 
-void WarnAboutPaper(const CommandLine &command)
+void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
 {
     if (!CheckSheetFace())
         return;
-    ApplicantRecord record;
-    if (!LoadUnattended(command, record).isEmpty())
-        return;
-    for (const FitFinding &finding : CheckFit(record, ClockFor(command)))
-        WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + finding.Text() + u'\n');
+    // A record of thousands of entries loses thousands of them: a terminal
+    // shows the first few and says where the whole list is.
+    constexpr size_t kShown = 10;
+    const std::vector<FitFinding> findings = CheckFit(record, ClockFor(command));
+    for (size_t i = 0; i < findings.size() && i < kShown; ++i)
+        WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + findings[i].Text() + u'\n');
+    if (findings.size() > kShown)
+        WriteStderr(kProgram
+                    + QStringLiteral(": предупреждение: и ещё %1, весь список: blankir --check %2\n")
+                          .arg(findings.size() - kShown)
+                          .arg(QuotedPath(command.recordPath)));
 }
 
 namespace {
@@ -367,10 +373,10 @@ int RunCheck(const CommandLine &command)
 
 int RunExport(const CommandLine &command)
 {
-    WarnAboutPaper(command);
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return FailCommand(problem);
+    WarnAboutPaper(command, record);
     if (const Result<> face = CheckSheetFace(); !face)
         return FailCommand(
             QStringLiteral("PDF %1 не записан: %2").arg(QuotedPath(command.pdfPath), face.Error().Text()));

@@ -79,7 +79,7 @@ QString LoadUnattended(const CommandLine &command, ApplicantRecord &record);
 // The sheets' clock: noon of --date, or the system clock.
 Clock ClockFor(const CommandLine &command);
 // What the export and printing warn about before they do their work: the same
-// losses as the check, each a line on standard error. A record that does not
-// load, or a face that is not the sheets' own (which would measure wrongly),
-// is left for the work itself to report.
-void WarnAboutPaper(const CommandLine &command);
+// losses as the check, each a line on standard error (the first ten, then how
+// many more). A face that is not the sheets' own (which would measure
+// wrongly) is left for the work itself to report.
+void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record);

@@ -6,10 +6,10 @@
 
 int RunPrint(const CommandLine &command)
 {
-    WarnAboutPaper(command);
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return FailCommand(problem);
+    WarnAboutPaper(command, record);
     if (const Result<> face = CheckSheetFace(); !face)
         return FailCommand(QStringLiteral("бланки не напечатаны: %1").arg(face.Error().Text()));
     const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command));

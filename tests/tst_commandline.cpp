@@ -378,14 +378,19 @@ private Q_SLOTS:
                                  [&](const QString &l) { return l.startsWith(start) && l.endsWith(what); }),
                      qPrintable(check.out));
 
-        // The export warns about the same losses, and still writes the PDF.
+        // The export warns about the same losses, the first ten and then how
+        // many more, and still writes the PDF.
         const QString pdf = dir.filePath(QStringLiteral("a.pdf"));
         const Run exported = Blankir({QStringLiteral("--export-pdf"), pdf, QStringLiteral("--date"), date, vkt});
         QCOMPARE(exported.exitCode, 0);
         QVERIFY(ReadAll(pdf).startsWith("%PDF-"));
         QStringList warnings;
-        for (const QString &l : losses)
+        for (const QString &l : losses.first(std::min<qsizetype>(losses.size(), 10)))
             warnings << QStringLiteral("blankir: предупреждение: ") + l + u'\n';
+        if (losses.size() > 10)
+            warnings << QStringLiteral("blankir: предупреждение: и ещё %1, весь список: blankir --check «%2»\n")
+                            .arg(losses.size() - 10)
+                            .arg(vkt);
         QCOMPARE(exported.err, warnings.join(QString()));
     }
 
