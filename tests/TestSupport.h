@@ -4,6 +4,7 @@
 // a PDF read back with poppler, a file size limit and scripted printer choices.
 #include "ApplicantRecord.h"
 
+#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QSizeF>
@@ -15,6 +16,9 @@
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 // The record as the program starts with it.
@@ -114,6 +118,32 @@ private:
     void (*savedSignal_)(int) = SIG_DFL;
     bool active_ = false;
 };
+
+// A device that takes every byte and one that is always full: /dev/null and
+// /dev/full themselves for an ordinary user, and nodes of the same kind made
+// in `dir` for root, so that code which might still replace its target never
+// touches the machine's own devices. Empty names when a node could not be made.
+struct TestDevices {
+    QString null;
+    QString full;
+};
+
+inline TestDevices MakeTestDevices(const QString &dir)
+{
+    if (::geteuid() != 0)
+        return {QStringLiteral("/dev/null"), QStringLiteral("/dev/full")};
+    TestDevices made{dir + QStringLiteral("/null"), dir + QStringLiteral("/full")};
+    if (::mknod(QFile::encodeName(made.null).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0
+        || ::mknod(QFile::encodeName(made.full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        return {};
+    return made;
+}
+
+inline bool IsCharDevice(const QString &path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
 
 #if __has_include("PrintJobs.h")
 #include "PrintJobs.h"

@@ -186,28 +186,18 @@ private Q_SLOTS:
     void devicesAndPipesAreWrittenDirectly()
     {
         QTemporaryDir dir;
-        QString null = QStringLiteral("/dev/null"), full = QStringLiteral("/dev/full");
-        // As root the machine's own devices are not touched: nodes of the same
-        // kind are made for the test, where a wrong replace would harm nothing.
-        if (::geteuid() == 0) {
-            null = dir.filePath(QStringLiteral("null")), full = dir.filePath(QStringLiteral("full"));
-            QCOMPARE(::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
-            QCOMPARE(::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
-        }
+        const auto [null, full] = MakeTestDevices(dir.path());
+        QVERIFY2(!null.isEmpty(), "the test's device nodes could not be made");
         const Clock clock = [] { return SheetTime(1709629200); };
-        const auto isCharDevice = [](const QString &path) {
-            struct stat st { };
-            return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
-        };
 
         const Result<> toNull = ExportPdf(FullRecord(), null, clock);
         QVERIFY2(toNull.Ok(), qPrintable(toNull.Error().Text()));
-        QVERIFY(isCharDevice(null));
+        QVERIFY(IsCharDevice(null));
 
         const Result<> toFull = ExportPdf(FullRecord(), full, clock);
         QVERIFY(!toFull);
         QCOMPARE(toFull.Error().Text(), QStringLiteral("на диске нет места"));
-        QVERIFY(isCharDevice(full));
+        QVERIFY(IsCharDevice(full));
 
         const QString fifo = dir.filePath(QStringLiteral("fifo"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

@@ -102,12 +102,6 @@ QByteArray ReadAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
-bool IsCharDevice(const QString &path)
-{
-    struct stat st { };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
-}
-
 bool IsFifo(const QString &path)
 {
     struct stat st { };
@@ -878,14 +872,8 @@ private Q_SLOTS:
     void writesDevicesAndFifosDirectly()
     {
         QTemporaryDir dir;
-        QString null = QStringLiteral("/dev/null"), full = QStringLiteral("/dev/full");
-        // As root the machine's own devices are not touched: nodes of the
-        // same kind are made for the test, where a wrong replace would harm nothing.
-        if (::geteuid() == 0) {
-            null = dir.filePath(QStringLiteral("null")), full = dir.filePath(QStringLiteral("full"));
-            QCOMPARE(::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
-            QCOMPARE(::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
-        }
+        const auto [null, full] = MakeTestDevices(dir.path());
+        QVERIFY2(!null.isEmpty(), "the test's device nodes could not be made");
         const QByteArray bytes = EncodeRecord(FullRecord());
 
         Result<> result = WriteRecordFile(null, FullRecord());
