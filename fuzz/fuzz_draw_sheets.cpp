@@ -56,8 +56,8 @@ void CheckJob(const RecordingDevice &dc, int pages)
         }
     }
     REQUIRE(!open);
-    REQUIRE(dc.CurrentFont() == FontSpec{});
-    REQUIRE(dc.CurrentPen() == PenSpec{});
+    REQUIRE(dc.CurrentFont() == FontChoice{});
+    REQUIRE(dc.CurrentPen() == PenChoice{});
 }
 
 void DrawBothJobs(int width, int height, const ApplicantRecord &record)

@@ -7,18 +7,18 @@
 // A text font as the sheets ask for it: the height of the character cell in
 // device pixels (ascent + descent, not the em size) and a weight, 400 or 700.
 // The face is always "Arial".
-struct FontSpec {
+struct FontChoice {
     int cellHeight = 0;
     int weight = 400;
 
-    bool operator==(const FontSpec &) const = default;
+    bool operator==(const FontChoice &) const = default;
 };
 
 // A solid black pen; width 0 draws the thinnest line the device has.
-struct PenSpec {
+struct PenChoice {
     int width = 0;
 
-    bool operator==(const PenSpec &) const = default;
+    bool operator==(const PenChoice &) const = default;
 };
 
 // What the sheets need of a printer: select a font or a pen (getting back the
@@ -41,8 +41,8 @@ public:
     // Fails when the finished job could not be handed over.
     virtual Result<> EndDoc() = 0;
 
-    virtual FontSpec SelectFont(const FontSpec &font) = 0;
-    virtual PenSpec SelectPen(const PenSpec &pen) = 0;
+    virtual FontChoice SelectFont(const FontChoice &font) = 0;
+    virtual PenChoice SelectPen(const PenChoice &pen) = 0;
 
     virtual void TextOut(int x, int y, const QString &text) = 0;
     // The width of a text in the selected font, measured as a menu caption is:

@@ -63,8 +63,8 @@ public:
     }
     void EndPage() override { }
     Result<> EndDoc() override { return {}; }
-    FontSpec SelectFont(const FontSpec &font) override { return std::exchange(font_, font); }
-    PenSpec SelectPen(const PenSpec &pen) override { return std::exchange(pen_, pen); }
+    FontChoice SelectFont(const FontChoice &font) override { return std::exchange(font_, font); }
+    PenChoice SelectPen(const PenChoice &pen) override { return std::exchange(pen_, pen); }
     void TextOut(int x, int y, const QString &text) override
     {
         if (text.isEmpty())
@@ -100,8 +100,8 @@ private:
 
     SheetFonts &fonts_;
     QSize size_;
-    FontSpec font_;
-    PenSpec pen_;
+    FontChoice font_;
+    PenChoice pen_;
     QPoint origin_;
     QPoint current_;
     int order_ = 0;

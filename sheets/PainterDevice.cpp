@@ -119,12 +119,12 @@ Result<> PainterDevice::Finish()
     return {};
 }
 
-FontSpec PainterDevice::SelectFont(const FontSpec &font)
+FontChoice PainterDevice::SelectFont(const FontChoice &font)
 {
     return std::exchange(font_, font);
 }
 
-PenSpec PainterDevice::SelectPen(const PenSpec &pen)
+PenChoice PainterDevice::SelectPen(const PenChoice &pen)
 {
     return std::exchange(pen_, pen);
 }

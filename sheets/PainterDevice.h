@@ -58,8 +58,8 @@ public:
     void StartPage() override;
     void EndPage() override;
     Result<> EndDoc() override;
-    FontSpec SelectFont(const FontSpec &font) override;
-    PenSpec SelectPen(const PenSpec &pen) override;
+    FontChoice SelectFont(const FontChoice &font) override;
+    PenChoice SelectPen(const PenChoice &pen) override;
     void TextOut(int x, int y, const QString &text) override;
     int MeasureText(const QString &text) override;
     void MoveTo(int x, int y) override;
@@ -80,8 +80,8 @@ private:
     QPainter *canvasPainter_ = nullptr;
     int canvasPage_ = 0;
     SheetFonts fonts_;
-    FontSpec font_;
-    PenSpec pen_;
+    FontChoice font_;
+    PenChoice pen_;
     QPointF current_;
     QPointF origin_;
     QRect printableArea_;

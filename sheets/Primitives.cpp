@@ -2,7 +2,7 @@
 
 namespace {
 
-FontSpec TextFont(const PageScale &scale, int size, int weight)
+FontChoice TextFont(const PageScale &scale, int size, int weight)
 {
     return {scale.Y(size), weight};
 }
@@ -11,19 +11,19 @@ FontSpec TextFont(const PageScale &scale, int size, int weight)
 // back, so a primitive never leaves its own selection in the device.
 class FontSelection {
 public:
-    FontSelection(DrawDevice &dc, const FontSpec &font) : dc_(dc), previous_(dc.SelectFont(font)) { }
+    FontSelection(DrawDevice &dc, const FontChoice &font) : dc_(dc), previous_(dc.SelectFont(font)) { }
     ~FontSelection() { dc_.SelectFont(previous_); }
     FontSelection(const FontSelection &) = delete;
     FontSelection &operator=(const FontSelection &) = delete;
 
 private:
     DrawDevice &dc_;
-    FontSpec previous_;
+    FontChoice previous_;
 };
 
 void DrawEdge(DrawDevice &dc, int penWidth, int x1, int y1, int x2, int y2)
 {
-    const PenSpec previous = dc.SelectPen({penWidth});
+    const PenChoice previous = dc.SelectPen({penWidth});
     dc.MoveTo(x1, y1);
     dc.LineTo(x2, y2);
     dc.SelectPen(previous);

@@ -32,13 +32,13 @@ Result<> RecordingDevice::EndDoc()
     return {};
 }
 
-FontSpec RecordingDevice::SelectFont(const FontSpec &font)
+FontChoice RecordingDevice::SelectFont(const FontChoice &font)
 {
     calls_.push_back({Op::SelectFont, 0, 0, {}, font, {}});
     return std::exchange(font_, font);
 }
 
-PenSpec RecordingDevice::SelectPen(const PenSpec &pen)
+PenChoice RecordingDevice::SelectPen(const PenChoice &pen)
 {
     calls_.push_back({Op::SelectPen, 0, 0, {}, {}, pen});
     return std::exchange(pen_, pen);

@@ -26,9 +26,9 @@ public:
         Op op;
         int x = 0;
         int y = 0;
-        QString text;  // TextOut, StartDoc
-        FontSpec font; // SelectFont: the font selected; TextOut: the font in effect
-        PenSpec pen;   // SelectPen: the pen selected; LineTo: the pen in effect
+        QString text;    // TextOut, StartDoc
+        FontChoice font; // SelectFont: the font selected; TextOut: the font in effect
+        PenChoice pen;   // SelectPen: the pen selected; LineTo: the pen in effect
 
         bool operator==(const Call &) const = default;
     };
@@ -39,7 +39,7 @@ public:
         int x;
         int y;
         QString text;
-        FontSpec font;
+        FontChoice font;
         bool operator==(const Text &) const = default;
     };
     // A line as it lands on the page, from the last MoveTo (or LineTo) to its end.
@@ -59,8 +59,8 @@ public:
     std::vector<Text> Texts() const;
     std::vector<Line> Lines() const;
     int PageCount() const;
-    const FontSpec &CurrentFont() const { return font_; }
-    const PenSpec &CurrentPen() const { return pen_; }
+    const FontChoice &CurrentFont() const { return font_; }
+    const PenChoice &CurrentPen() const { return pen_; }
     void Clear() { calls_.clear(); }
 
     int PrintableWidth() const override { return width_; }
@@ -69,8 +69,8 @@ public:
     void StartPage() override;
     void EndPage() override;
     Result<> EndDoc() override;
-    FontSpec SelectFont(const FontSpec &font) override;
-    PenSpec SelectPen(const PenSpec &pen) override;
+    FontChoice SelectFont(const FontChoice &font) override;
+    PenChoice SelectPen(const PenChoice &pen) override;
     void TextOut(int x, int y, const QString &text) override;
     int MeasureText(const QString &text) override;
     void MoveTo(int x, int y) override;
@@ -81,7 +81,7 @@ private:
     int width_;
     int height_;
     std::vector<Call> calls_;
-    FontSpec font_;
-    PenSpec pen_;
+    FontChoice font_;
+    PenChoice pen_;
     std::optional<Failure> refusal_;
 };

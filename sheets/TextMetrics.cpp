@@ -28,28 +28,28 @@ bool HasSurrogates(const QString &text)
 // The sheets ask for a font by the height of its character cell (ascent +
 // descent), as printers have always been given it; Qt sizes a font by its em.
 // The em is scaled so the cell comes out at the height asked for.
-SheetFonts::SizedFont &SheetFonts::Font(const FontSpec &spec)
+SheetFonts::SizedFont &SheetFonts::Font(const FontChoice &wanted)
 {
     const quint64 key
-        = (static_cast<quint64>(static_cast<quint32>(spec.cellHeight)) << 32) | static_cast<quint32>(spec.weight);
+        = (static_cast<quint64>(static_cast<quint32>(wanted.cellHeight)) << 32) | static_cast<quint32>(wanted.weight);
     auto it = fonts_.find(key);
     if (it != fonts_.end())
         return *it;
 
     // One face per weight is looked up through the font database; every size
     // is then a resized copy of it, which is far cheaper than a new lookup.
-    auto face = faces_.find(spec.weight);
+    auto face = faces_.find(wanted.weight);
     if (face == faces_.end()) {
         constexpr int probeSize = 1000;
-        Face loaded{QRawFont::fromFont(ArialFont(spec.weight, probeSize)), 1.0, 0.8};
+        Face loaded{QRawFont::fromFont(ArialFont(wanted.weight, probeSize)), 1.0, 0.8};
         const double cell = loaded.font.ascent() + loaded.font.descent();
         if (cell > 0) {
             loaded.cellPerPixel = cell / probeSize;
             loaded.ascentShare = loaded.font.ascent() / cell;
         }
-        face = faces_.insert(spec.weight, loaded);
+        face = faces_.insert(wanted.weight, loaded);
     }
-    const int cell = std::max(1, spec.cellHeight);
+    const int cell = std::max(1, wanted.cellHeight);
     SizedFont sized{face->font, cell * face->ascentShare, {}, {}};
     sized.font.setPixelSize(std::max(1.0, std::round(cell / face->cellPerPixel)));
     return *fonts_.insert(key, sized);
@@ -98,9 +98,9 @@ void SheetFonts::Layout(SizedFont &font, const QString &text, QList<quint32> *gl
     }
 }
 
-int SheetFonts::Width(const FontSpec &spec, const QString &text)
+int SheetFonts::Width(const FontChoice &wanted, const QString &text)
 {
-    SizedFont &font = Font(spec);
+    SizedFont &font = Font(wanted);
     if (HasSurrogates(text)) {
         QList<quint32> glyphs;
         QList<int> advances;
@@ -113,13 +113,13 @@ int SheetFonts::Width(const FontSpec &spec, const QString &text)
     return width;
 }
 
-int SheetFonts::CaptionWidth(const FontSpec &spec, const QString &text)
+int SheetFonts::CaptionWidth(const FontChoice &wanted, const QString &text)
 {
     if (HasSurrogates(text))
-        return Width(spec, MeasuredText(text));
+        return Width(wanted, MeasuredText(text));
     // As MeasuredText() reads it, without making the copy: DrawWrapped
     // measures every word of every wrapped text.
-    SizedFont &font = Font(spec);
+    SizedFont &font = Font(wanted);
     int width = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'&') {

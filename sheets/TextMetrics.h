@@ -29,15 +29,15 @@ public:
         QHash<char16_t, Glyph> others;
     };
 
-    // The face at the size of `spec`'s cell (ascent + descent, not the em).
+    // The face at the size of `wanted`'s cell (ascent + descent, not the em).
     // The reference holds until another size is asked for.
-    SizedFont &Font(const FontSpec &spec);
+    SizedFont &Font(const FontChoice &wanted);
     // Glyphs of `text` and their advances, each a whole pixel as printers lay text out.
     static void Layout(SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances);
     // The width of `text` as it is laid out, every character as it stands.
-    int Width(const FontSpec &spec, const QString &text);
+    int Width(const FontChoice &wanted, const QString &text);
     // The width of `text` measured as a menu caption is (DrawDevice::MeasureText).
-    int CaptionWidth(const FontSpec &spec, const QString &text);
+    int CaptionWidth(const FontChoice &wanted, const QString &text);
 
 private:
     static const Glyph &GlyphOf(SizedFont &font, char16_t c);

@@ -25,9 +25,9 @@ private Q_SLOTS:
     {
         const RecordingDevice dc = Draw(FreshRecord());
         QCOMPARE(TextAt(dc, 400, 20), QStringLiteral("ВКТ"));
-        QCOMPARE(TextsAt(dc, 400, 20).front().font, (FontSpec{18, 700}));
+        QCOMPARE(TextsAt(dc, 400, 20).front().font, (FontChoice{18, 700}));
         QCOMPARE(TextAt(dc, 220, 60), QStringLiteral("ЗАЯВЛЕНИЕ О ВЫДАЧЕ ЗАГРАНИЧНОГО ПАСПОРТА"));
-        QCOMPARE(TextsAt(dc, 300, 169).front().font, (FontSpec{10, 400}));
+        QCOMPARE(TextsAt(dc, 300, 169).front().font, (FontChoice{10, 400}));
         // Item 1: its caption ends in two spaces, then the two single separators.
         QCOMPARE(TextAt(dc, 40, 122), QStringLiteral("1. Фамилия, имя, отчество:") + Spaces(4));
         QCOMPARE(TextAt(dc, 40, 342), QStringLiteral("5. Паспорт серии ,  номер "));
@@ -92,7 +92,7 @@ private Q_SLOTS:
             QVERIFY(TextsAt(dc, 40, 152).empty());
         } else {
             QCOMPARE(TextAt(dc, 40, 152), expected);
-            QCOMPARE(TextsAt(dc, 40, 152).front().font, (FontSpec{14, 400}));
+            QCOMPARE(TextsAt(dc, 40, 152).front().font, (FontChoice{14, 400}));
         }
     }
 
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(TextAt(dc, 40, 912), QStringLiteral("Третий"));
         QVERIFY(TextsAt(dc, 402, 912).empty());
         QCOMPARE(TextAt(dc, 40, 932), QStringLiteral("Четвертый"));
-        QCOMPARE(TextsAt(dc, 40, 932).front().font, (FontSpec{16, 400}));
+        QCOMPARE(TextsAt(dc, 40, 932).front().font, (FontChoice{16, 400}));
     }
 
     void gridDoesNotDependOnTheChildren()

@@ -28,7 +28,7 @@ private Q_SLOTS:
                  QStringLiteral(
                      "15. Выписка из трудовой книжки о трудовой деятельности за последние 10 лет (включая учебу"));
         QCOMPARE(TextAt(dc, 40, 642), QStringLiteral("М.П."));
-        QCOMPARE(TextsAt(dc, 40, 642).front().font, (FontSpec{18, 700}));
+        QCOMPARE(TextsAt(dc, 40, 642).front().font, (FontChoice{18, 700}));
         // Empty foreign-passport fields leave their captions with the trailing space.
         QCOMPARE(TextAt(dc, 400, 712), QStringLiteral("серия: "));
         QCOMPARE(TextAt(dc, 400, 732), QStringLiteral("номер: "));
@@ -41,7 +41,7 @@ private Q_SLOTS:
                  Spaces(31) + QStringLiteral("200") + Spaces(4) + QStringLiteral("года (дата его выдачи)"));
         // The warning in bold, on the fixed 20-unit step whatever its size.
         const auto warning = TextsAt(dc, 40, 780);
-        QCOMPARE(warning.front().font, (FontSpec{18, 700}));
+        QCOMPARE(warning.front().font, (FontChoice{18, 700}));
         QVERIFY(warning.front().text.startsWith(QStringLiteral(" Я предупрежден, что")));
         QVERIFY(TextAt(dc, 40, 800).has_value());
 
@@ -106,7 +106,7 @@ private Q_SLOTS:
         // The address takes two lines, the position one: the row is two lines.
         QCOMPARE(TextAt(dc, 42, 162), QStringLiteral("09.1990"));
         QCOMPARE(TextAt(dc, 107, 162), QStringLiteral("08.1993"));
-        QCOMPARE(TextsAt(dc, 107, 162).front().font, (FontSpec{13, 400}));
+        QCOMPARE(TextsAt(dc, 107, 162).front().font, (FontChoice{13, 400}));
         QCOMPARE(TextAt(dc, 172, 162), QStringLiteral(" Инженер, НИИ Прибор"));
         QCOMPARE(TextAt(dc, 532, 162), QStringLiteral(" Москва, ул. Большая Серпуховская, д."));
         QCOMPARE(TextAt(dc, 532, 182), QStringLiteral("27, стр. 1, офис 12"));

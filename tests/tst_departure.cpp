@@ -35,7 +35,7 @@ private Q_SLOTS:
         r.birthDate = QStringLiteral("01.01.1970");
         const RecordingDevice dc = Draw(r);
         QCOMPARE(TextAt(dc, 42, 52), QStringLiteral("СВЕДЕНИЯ НА ОТЪЕЗЖАЮЩЕГО ЗА ГРАНИЦУ"));
-        QCOMPARE(TextsAt(dc, 392, 52).front().font, (FontSpec{18, 700}));
+        QCOMPARE(TextsAt(dc, 392, 52).front().font, (FontChoice{18, 700}));
         QCOMPARE(TextAt(dc, 42, 92), QStringLiteral("Фамилия: Иванов"));
         // Empty fields keep their captions, separators included.
         QCOMPARE(TextAt(dc, 42, 132), QStringLiteral("Имя: "));
@@ -84,7 +84,7 @@ private Q_SLOTS:
         const auto year = TextsAt(dc, 462, 172);
         QCOMPARE(int(year.size()), 1);
         QCOMPARE(year.front().text, QStringLiteral("2031"));
-        QCOMPARE(year.front().font, (FontSpec{18, 700}));
+        QCOMPARE(year.front().font, (FontChoice{18, 700}));
     }
 
     void maritalStatus_data()

@@ -181,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(texts.size(), size_t(1));
         QCOMPARE(texts[0].x, 4959);
         QCOMPARE(texts[0].y, 7016);
-        QCOMPARE(texts[0].font, (FontSpec{86, kBold}));
+        QCOMPARE(texts[0].font, (FontChoice{86, kBold}));
         QCOMPARE(texts[0].text, QStringLiteral("Фамилия: "));
     }
 
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QList<WrappedLine> drawn;
         for (const auto &t : dc.Texts()) {
             QCOMPARE(t.x, 7);
-            QCOMPARE(t.font, (FontSpec{20, kNormal}));
+            QCOMPARE(t.font, (FontChoice{20, kNormal}));
             drawn.append({t.y - 100, t.text});
         }
         QCOMPARE(drawn, expected);
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(buffer.open(QIODevice::WriteOnly));
         QPdfWriter writer(&buffer);
         PainterDevice dc(&writer);
-        for (const FontSpec font : {FontSpec{80, kNormal}, FontSpec{86, kBold}, FontSpec{13, kNormal}}) {
+        for (const FontChoice font : {FontChoice{80, kNormal}, FontChoice{86, kBold}, FontChoice{13, kNormal}}) {
             dc.SelectFont(font);
             QVERIFY(dc.MeasureText(text) > 0);
             // Mnemonic prefixes take no room; a doubled one is one '&'.
@@ -319,8 +319,8 @@ private Q_SLOTS:
     {
         RecordingDevice dc(4960, 7016);
         const PageScale scale = PageScale::Portrait(4960, 7016);
-        const FontSpec callerFont{33, 555};
-        const PenSpec callerPen{9};
+        const FontChoice callerFont{33, 555};
+        const PenChoice callerPen{9};
         dc.SelectFont(callerFont);
         dc.SelectPen(callerPen);
 

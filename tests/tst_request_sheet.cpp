@@ -140,9 +140,9 @@ private Q_SLOTS:
         r.givenName.clear();
         const RecordingDevice dc = DrawPages(r);
         QCOMPARE(TextAt(dc, 230, 40), QStringLiteral("ИЦ ГУВД МО"));
-        QCOMPARE(TextsAt(dc, 190, 100).front().font, (FontSpec{20, 700}));
+        QCOMPARE(TextsAt(dc, 190, 100).front().font, (FontChoice{20, 700}));
         QCOMPARE(TextAt(dc, 190, 100), QStringLiteral("УРАФ ФСБ РОССИИ"));
-        QCOMPARE(TextsAt(dc, 160, 200).front().font, (FontSpec{30, 400}));
+        QCOMPARE(TextsAt(dc, 160, 200).front().font, (FontChoice{30, 400}));
         QCOMPARE(TextAt(dc, 20, 142), QStringLiteral("Исполнитель") + Spaces(78) + QStringLiteral("Тел. №"));
         // The Latin c (0x63) stays as the form has it.
         const QString request = *TextAt(dc, 160, 250);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         const QString opening = u'"' + Spaces(10) + u'"' + Spaces(38);
         QCOMPARE(opening.size(), 50);
         QCOMPARE(TextAt(dc, 20, 682), opening + QStringLiteral("2024 г."));
-        QCOMPARE(TextsAt(dc, 20, 682).front().font, (FontSpec{16, 400}));
+        QCOMPARE(TextsAt(dc, 20, 682).front().font, (FontChoice{16, 400}));
 
         // Every copy on every sheet carries the same rules, each once, in drawing order.
         std::vector<std::tuple<int, int, int>> rules;
