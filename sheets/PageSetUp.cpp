@@ -53,7 +53,9 @@ QRect SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper)
 
 const QLatin1String kArialWidths[] = {QLatin1String("Arial"), QLatin1String("Liberation Sans"), QLatin1String("Arimo")};
 
-Result<> CheckSheetFace()
+namespace {
+
+Result<> FindSheetFace()
 {
     QFont arial(QStringLiteral("Arial"));
     arial.setStyleStrategy(QFont::PreferOutline);
@@ -77,4 +79,14 @@ Result<> CheckSheetFace()
     if (!face.supportsCharacter(u'Ж') || !face.supportsCharacter(u'я'))
         return Failure{QStringLiteral("шрифт «%1» не может нарисовать русские буквы, %2").arg(family, needed), {}};
     return {};
+}
+
+} // namespace
+
+Result<> CheckSheetFace()
+{
+    // The font database a process starts with stays as it is, so the answer
+    // does not change; the export, printing and the check all ask first.
+    static const Result<> answer = FindSheetFace();
+    return answer;
 }
