@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -143,6 +144,24 @@ inline bool IsCharDevice(const QString &path)
 {
     struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// Makes a named pipe at `fifo`, runs `write` while another thread reads the
+// pipe to its end, and gives back what came through; false when the pipe
+// could not be made.
+template<class Write> std::optional<QByteArray> ThroughFifo(const QString &fifo, Write write)
+{
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+        return std::nullopt;
+    QByteArray received;
+    std::thread reader([&] {
+        QFile in(fifo);
+        if (in.open(QIODevice::ReadOnly))
+            received = in.readAll();
+    });
+    write();
+    reader.join();
+    return received;
 }
 
 #if __has_include("PrintJobs.h")

@@ -200,16 +200,12 @@ private Q_SLOTS:
         QVERIFY(IsCharDevice(full));
 
         const QString fifo = dir.filePath(QStringLiteral("fifo"));
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        QByteArray received;
-        std::thread reader([&] {
-            QFile in(fifo);
-            if (in.open(QIODevice::ReadOnly))
-                received = in.readAll();
-        });
-        const Result<> toFifo = ExportPdf(FullRecord(), fifo, clock);
-        reader.join();
+        Result<> toFifo;
+        const std::optional<QByteArray> fromFifo
+            = ThroughFifo(fifo, [&] { toFifo = ExportPdf(FullRecord(), fifo, clock); });
+        QVERIFY(fromFifo);
         QVERIFY2(toFifo.Ok(), qPrintable(toFifo.Error().Text()));
+        const QByteArray &received = *fromFifo;
         QVERIFY(received.startsWith("%PDF-"));
         QVERIFY(received.trimmed().endsWith("%%EOF"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), ::geteuid() == 0 ? 3 : 1);

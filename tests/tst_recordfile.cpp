@@ -896,17 +896,11 @@ private Q_SLOTS:
         QVERIFY(IsCharDevice(full));
 
         const QString fifo = dir.filePath(QStringLiteral("fifo"));
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        QByteArray received;
-        std::thread reader([&] {
-            QFile in(fifo);
-            if (in.open(QIODevice::ReadOnly))
-                received = in.readAll();
-        });
-        result = WriteRecordFile(fifo, FullRecord());
-        reader.join();
+        const std::optional<QByteArray> received
+            = ThroughFifo(fifo, [&] { result = WriteRecordFile(fifo, FullRecord()); });
+        QVERIFY(received);
         QVERIFY2(result.Ok(), qPrintable(result.Error().Text()));
-        QCOMPARE(received, bytes);
+        QCOMPARE(*received, bytes);
         QVERIFY(IsFifo(fifo));
 
         // A socket cannot be opened for writing; it stays a socket.
