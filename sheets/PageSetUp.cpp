@@ -8,12 +8,17 @@
 #include <algorithm>
 #include <iterator>
 
+QPageLayout A4PageWithoutMargins(PrintJobKind job)
+{
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       job == PrintJobKind::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
 QRect SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper)
 {
-    const QPageLayout::Orientation orientation
-        = job == PrintJobKind::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     if (paper == Paper::A4WithoutMargins) {
-        device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
+        device.setPageLayout(A4PageWithoutMargins(job));
         return {};
     }
     if (job == PrintJobKind::Portrait) {

@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 
+#include <QPageLayout>
 #include <QRect>
 
 class QPagedPaintDevice;
@@ -20,6 +21,9 @@ enum class Paper {
 // in device pixels when the job is to be drawn inside part of the paint
 // rectangle, an empty rectangle when it fills it.
 QRect SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper);
+
+// The page of the PDF export: A4 in the job's orientation, without margins.
+QPageLayout A4PageWithoutMargins(PrintJobKind job);
 
 // The sheets are laid out for Arial's letter widths. Fails, naming the missing
 // font and the package that provides it, when "Arial" resolves to a face of

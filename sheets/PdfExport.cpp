@@ -2,10 +2,8 @@
 
 #include "OutputFile.h"
 #include "PageSetUp.h"
-#include "PainterDevice.h"
+#include "PdfDevice.h"
 #include "SheetJobs.h"
-
-#include <QPdfWriter>
 
 Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock)
 {
@@ -17,25 +15,18 @@ Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clo
     if (Result<> opened = file.Open(); !opened)
         return opened;
 
-    Result<> drawn;
-    {
-        QPdfWriter writer(file.Device());
-        writer.setCreator(QStringLiteral("Бланкир"));
-        writer.setTitle(kJobName);
-        PainterDevice device(&writer, PainterDevice::Mode::OneFile);
-        SetUpPage(writer, PrintJobKind::Portrait, Paper::A4WithoutMargins);
-        drawn = PrintApplicationSet(device, record, clock);
-        if (drawn) {
-            SetUpPage(writer, PrintJobKind::Landscape, Paper::A4WithoutMargins);
-            drawn = PrintRequestSet(device, record, clock);
-        }
-        if (Result<> finished = device.Finish(); drawn && !finished)
-            drawn = finished;
+    PdfDevice device(file.Device(), kJobName);
+    device.SetPageLayout(A4PageWithoutMargins(PrintJobKind::Portrait));
+    Result<> drawn = PrintApplicationSet(device, record, clock);
+    if (drawn) {
+        device.SetPageLayout(A4PageWithoutMargins(PrintJobKind::Landscape));
+        drawn = PrintRequestSet(device, record, clock);
     }
-    // The first failed write (a full disk, a size limit) counts, although
-    // the PDF writer itself does not look at what its writes return.
+    if (Result<> finished = device.Finish(); drawn && !finished)
+        drawn = finished;
+    // A failed write is told in the system's words; the device knows only that it failed.
     Result<> written = file.Finish();
-    if (!drawn && written)
-        return Failure{QStringLiteral("страницы не удалось нарисовать"), {}};
-    return written;
+    if (!written)
+        return written;
+    return drawn;
 }

@@ -46,7 +46,8 @@ inline QByteArray RunPoppler(const QString &program, const QStringList &args)
 
 struct PdfWord {
     QString text;
-    double x, y; // top-left, in points
+    double x, y;          // top-left, in points
+    double right, bottom; // in points
 };
 
 struct PdfPage {
@@ -67,8 +68,8 @@ inline QList<PdfPage> ReadPdf(const QString &pdf)
         if (xml.name() == u"page") {
             pages.append({number("width"), number("height"), {}});
         } else if (xml.name() == u"word" && !pages.isEmpty()) {
-            const double x = number("xMin"), y = number("yMin");
-            pages.last().words.append({xml.readElementText(), x, y});
+            const double x = number("xMin"), y = number("yMin"), right = number("xMax"), bottom = number("yMax");
+            pages.last().words.append({xml.readElementText(), x, y, right, bottom});
         }
     }
     if (xml.hasError())

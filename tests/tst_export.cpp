@@ -1,12 +1,16 @@
 // Every sheet of a full record, exported to PDF and read back with poppler's
 // pdftotext: each heading on its page and where the layout puts it.
+#include "PageSetUp.h"
+#include "PainterDevice.h"
 #include "PdfExport.h"
 #include "RecordFixtures.h"
+#include "SheetJobs.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +107,50 @@ private Q_SLOTS:
         QCOMPARE(WordAfter(pages[4], QStringLiteral("Фамилия:")), QStringLiteral("Петрова"));
         QCOMPARE(WordAfter(pages[5], QStringLiteral("Фамилия:")), QStringLiteral("Сидорова"));
         QVERIFY(Find(pages[5], QStringLiteral("Мария")).isEmpty());
+    }
+
+    // The export writes its PDF itself; a printer is drawn on by QPainter.
+    // Both must put every word in the same place, to the last digit
+    // pdftotext gives, a list that runs off the sheet included.
+    void theExportLaysOutAsThePrinterDoes_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::newRow("full record") << 3;
+        QTest::newRow("lists past the sheet's edge") << 60;
+    }
+
+    void theExportLaysOutAsThePrinterDoes()
+    {
+        QFETCH(int, entries);
+        QTemporaryDir dir;
+        const ApplicantRecord record = FullRecord(entries, entries);
+        const Clock clock = [] { return SheetTime(1709629200); };
+        const QString exported = dir.filePath(QStringLiteral("exported.pdf"));
+        const Result<> written = ExportPdf(record, exported, clock);
+        QVERIFY2(written, written ? "" : qPrintable(written.Error().Text()));
+
+        const QString painted = dir.filePath(QStringLiteral("painted.pdf"));
+        {
+            QPdfWriter writer(painted);
+            PainterDevice device(&writer, PainterDevice::Mode::OneFile);
+            SetUpPage(writer, PrintJobKind::Portrait, Paper::A4WithoutMargins);
+            QVERIFY(PrintApplicationSet(device, record, clock));
+            SetUpPage(writer, PrintJobKind::Landscape, Paper::A4WithoutMargins);
+            QVERIFY(PrintRequestSet(device, record, clock));
+            QVERIFY(device.Finish());
+        }
+        const auto words = [](const QString &pdf) {
+            QStringList all;
+            for (const PdfPage &page : ReadPdf(pdf)) {
+                all << QStringLiteral("page %1 x %2").arg(page.width).arg(page.height);
+                for (const PdfWord &w : page.words)
+                    all << QStringLiteral("%1 %2 %3 %4 %5").arg(w.text).arg(w.x).arg(w.y).arg(w.right).arg(w.bottom);
+            }
+            return all;
+        };
+        const QStringList fromExport = words(exported), fromPrinter = words(painted);
+        QVERIFY(fromPrinter.size() > 500);
+        QCOMPARE(fromExport, fromPrinter);
     }
 
     void aListPastTheSheetsEdgeAddsNothingToThePdf()
