@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <iterator>
 
 namespace {
@@ -326,14 +327,13 @@ Clock ClockFor(const CommandLine &command)
     return [noon] { return noon; };
 }
 
-void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
+namespace {
+
+void ShowPaperWarnings(const CommandLine &command, const std::vector<FitFinding> &findings)
 {
-    if (!CheckSheetFace())
-        return;
     // A record of thousands of entries loses thousands of them: a terminal
     // shows the first few and says where the whole list is.
     constexpr size_t kShown = 10;
-    const std::vector<FitFinding> findings = CheckFit(record, ClockFor(command));
     for (size_t i = 0; i < findings.size() && i < kShown; ++i)
         WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + findings[i].Text() + u'\n');
     if (findings.size() > kShown)
@@ -341,6 +341,15 @@ void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
                     + QStringLiteral(": предупреждение: и ещё %1, весь список: blankir --check %2\n")
                           .arg(findings.size() - kShown)
                           .arg(QuotedPath(command.recordPath)));
+}
+
+} // namespace
+
+void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
+{
+    if (!CheckSheetFace())
+        return;
+    ShowPaperWarnings(command, CheckFit(record, ClockFor(command)));
 }
 
 namespace {
@@ -376,11 +385,17 @@ int RunExport(const CommandLine &command)
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return FailCommand(problem);
-    WarnAboutPaper(command, record);
     if (const Result<> face = CheckSheetFace(); !face)
         return FailCommand(
             QStringLiteral("PDF %1 не записан: %2").arg(QuotedPath(command.pdfPath), face.Error().Text()));
-    if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
+    // The paper check and the PDF each draw the record on their own: the
+    // check runs beside the export, and its warnings come first as before.
+    const Clock clock = ClockFor(command);
+    std::future<std::vector<FitFinding>> findings
+        = std::async(std::launch::async, [&record, &clock] { return CheckFit(record, clock); });
+    const Result<> exported = ExportPdf(record, command.pdfPath, clock);
+    ShowPaperWarnings(command, findings.get());
+    if (!exported) {
         // What the path shows now says more than the writer's own words.
         const QString problem = WriteProblemAt(command.pdfPath);
         return FailCommand(
