@@ -1,6 +1,8 @@
 // Drawing cost of all sheets on the recording device, and a whole PDF export.
 //   bench_print draw [iterations]   CPU time per full set of sheets
-//   bench_print export OUT.pdf      one export, for timing the whole process
+//   bench_print export OUT.pdf [N]  one export (N children and N work places,
+//                                   20 unless given), for timing the whole
+//                                   process without the paper check
 #include "PdfExport.h"
 #include "RecordFixtures.h"
 #include "RecordingDevice.h"
@@ -8,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -29,8 +32,9 @@ SheetTime Fixed()
 int main(int argc, char *argv[])
 {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("draw");
-    const ApplicantRecord record = FullRecord(20, 20);
     if (mode == QStringLiteral("export") && argc > 2) {
+        const int entries = argc > 3 ? std::atoi(argv[3]) : 20;
+        const ApplicantRecord record = FullRecord(entries, entries);
         // The export's own platform, which needs no display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -41,6 +45,7 @@ int main(int argc, char *argv[])
         }
         return 0;
     }
+    const ApplicantRecord record = FullRecord(20, 20);
     const int iterations = argc > 2 ? std::atoi(argv[2]) : 2000;
     RecordingDevice portrait(4960, 7016), landscape(7016, 4960);
     const double start = CpuSeconds();
