@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-PainterDevice::PainterDevice(QPagedPaintDevice *device, Mode mode) : device_(device), mode_(mode)
+PainterDevice::PainterDevice(QPagedPaintDevice *device) : device_(device)
 {
 }
 
@@ -53,11 +53,6 @@ Result<> PainterDevice::StartDoc(const QString &)
     origin_ = printableArea_.topLeft();
     if (canvas_)
         return {};
-    if (painter_.isActive()) {
-        // A further job in the same file starts on a fresh page.
-        needNewPage_ = true;
-        return {};
-    }
     if (!painter_.begin(device_)) {
         failure_ = Failure{QStringLiteral("не удалось начать печать"), {}};
         return *failure_;
@@ -93,19 +88,6 @@ void PainterDevice::EndPage()
 }
 
 Result<> PainterDevice::EndDoc()
-{
-    if (canvas_)
-        return {};
-    if (mode_ == Mode::OneJob)
-        return Finish();
-    if (!painter_.isActive())
-        return Failure{QStringLiteral("принтер не принял задание"), {}};
-    if (failure_)
-        return *failure_;
-    return {};
-}
-
-Result<> PainterDevice::Finish()
 {
     if (canvas_)
         return {};

@@ -26,26 +26,17 @@ public:
     virtual void EndPage(int index) = 0;
 };
 
-// Draws with QPainter on a printer or a PDF writer. Device pixels are the
-// paint device's own; the printable area is its paint rectangle.
-//
-// In "one file" mode several jobs go into the same output one after the
-// other (the PDF export): a later StartDoc only begins a new page, EndDoc
-// leaves the output open, and Finish() closes it.
+// Draws with QPainter on a printer, one job per device. Device pixels are
+// the paint device's own; the printable area is its paint rectangle.
 //
 // The job's title, page size, orientation and margins are the paint device's
 // own: whoever made the device set them up before drawing.
 class PainterDevice : public DrawDevice {
 public:
-    enum class Mode { OneJob, OneFile };
-
-    explicit PainterDevice(QPagedPaintDevice *device, Mode mode = Mode::OneJob);
+    explicit PainterDevice(QPagedPaintDevice *device);
     // Every page of every job on the canvas; nothing to finish.
     explicit PainterDevice(PageCanvas *canvas);
     ~PainterDevice() override;
-
-    // Closes the output of a OneFile device; fails if it could not be written.
-    Result<> Finish();
 
     // Draws inside `area` (device pixels) instead of the whole paint
     // rectangle: the printable area of a page set up without margins. An
@@ -75,7 +66,6 @@ private:
 
     QPagedPaintDevice *device_ = nullptr;
     PageCanvas *canvas_ = nullptr;
-    Mode mode_ = Mode::OneJob;
     QPainter painter_;
     QPainter *canvasPainter_ = nullptr;
     int canvasPage_ = 0;

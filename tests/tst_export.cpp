@@ -129,15 +129,15 @@ private Q_SLOTS:
         const Result<> written = ExportPdf(record, exported, clock);
         QVERIFY2(written, written ? "" : qPrintable(written.Error().Text()));
 
-        const QString painted = dir.filePath(QStringLiteral("painted.pdf"));
-        {
-            QPdfWriter writer(painted);
-            PainterDevice device(&writer, PainterDevice::Mode::OneFile);
-            SetUpPage(writer, PrintJobKind::Portrait, Paper::A4WithoutMargins);
-            QVERIFY(PrintApplicationSet(device, record, clock));
-            SetUpPage(writer, PrintJobKind::Landscape, Paper::A4WithoutMargins);
-            QVERIFY(PrintRequestSet(device, record, clock));
-            QVERIFY(device.Finish());
+        // Each job on its own, as the printer takes them.
+        const QString portrait = dir.filePath(QStringLiteral("portrait.pdf"));
+        const QString landscape = dir.filePath(QStringLiteral("landscape.pdf"));
+        for (const PrintJobKind job : {PrintJobKind::Portrait, PrintJobKind::Landscape}) {
+            QPdfWriter writer(job == PrintJobKind::Portrait ? portrait : landscape);
+            SetUpPage(writer, job, Paper::A4WithoutMargins);
+            PainterDevice device(&writer);
+            QVERIFY(job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
+                                                  : PrintRequestSet(device, record, clock));
         }
         const auto words = [](const QString &pdf) {
             QStringList all;
@@ -148,7 +148,7 @@ private Q_SLOTS:
             }
             return all;
         };
-        const QStringList fromExport = words(exported), fromPrinter = words(painted);
+        const QStringList fromExport = words(exported), fromPrinter = words(portrait) + words(landscape);
         QVERIFY(fromPrinter.size() > 500);
         QCOMPARE(fromExport, fromPrinter);
     }
