@@ -153,6 +153,34 @@ private Q_SLOTS:
         QCOMPARE(fromExport, fromPrinter);
     }
 
+    // Viewers find the objects through the table at the end of the file;
+    // poppler rebuilds a broken table silently, so it is checked here.
+    void theCrossReferenceTableFindsEveryObject()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("forms.pdf"));
+        QVERIFY(ExportPdf(FullRecord(), path, [] { return SheetTime(1709629200); }));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray pdf = file.readAll();
+        QVERIFY(pdf.startsWith("%PDF-1.4\n"));
+        QVERIFY(pdf.endsWith("%%EOF\n"));
+        const qsizetype start = pdf.lastIndexOf("startxref\n");
+        QVERIFY(start > 0);
+        const qsizetype table = pdf.mid(start + 10).split('\n').value(0).toLongLong();
+        const QList<QByteArray> lines = pdf.mid(table).split('\n');
+        QCOMPARE(lines.value(0), QByteArray("xref"));
+        const int count = lines.value(1).split(' ').value(1).toInt();
+        QVERIFY(count > 20);
+        for (int object = 1; object < count; ++object) {
+            const QByteArray entry = lines.value(2 + object);
+            QCOMPARE(entry.size(), 19); // with the line end, the 20 bytes an entry must take
+            const qsizetype at = entry.left(10).toLongLong();
+            QVERIFY2(pdf.mid(at).startsWith(QByteArray::number(object) + " 0 obj\n"),
+                     qPrintable(QStringLiteral("object %1 at %2").arg(object).arg(at)));
+        }
+    }
+
     void aListPastTheSheetsEdgeAddsNothingToThePdf()
     {
         // 100 rows already run past the end of every page they are listed on.
