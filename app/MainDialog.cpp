@@ -15,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
@@ -31,8 +32,14 @@ namespace {
 QIcon AppIcon()
 {
     QIcon icon;
-    for (int size : {16, 32, 64})
-        icon.addFile(QStringLiteral(":/icons/blankir-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 32, 64}) {
+        // Read as the PNG they are: a reader left to tell the format by itself
+        // loads every image format plugin to ask it first, which holds up the
+        // window.
+        QImageReader reader(QStringLiteral(":/icons/blankir-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

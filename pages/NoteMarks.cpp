@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+
+#include <optional>
 
 namespace {
 
@@ -17,6 +20,49 @@ const QString kMarkName = QStringLiteral("note");
 // Where a drop-down list keeps its mark: a label beside it, found through a
 // property because the label is the page's child, not the list's.
 const char *const kComboMark = "noteMark";
+
+// The style's warning icon, looked up when it is first drawn. The look-up
+// reads the desktop's icon theme (where there is none, all of hicolor's
+// index), which takes longer than building a whole page: looked up at once,
+// the marks on the first page would hold up the window as long.
+class WarningIconEngine : public QIconEngine {
+public:
+    WarningIconEngine() = default;
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    // QIcon asks its engine in device pixels; so is the style's asked here,
+    // not scaled by the screen's ratio a second time.
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, 1.0, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return Icon().name(); }
+    bool isNull() override { return Icon().isNull(); }
+    QIconEngine *clone() const override { return new WarningIconEngine(*this); }
+
+private:
+    WarningIconEngine(const WarningIconEngine &other) = default;
+
+    const QIcon &Icon()
+    {
+        if (!icon_)
+            icon_ = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return *icon_;
+    }
+
+    std::optional<QIcon> icon_;
+};
 
 } // namespace
 
@@ -31,7 +77,7 @@ QString NotesAt(const std::vector<Note> &notes, const FieldRef &where)
 
 QIcon NoteIcon()
 {
-    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    return QIcon(new WarningIconEngine);
 }
 
 void SetEditNote(QLineEdit *edit, const QString &text)

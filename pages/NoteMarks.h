@@ -18,7 +18,8 @@ class QWidget;
 // The texts of the notes at `where`, one per line; empty when there are none.
 QString NotesAt(const std::vector<Note> &notes, const FieldRef &where);
 
-// The mark's picture.
+// The mark's picture: the style's warning sign, looked up in the desktop's
+// icon theme only when it is first drawn.
 QIcon NoteIcon();
 
 // Shows `text` as the mark inside the edit, at its right end; an empty text

@@ -6,6 +6,8 @@
 
 #include <cups/cups.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -19,29 +21,81 @@ const QString kSilent = QStringLiteral("служба печати (CUPS) не о
 const QString kNoQueue = QStringLiteral("такой очереди печати нет");
 const QString kNotAccepting = QStringLiteral("очередь печати не принимает задания");
 const QString kStopped = QStringLiteral("очередь печати остановлена");
+const QString kNoLibrary = QStringLiteral("библиотека службы печати CUPS не загружается");
 
-struct HttpClose {
-    void operator()(http_t *http) const { httpClose(http); }
+// The libcups functions the hand-over calls.
+#define BLANKIR_CUPS_CALLS(X)                                                                                          \
+    X(cupsDoRequest)                                                                                                   \
+    X(cupsEncryption)                                                                                                  \
+    X(cupsLastError)                                                                                                   \
+    X(cupsLastErrorString)                                                                                             \
+    X(cupsPrintFile2)                                                                                                  \
+    X(cupsServer)                                                                                                      \
+    X(httpAssembleURIf)                                                                                                \
+    X(httpClose)                                                                                                       \
+    X(httpConnect2)                                                                                                    \
+    X(httpSetTimeout)                                                                                                  \
+    X(ippAddString)                                                                                                    \
+    X(ippAddStrings)                                                                                                   \
+    X(ippDelete)                                                                                                       \
+    X(ippFindAttribute)                                                                                                \
+    X(ippGetBoolean)                                                                                                   \
+    X(ippGetInteger)                                                                                                   \
+    X(ippGetString)                                                                                                    \
+    X(ippNewRequest)                                                                                                   \
+    X(ippPort)
+
+// libcups is opened when a job is first handed over, not linked: it brings
+// some twenty libraries of its own (GnuTLS, Kerberos, Avahi), which would
+// otherwise load, and hold up the window, at every start.
+struct CupsCalls {
+#define BLANKIR_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
+    BLANKIR_CUPS_CALLS(BLANKIR_CUPS_MEMBER)
+#undef BLANKIR_CUPS_MEMBER
 };
-using Connection = std::unique_ptr<http_t, HttpClose>;
 
-QString CupsWords()
+Result<CupsCalls> LoadCups()
 {
-    return QString::fromUtf8(cupsLastErrorString());
+    void *library = dlopen("libcups.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!library)
+        return Failure{kNoLibrary, QString::fromLocal8Bit(dlerror())};
+    CupsCalls calls;
+#define BLANKIR_CUPS_RESOLVE(name)                                                                                     \
+    calls.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                                           \
+    if (!calls.name)                                                                                                   \
+        return Failure{kNoLibrary, QString::fromLocal8Bit(dlerror())};
+    BLANKIR_CUPS_CALLS(BLANKIR_CUPS_RESOLVE)
+#undef BLANKIR_CUPS_RESOLVE
+    return calls;
+}
+
+// Loaded once; a library that is missing stays missing for the run.
+const Result<CupsCalls> &Cups()
+{
+    static const Result<CupsCalls> calls = LoadCups();
+    return calls;
+}
+
+using Connection = std::unique_ptr<http_t, decltype(&::httpClose)>;
+
+QString CupsWords(const CupsCalls &cups)
+{
+    return QString::fromUtf8(cups.cupsLastErrorString());
 }
 
 // Our own connection to the scheduler, so that one that accepts the connection
 // and then never answers is given up on; libcups's default connection would
 // wait for minutes.
-Result<Connection> Connect(bool *timedOut)
+Result<Connection> Connect(const CupsCalls &cups, bool *timedOut)
 {
     const int seconds = SchedulerTimeoutSeconds();
-    const QString server = QString::fromUtf8(cupsServer());
-    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                 std::min(seconds, 5) * 1000, nullptr));
+    const QString server = QString::fromUtf8(cups.cupsServer());
+    Connection http(cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1,
+                                      std::min(seconds, 5) * 1000, nullptr),
+                    cups.httpClose);
     if (!http)
         return Failure{kNotRunning, server};
-    httpSetTimeout(
+    cups.httpSetTimeout(
         http.get(), seconds,
         [](http_t *, void *flag) {
             *static_cast<bool *>(flag) = true;
@@ -52,16 +106,16 @@ Result<Connection> Connect(bool *timedOut)
 }
 
 // The cause for a request the scheduler did not carry out.
-Failure RequestFailure(bool timedOut, const QString &otherwise)
+Failure RequestFailure(const CupsCalls &cups, bool timedOut, const QString &otherwise)
 {
     if (timedOut)
-        return Failure{kSilent, QString::fromUtf8(cupsServer())};
-    switch (cupsLastError()) {
-    case IPP_STATUS_ERROR_NOT_FOUND: return Failure{kNoQueue, CupsWords()};
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return Failure{kNotAccepting, CupsWords()};
+        return Failure{kSilent, QString::fromUtf8(cups.cupsServer())};
+    switch (cups.cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_FOUND: return Failure{kNoQueue, CupsWords(cups)};
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return Failure{kNotAccepting, CupsWords(cups)};
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-    case IPP_STATUS_ERROR_INTERNAL: return Failure{kNotRunning, CupsWords()};
-    default: return Failure{otherwise, CupsWords()};
+    case IPP_STATUS_ERROR_INTERNAL: return Failure{kNotRunning, CupsWords(cups)};
+    default: return Failure{otherwise, CupsWords(cups)};
     }
 }
 
@@ -79,8 +133,11 @@ int SchedulerTimeoutSeconds()
 
 Result<> CheckQueue(const QString &queue)
 {
+    if (!Cups())
+        return Cups().Error();
+    const CupsCalls &cups = Cups().Value();
     bool timedOut = false;
-    Result<Connection> http = Connect(&timedOut);
+    Result<Connection> http = Connect(cups, &timedOut);
     if (!http)
         return http.Error();
     // A printer name may carry an instance ("queue/instance"); CUPS wants the queue.
@@ -88,26 +145,28 @@ Result<> CheckQueue(const QString &queue)
     // Asked on our connection: libcups's own look-ups (cupsGetNamedDest)
     // fall back to its default connection, which waits a minute per try.
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                     name.constData());
-    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                          name.constData());
+    ipp_t *request = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char *const kWanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)), nullptr,
-                  kWanted);
-    std::unique_ptr<ipp_t, void (*)(ipp_t *)> response(cupsDoRequest(http.Value().get(), request, "/"), ippDelete);
-    if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-        return RequestFailure(timedOut, kNoQueue);
+    cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)),
+                       nullptr, kWanted);
+    std::unique_ptr<ipp_t, decltype(&::ippDelete)> response(cups.cupsDoRequest(http.Value().get(), request, "/"),
+                                                            cups.ippDelete);
+    if (!response || cups.cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        return RequestFailure(cups, timedOut, kNoQueue);
 
-    ipp_attribute_t *message = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT);
-    const QString words = message ? QString::fromUtf8(ippGetString(message, 0, nullptr)) : QString();
-    if (ipp_attribute_t *accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-        accepting && !ippGetBoolean(accepting, 0))
+    ipp_attribute_t *message = cups.ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT);
+    const QString words = message ? QString::fromUtf8(cups.ippGetString(message, 0, nullptr)) : QString();
+    if (ipp_attribute_t *accepting
+        = cups.ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        accepting && !cups.ippGetBoolean(accepting, 0))
         return Failure{kNotAccepting, words};
     // A stopped queue takes the job and holds it without a word; the clerk
     // would wait at the printer for paper that never comes.
-    if (ipp_attribute_t *state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
-        state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+    if (ipp_attribute_t *state = cups.ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
+        state && cups.ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
         return Failure{kStopped, words};
     return {};
 }
@@ -152,22 +211,25 @@ JobOptionList JobOptions(const JobSettings &settings)
 
 Result<> Submit(const QString &queue, const QString &file, const QString &title, const JobOptionList &options)
 {
+    if (!Cups())
+        return Cups().Error();
+    const CupsCalls &cups = Cups().Value();
     std::vector<cups_option_t> cupsOptions;
     cupsOptions.reserve(options.size());
     for (const auto &[name, value] : options)
         cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
     bool timedOut = false;
-    Result<Connection> http = Connect(&timedOut);
+    Result<Connection> http = Connect(cups, &timedOut);
     if (!http)
         return http.Error();
     // A printer name may carry an instance ("queue/instance"); CUPS wants the queue.
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
     const int job
-        = cupsPrintFile2(http.Value().get(), name.constData(), file.toLocal8Bit().constData(),
-                         title.toUtf8().constData(), static_cast<int>(cupsOptions.size()), cupsOptions.data());
+        = cups.cupsPrintFile2(http.Value().get(), name.constData(), file.toLocal8Bit().constData(),
+                              title.toUtf8().constData(), static_cast<int>(cupsOptions.size()), cupsOptions.data());
     if (job > 0)
         return {};
-    return RequestFailure(timedOut, QStringLiteral("очередь печати отказала"));
+    return RequestFailure(cups, timedOut, QStringLiteral("очередь печати отказала"));
 }
 
 } // namespace Spooler

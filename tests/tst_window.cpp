@@ -24,6 +24,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -32,6 +33,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -799,6 +801,38 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(FindControl<QLineEdit>(&placeDialog, WorkPlaceDialogId::LeftOn))
                      ->text(QAccessible::Name),
                  QStringLiteral("Уволен"));
+    }
+
+    // A mark is the style's warning sign, inside an edit and beside a list
+    // alike, however late the sign is looked up.
+    void theMarksShowTheStylesWarningSign()
+    {
+        Fixture &f = StartWindow(); // an empty record: no surname
+        const QIcon warning = f.window.style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        QVERIFY(!warning.isNull());
+
+        QLineEdit *surname = f.Edit(PersonalId::Surname);
+        QVERIFY(!NoteBeside(surname).isEmpty());
+        QCOMPARE(surname->actions().size(), 1);
+        const QIcon inside = surname->actions().constFirst()->icon();
+        QVERIFY(!inside.isNull());
+        for (const int side : {12, 16, 32})
+            QCOMPARE(inside.pixmap(side, side).toImage(), warning.pixmap(side, side).toImage());
+
+        // A female status for a man.
+        f.Control<QComboBox>(PersonalId::Sex)->setCurrentIndex(0);
+        auto *marital = f.Control<QComboBox>(PersonalId::MaritalStatus);
+        marital->setCurrentIndex(3);
+        QVERIFY(!NoteBeside(marital).isEmpty());
+        QLabel *beside = nullptr;
+        for (QLabel *label : f.window.findChildren<QLabel *>())
+            if (label->accessibleName() == u"Замечание" && label->accessibleDescription() == NoteBeside(marital))
+                beside = label;
+        QVERIFY(beside);
+        QVERIFY(!beside->pixmap().isNull());
+        QCOMPARE(beside->pixmap().size(), beside->size());
+        beside->grab(); // drawn, as on the screen
+        QCOMPARE(beside->pixmap().toImage(), warning.pixmap(beside->size()).toImage());
     }
 
     void aNoteAppearsBesideItsFieldAndGoesWhenCorrected()
