@@ -1,5 +1,7 @@
 #include "PageSetUp.h"
 
+#include "TextMetrics.h"
+
 #include <QFont>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -62,9 +64,8 @@ namespace {
 
 Result<> FindSheetFace()
 {
-    QFont arial(QStringLiteral("Arial"));
-    arial.setStyleStrategy(QFont::PreferOutline);
-    const QRawFont face = QRawFont::fromFont(arial);
+    // Looked up as the sheets look it up, so the face is found once for both.
+    const QRawFont face = QRawFont::fromFont(SheetFonts::FaceFont(400, SheetFonts::kProbeSize));
     const QString family = face.familyName();
     const QString needed = QStringLiteral("нужен шрифт Arial или равный ему по ширине букв Liberation Sans "
                                           "из пакета fonts-liberation2");

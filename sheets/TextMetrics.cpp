@@ -8,7 +8,14 @@
 
 namespace {
 
-QFont ArialFont(int weight, int pixelSize)
+bool HasSurrogates(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+}
+
+} // namespace
+
+QFont SheetFonts::FaceFont(int weight, int pixelSize)
 {
     QFont font(QStringLiteral("Arial"));
     font.setStyleStrategy(QFont::PreferOutline);
@@ -17,13 +24,6 @@ QFont ArialFont(int weight, int pixelSize)
     font.setPixelSize(std::max(1, pixelSize));
     return font;
 }
-
-bool HasSurrogates(const QString &text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
-}
-
-} // namespace
 
 // The sheets ask for a font by the height of its character cell (ascent +
 // descent), as printers have always been given it; Qt sizes a font by its em.
@@ -40,11 +40,10 @@ SheetFonts::SizedFont &SheetFonts::Font(const FontChoice &wanted)
     // is then a resized copy of it, which is far cheaper than a new lookup.
     auto face = faces_.find(wanted.weight);
     if (face == faces_.end()) {
-        constexpr int probeSize = 1000;
-        Face loaded{QRawFont::fromFont(ArialFont(wanted.weight, probeSize)), 1.0, 0.8};
+        Face loaded{QRawFont::fromFont(FaceFont(wanted.weight, kProbeSize)), 1.0, 0.8};
         const double cell = loaded.font.ascent() + loaded.font.descent();
         if (cell > 0) {
-            loaded.cellPerPixel = cell / probeSize;
+            loaded.cellPerPixel = cell / kProbeSize;
             loaded.ascentShare = loaded.font.ascent() / cell;
         }
         face = faces_.insert(wanted.weight, loaded);

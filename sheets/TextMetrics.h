@@ -2,6 +2,7 @@
 
 #include "DrawDevice.h"
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QRawFont>
@@ -28,6 +29,11 @@ public:
         std::vector<Glyph> common;
         QHash<char16_t, Glyph> others;
     };
+
+    // The face as it is looked up for the sheets, at a weight and an em size in
+    // pixels. Each weight is looked up once, at kProbeSize, and resized from there.
+    static QFont FaceFont(int weight, int pixelSize);
+    static constexpr int kProbeSize = 1000;
 
     // The face at the size of `wanted`'s cell (ascent + descent, not the em).
     // The reference holds until another size is asked for.
