@@ -142,13 +142,20 @@ int PdfDevice::NewObject()
 
 void PdfDevice::Write(const QByteArray &bytes)
 {
-    if (failure_)
-        return;
-    if (out_->write(bytes) != bytes.size()) {
-        failure_ = Failure{QStringLiteral("PDF не удалось записать"), out_->errorString()};
-        return;
-    }
+    // Gathered into large pieces: the file is written in a few calls, not
+    // one for every object.
+    constexpr qsizetype kPiece = 256 * 1024;
     written_ += bytes.size();
+    unwritten_.append(bytes);
+    if (unwritten_.size() >= kPiece)
+        Flush();
+}
+
+void PdfDevice::Flush()
+{
+    if (!failure_ && !unwritten_.isEmpty() && out_->write(unwritten_) != unwritten_.size())
+        failure_ = Failure{QStringLiteral("PDF не удалось записать"), out_->errorString()};
+    unwritten_.clear();
 }
 
 void PdfDevice::StartObject(int object)
@@ -525,6 +532,7 @@ Result<> PdfDevice::Finish()
     AppendInt(xref, table);
     xref.append("\n%%EOF\n");
     Write(xref);
+    Flush();
     if (failure_)
         return *failure_;
     return {};

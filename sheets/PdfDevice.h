@@ -63,6 +63,7 @@ private:
 
     int NewObject();
     void Write(const QByteArray &bytes);
+    void Flush();
     void StartObject(int object);
     void WriteStream(int object, const QByteArray &data, const QByteArray &extra = {});
     Face &FaceFor(int weight, const QRawFont &font);
@@ -71,7 +72,8 @@ private:
 
     QIODevice *out_;
     QString title_;
-    qint64 written_ = 0;
+    qint64 written_ = 0; // including what waits in unwritten_
+    QByteArray unwritten_;
     std::vector<qint64> offsets_; // by object number; 0 while not yet written
     std::vector<int> pageObjects_;
     std::optional<Failure> failure_;
