@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -21,8 +25,8 @@ constexpr int kPerLogical = 3;
 const QSize kPortrait(800 * kPerLogical, 1131 * kPerLogical);
 const QSize kLandscape(1131 * kPerLogical, 800 * kPerLogical);
 
-// A text as it lands on the page: its opaque cell and the part that carries
-// ink (the cell without leading and trailing spaces).
+// A text on its sheet as it lands there: its opaque cell and the part that
+// carries ink (the cell without leading and trailing spaces).
 struct Cell {
     int page;
     int order; // in the drawing of the page: what comes later lies on top
@@ -37,17 +41,41 @@ struct Stroke {
     QPoint from, to;
 };
 
-// Draws nothing: keeps where every text cell and every line lands, measured
-// with the face the paper is printed with. Nothing is left out for lying off
-// the page; that is what the check looks for.
+// Where the ink of `text` lands when its cell starts at `topLeft`; null for a
+// text of spaces only.
+QRect InkOf(SheetFonts &fonts, const FontChoice &font, QPoint topLeft, const QString &text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first].isSpace())
+        ++first;
+    while (last > first && text[last - 1].isSpace())
+        --last;
+    if (first == last)
+        return {};
+    const int before = first > 0 ? fonts.Width(font, text.first(first)) : 0;
+    const int width
+        = last - first == text.size() ? fonts.Width(font, text) : fonts.Width(font, text.sliced(first, last - first));
+    return QRect(topLeft + QPoint(before, 0), QSize(width, std::max(1, font.cellHeight)));
+}
+
+// Draws nothing: keeps where every text cell and every line on the sheets
+// lands, measured with the face the paper is printed with. A text whose cell
+// starts below the foot of its sheet is lost whatever else is drawn, and lies
+// over nothing that could still be read; a record of thousands of entries
+// draws tens of thousands of them, so they are only counted. Drawn again with
+// `below`, the device hands each of them over in turn, with how many texts on
+// the sheets came before it, and keeps nothing.
 class MeasuringDevice : public DrawDevice {
 public:
-    explicit MeasuringDevice(SheetFonts &fonts) : fonts_(fonts) { }
+    using Below = std::function<void(int page, int textsBefore, const QString &text, const QRect &ink)>;
+
+    explicit MeasuringDevice(SheetFonts &fonts, Below below = {}) : fonts_(fonts), below_(std::move(below)) { }
 
     void SetPrintable(QSize size) { size_ = size; }
     const std::vector<Cell> &Cells() const { return cells_; }
     const std::vector<Stroke> &Strokes() const { return strokes_; }
     const std::vector<QSize> &Pages() const { return pages_; }
+    int TextsBelow() const { return textsBelow_; }
 
     int PrintableWidth() const override { return size_.width(); }
     int PrintableHeight() const override { return size_.height(); }
@@ -70,27 +98,26 @@ public:
         if (text.isEmpty())
             return;
         const QPoint topLeft = origin_ + QPoint(x, y);
-        const int height = std::max(1, font_.cellHeight);
-        const int width = fonts_.Width(font_, text);
-        qsizetype first = 0, last = text.size();
-        while (first < last && text[first].isSpace())
-            ++first;
-        while (last > first && text[last - 1].isSpace())
-            --last;
-        QRect ink;
-        if (first < last) {
-            const int before = first > 0 ? fonts_.Width(font_, text.first(first)) : 0;
-            ink = QRect(topLeft + QPoint(before, 0),
-                        QSize(fonts_.Width(font_, text.sliced(first, last - first)), height));
+        if (topLeft.y() >= pages_.back().height()) {
+            ++textsBelow_;
+            if (below_)
+                below_(Page(), textsOnSheets_, text, InkOf(fonts_, font_, topLeft, text));
+            return;
         }
-        cells_.push_back({Page(), order_++, QRect(topLeft, QSize(width, height)), ink, text});
+        ++textsOnSheets_;
+        if (below_)
+            return; // drawn again for the texts below: those on the sheets are known
+        const int width = fonts_.Width(font_, text);
+        const QRect cell(topLeft, QSize(width, std::max(1, font_.cellHeight)));
+        cells_.push_back({Page(), order_++, cell, InkOf(fonts_, font_, topLeft, text), text});
     }
     int MeasureText(const QString &text) override { return fonts_.CaptionWidth(font_, text); }
     void MoveTo(int x, int y) override { current_ = origin_ + QPoint(x, y); }
     void LineTo(int x, int y) override
     {
         const QPoint to = origin_ + QPoint(x, y);
-        strokes_.push_back({Page(), order_++, current_, to});
+        if (!below_)
+            strokes_.push_back({Page(), order_++, current_, to});
         current_ = to;
     }
     void SetViewportOrigin(int x, int y) override { origin_ = QPoint(x, y); }
@@ -99,12 +126,15 @@ private:
     int Page() const { return static_cast<int>(pages_.size()) - 1; }
 
     SheetFonts &fonts_;
+    Below below_;
     QSize size_;
     FontChoice font_;
     PenChoice pen_;
     QPoint origin_;
     QPoint current_;
     int order_ = 0;
+    int textsOnSheets_ = 0;
+    int textsBelow_ = 0;
     std::vector<Cell> cells_;
     std::vector<Stroke> strokes_;
     std::vector<QSize> pages_;
@@ -147,14 +177,18 @@ bool Covers(const QRect &cell, const QRect &ink)
 // One text that will not be readable, and the later text that covers it, if any.
 struct Loss {
     FitFinding::Kind kind;
-    int victim; // index into the cells
-    int cause;  // index into the cells, or -1
+    int page;
+    const QString *text;
+    QRect ink;
+    int victim; // index into the cells on the sheets, or -1 for a text below them
+    int cause;  // index into the cells on the sheets, or -1
 };
 
 // Texts and lines are sorted into bands of the page, so a text is compared
-// only with what lies near it; a record with thousands of entries stays quick.
+// only with what lies near it.
 constexpr int kBand = 64;
 
+// The losses among the texts on the sheets, in the order of the drawing.
 std::vector<Loss> FindLosses(const MeasuringDevice &device)
 {
     const std::vector<Cell> &cells = device.Cells();
@@ -180,12 +214,15 @@ std::vector<Loss> FindLosses(const MeasuringDevice &device)
             continue; // spaces only: nothing to lose
         const QSize page = device.Pages()[c.page];
         const QRect &ink = c.ink;
+        const auto lose = [&](FitFinding::Kind kind, int cause) {
+            losses.push_back({kind, c.page, &c.text, ink, i, cause});
+        };
         if (ink.y() + ink.height() > page.height() || ink.x() >= page.width() || ink.y() < 0) {
-            losses.push_back({FitFinding::Kind::OffSheet, i, -1});
+            lose(FitFinding::Kind::OffSheet, -1);
             continue;
         }
         if (ink.x() + ink.width() > page.width())
-            losses.push_back({FitFinding::Kind::CutAtEdge, i, -1});
+            lose(FitFinding::Kind::CutAtEdge, -1);
         const auto [b0, b1] = bands(ink.top(), ink.bottom());
         int cover = -1;
         bool crossed = false;
@@ -198,11 +235,39 @@ std::vector<Loss> FindLosses(const MeasuringDevice &device)
                 crossed = crossed || (strokes[k].order > c.order && Crosses(strokes[k], ink));
         }
         if (cover >= 0)
-            losses.push_back({FitFinding::Kind::Covered, i, cover});
+            lose(FitFinding::Kind::Covered, cover);
         if (crossed)
-            losses.push_back({FitFinding::Kind::Crossed, i, -1});
+            lose(FitFinding::Kind::Crossed, -1);
     }
     return losses;
+}
+
+// Every loss of `record` on paper, in the order of the drawing, to `visit`
+// (which gets the loss and the texts on the sheets). Whatever lies below the
+// sheets is lost in any case, and the texts on the sheets are enough to tell
+// what else is: only when there are texts below does the record get drawn a
+// second time, to hand them over in their place among the rest.
+template<class Visit>
+void ForEachLoss(SheetFonts &fonts, const ApplicantRecord &record, const Clock &clock, Visit visit)
+{
+    MeasuringDevice drawn(fonts);
+    DrawBothJobs(drawn, record, clock);
+    const std::vector<Cell> &cells = drawn.Cells();
+    const std::vector<Loss> losses = FindLosses(drawn);
+    size_t next = 0;
+    const auto visitUpTo = [&](int textsOnSheets) {
+        for (; next < losses.size() && losses[next].victim < textsOnSheets; ++next)
+            visit(losses[next], cells);
+    };
+    if (drawn.TextsBelow() > 0) {
+        MeasuringDevice again(fonts, [&](int page, int textsBefore, const QString &text, const QRect &ink) {
+            visitUpTo(textsBefore);
+            if (!ink.isNull())
+                visit(Loss{FitFinding::Kind::OffSheet, page, &text, ink, -1, -1}, cells);
+        });
+        DrawBothJobs(again, record, clock);
+    }
+    visitUpTo(std::numeric_limits<int>::max());
 }
 
 // Finds which field of the record a drawn text shows. The sheets put field
@@ -213,14 +278,15 @@ class Sources {
 public:
     explicit Sources(const ApplicantRecord &record) : record_(record)
     {
-        for (const auto &field : kApplicantTexts)
-            Index(record.*field.member, FieldRef::ForApplicant(field.member));
+        for (int f = 0; f < int(std::size(kApplicantTexts)); ++f)
+            Index(FieldRef::List::Applicant, -1, f);
         for (int e = 0; e < int(record.children.size()); ++e)
-            for (const auto &field : kChildTexts)
-                Index(record.children[e].*field.member, FieldRef::ForChild(e, field.member));
+            for (int f = 0; f < int(std::size(kChildTexts)); ++f)
+                Index(FieldRef::List::Child, e, f);
         for (int e = 0; e < int(record.workPlaces.size()); ++e)
-            for (const auto &field : kWorkPlaceTexts)
-                Index(record.workPlaces[e].*field.member, FieldRef::ForWorkPlace(e, field.member));
+            for (int f = 0; f < int(std::size(kWorkPlaceTexts)); ++f)
+                Index(FieldRef::List::WorkPlace, e, f);
+        std::sort(values_.begin(), values_.end());
     }
 
     std::optional<FieldRef> Find(const QString &text, int page)
@@ -235,9 +301,8 @@ public:
             Best best;
             for (const auto &field : kApplicantTexts)
                 best.Consider(Score(line, record_.*field.member), FieldRef::ForApplicant(field.member));
-            FindInList(line, record_.children, kChildTexts, Next(FieldRef::List::Child), &FieldRef::ForChild, best);
-            FindInList(line, record_.workPlaces, kWorkPlaceTexts, Next(FieldRef::List::WorkPlace),
-                       &FieldRef::ForWorkPlace, best);
+            FindInList(line, FieldRef::List::Child, record_.children, kChildTexts, best);
+            FindInList(line, FieldRef::List::WorkPlace, record_.workPlaces, kWorkPlaceTexts, best);
             found = best.ref;
         }
         if (found && found->entry >= 0)
@@ -256,40 +321,94 @@ private:
         }
     };
 
-    void Index(const QString &value, const FieldRef &ref)
+    // A field that holds a text, found by the hash of the text. Sorted by the
+    // hash, then in the order the record lists its fields.
+    struct Value {
+        size_t hash;
+        FieldRef::List list;
+        int entry; // -1 for the applicant's own fields
+        int field; // its place in the table of its list's fields
+
+        auto operator<=>(const Value &) const = default;
+    };
+
+    // The best match in a list, away from where the last one was found.
+    struct Far {
+        int score = 0;
+        int entry = -1;
+        int field = -1;
+    };
+
+    QStringView TextOf(FieldRef::List list, int entry, int field) const
     {
-        const QString key = value.trimmed();
-        if (!key.isEmpty())
-            exact_[key].push_back(ref);
+        switch (list) {
+        case FieldRef::List::Applicant: return QStringView(record_.*kApplicantTexts[field].member).trimmed();
+        case FieldRef::List::Child: return QStringView(record_.children[entry].*kChildTexts[field].member).trimmed();
+        case FieldRef::List::WorkPlace:
+            return QStringView(record_.workPlaces[entry].*kWorkPlaceTexts[field].member).trimmed();
+        }
+        return {};
+    }
+
+    static FieldRef RefOf(FieldRef::List list, int entry, int field)
+    {
+        switch (list) {
+        case FieldRef::List::Applicant: return FieldRef::ForApplicant(kApplicantTexts[field].member);
+        case FieldRef::List::Child: return FieldRef::ForChild(entry, kChildTexts[field].member);
+        case FieldRef::List::WorkPlace: return FieldRef::ForWorkPlace(entry, kWorkPlaceTexts[field].member);
+        }
+        return {};
+    }
+
+    void Index(FieldRef::List list, int entry, int field)
+    {
+        const QStringView text = TextOf(list, entry, field);
+        if (text.isEmpty())
+            return;
+        values_.push_back({qHash(text), list, entry, field});
+        // A line of one or two letters can only show such a value, within it.
+        if (list != FieldRef::List::Applicant && text.size() < kLeast) {
+            QHash<QString, Far> &values = shortValues_[size_t(list)];
+            const QString key = text.toString();
+            if (!values.contains(key))
+                values.insert(key, Far{int(text.size()), entry, field});
+        }
     }
 
     int &Next(FieldRef::List list) { return next_[size_t(list)]; }
 
     // A text that is a whole value: of the fields that hold it, the first entry
     // at or after the last one found, else the applicant's field, else the first.
-    std::optional<FieldRef> Exact(QStringView line)
+    std::optional<FieldRef> Exact(QStringView line) const
     {
-        const auto it = exact_.constFind(line.toString());
-        if (it == exact_.constEnd())
-            return std::nullopt;
-        const FieldRef *best = nullptr;
-        for (const FieldRef &ref : *it) {
-            if (ref.entry < 0) {
-                if (!best)
-                    best = &ref;
-                continue;
-            }
-            if (ref.entry >= Next(ref.list)) {
-                if (!best || best->entry < 0 || ref.entry - Next(ref.list) < best->entry - Next(best->list))
-                    best = &ref;
-            }
-        }
-        return best ? *best : it->constFirst();
+        const size_t hash = qHash(line);
+        const auto holds = [&](const Value &v) { return v.hash == hash && TextOf(v.list, v.entry, v.field) == line; };
+        // The first field of `list` from `entry` on that holds the line.
+        const auto firstFrom = [&](FieldRef::List list, int entry) -> const Value * {
+            auto it = std::lower_bound(values_.begin(), values_.end(), Value{hash, list, entry, 0});
+            for (; it != values_.end() && it->hash == hash && it->list == list; ++it)
+                if (holds(*it))
+                    return &*it;
+            return nullptr;
+        };
+        const Value *best = firstFrom(FieldRef::List::Child, next_[size_t(FieldRef::List::Child)]);
+        const Value *place = firstFrom(FieldRef::List::WorkPlace, next_[size_t(FieldRef::List::WorkPlace)]);
+        const auto distance = [&](const Value *v) { return v->entry - next_[size_t(v->list)]; };
+        if (place && (!best || distance(place) < distance(best)))
+            best = place;
+        if (!best)
+            best = firstFrom(FieldRef::List::Applicant, -1);
+        if (!best)
+            best = firstFrom(FieldRef::List::Child, 0);
+        if (!best)
+            best = firstFrom(FieldRef::List::WorkPlace, 0);
+        return best ? std::optional(RefOf(best->list, best->entry, best->field)) : std::nullopt;
     }
 
     // How much of the value the line shows: all of it, the line being a piece
     // of it, or the line ending with its start or starting with its end (a
     // wrapped value). A piece of fewer than three letters proves nothing.
+    static constexpr qsizetype kLeast = 3;
     static int Score(QStringView line, const QString &fieldValue)
     {
         const QStringView value = QStringView(fieldValue).trimmed();
@@ -298,33 +417,68 @@ private:
         if (line.contains(value))
             return int(value.size());
         if (value.contains(line))
-            return line.size() >= 3 ? int(line.size()) : 0;
-        for (qsizetype n = std::min(line.size(), value.size()) - 1; n >= 3; --n)
-            if (line.endsWith(value.first(n)) || line.startsWith(value.last(n)))
+            return line.size() >= kLeast ? int(line.size()) : 0;
+        // A first letter that differs settles most lengths without a comparison.
+        for (qsizetype n = std::min(line.size(), value.size()) - 1; n >= kLeast; --n)
+            if ((line[line.size() - n] == value.front() && line.endsWith(value.first(n)))
+                || (line.front() == value[value.size() - n] && line.startsWith(value.last(n))))
                 return int(n);
         return 0;
     }
 
-    template<class Entry, class Fields, class Make>
-    static void FindInList(QStringView line, const std::vector<Entry> &entries, const Fields &fields, int next,
-                           Make make, Best &best)
+    template<class Entry, size_t N>
+    void FindInList(QStringView line, FieldRef::List list, const std::vector<Entry> &entries,
+                    const TextField<Entry> (&fields)[N], Best &best)
     {
-        const auto scan = [&](int from, int to) {
-            for (int e = from; e < to; ++e)
-                for (const auto &field : fields)
-                    best.Consider(Score(line, entries[e].*field.member), make(e, field.member));
-        };
         constexpr int kNear = 4;
-        const int size = int(entries.size());
-        scan(next, std::min(size, next + kNear));
-        if (!best.ref) {
-            scan(0, next);
-            scan(std::min(size, next + kNear), size);
+        const int next = Next(list);
+        for (int e = next; e < std::min(int(entries.size()), next + kNear); ++e)
+            for (int f = 0; f < int(N); ++f)
+                best.Consider(Score(line, entries[e].*fields[f].member), RefOf(list, e, f));
+        if (best.ref)
+            return;
+        const Far far = FarBest(line, list, entries, fields);
+        if (far.score > 0)
+            best.Consider(far.score, RefOf(list, far.entry, far.field));
+    }
+
+    // With nothing near scoring, the whole list is searched in its order; the
+    // first best match there depends on the line alone, so each line is
+    // searched for once. A record of thousands of entries would otherwise be
+    // searched through for every one of its lines that matches nothing near.
+    template<class Entry, size_t N>
+    Far FarBest(QStringView line, FieldRef::List list, const std::vector<Entry> &entries,
+                const TextField<Entry> (&fields)[N])
+    {
+        QHash<QString, Far> &known = farBest_[size_t(list)];
+        const QString key = line.toString();
+        if (const auto it = known.constFind(key); it != known.constEnd())
+            return *it;
+        Far far;
+        if (line.size() < kLeast) {
+            // Only a value of one or two letters scores here, by lying within the line.
+            const QHash<QString, Far> &values = shortValues_[size_t(list)];
+            for (qsizetype length = line.size(); length > 0 && far.score == 0; --length)
+                for (qsizetype at = 0; at + length <= line.size(); ++at) {
+                    const Far found = values.value(line.sliced(at, length).toString());
+                    if (found.score > 0
+                        && (far.score == 0 || std::pair(found.entry, found.field) < std::pair(far.entry, far.field)))
+                        far = found;
+                }
+        } else {
+            for (int e = 0; e < int(entries.size()); ++e)
+                for (int f = 0; f < int(N); ++f)
+                    if (const int score = Score(line, entries[e].*fields[f].member); score > far.score)
+                        far = {score, e, f};
         }
+        known.insert(key, far);
+        return far;
     }
 
     const ApplicantRecord &record_;
-    QHash<QString, QList<FieldRef>> exact_;
+    std::vector<Value> values_;
+    std::array<QHash<QString, Far>, 3> shortValues_; // by list: the first field of each short value
+    std::array<QHash<QString, Far>, 3> farBest_;     // by list and line
     int page_ = -1;
     std::array<int, 3> next_{}; // by list
 };
@@ -356,10 +510,24 @@ bool Worse(FitFinding::Kind a, FitFinding::Kind b)
 
 using LossKey = std::tuple<int, int, QString, int, int>;
 
-LossKey KeyOf(const Loss &loss, const std::vector<Cell> &cells)
+LossKey KeyOf(const Loss &loss)
 {
-    const Cell &c = cells[loss.victim];
-    return {c.page, int(loss.kind), c.text, c.ink.x(), c.ink.y()};
+    return {loss.page, int(loss.kind), *loss.text, loss.ink.x(), loss.ink.y()};
+}
+
+// What the findings of one sheet are gathered by: the entry of a list, or the
+// applicant's field, or nothing (the texts whose source cannot be told).
+quint64 GroupOf(int page, const std::optional<FieldRef> &from)
+{
+    quint64 what = 0;
+    if (from && from->entry >= 0) {
+        what = (quint64(from->list) << 32) | quint32(from->entry);
+    } else if (from) {
+        const auto field = std::find_if(std::begin(kApplicantTexts), std::end(kApplicantTexts),
+                                        [&](const auto &f) { return f.name == from->field; });
+        what = (quint64(3) << 32) | quint32(field - std::begin(kApplicantTexts));
+    }
+    return (quint64(page) << 40) | what;
 }
 
 } // namespace
@@ -389,48 +557,48 @@ std::vector<QSizeF> SheetSizes(const ApplicantRecord &record)
 
 std::vector<FitFinding> CheckFit(const ApplicantRecord &record, const Clock &clock)
 {
+    // The form and the record are drawn more than once: all at the same moment.
+    const SheetTime now = clock();
+    const Clock at = [now] { return now; };
     SheetFonts fonts;
     ApplicantRecord empty;
     ResetRecord(empty);
-    MeasuringDevice form(fonts);
-    DrawBothJobs(form, empty, clock);
     std::set<LossKey> own;
-    for (const Loss &loss : FindLosses(form))
-        own.insert(KeyOf(loss, form.Cells()));
+    ForEachLoss(fonts, empty, at, [&](const Loss &loss, const std::vector<Cell> &) { own.insert(KeyOf(loss)); });
 
-    MeasuringDevice drawn(fonts);
-    DrawBothJobs(drawn, record, clock);
-    const std::vector<Cell> &cells = drawn.Cells();
-    const int requestPages = int(drawn.Pages().size()) - 3;
+    const std::vector<QSizeF> sizes = SheetSizes(record);
+    const int requestPages = int(sizes.size()) - 3;
+    std::vector<QString> sheetNames;
+    for (int page = 0; page < int(sizes.size()); ++page)
+        sheetNames.push_back(SheetName(page, requestPages));
 
     Sources sources(record);
-    QHash<int, std::optional<FieldRef>> sourceOf; // by cell
-    const auto source = [&](int cell) {
-        auto it = sourceOf.find(cell);
-        if (it == sourceOf.end())
-            it = sourceOf.insert(cell, sources.Find(cells[cell].text, cells[cell].page));
-        return *it;
-    };
-
+    std::vector<std::optional<std::optional<FieldRef>>> sourceOf; // by cell on the sheets
     std::vector<FitFinding> findings;
-    QHash<std::pair<int, QString>, size_t> groups; // (page, where) to its finding
-    for (const Loss &loss : FindLosses(drawn)) {
-        if (own.count(KeyOf(loss, cells)))
-            continue;
-        const Cell &victim = cells[loss.victim];
-        std::optional<FieldRef> from = source(loss.victim);
-        QString excerpt = victim.text;
+    QHash<quint64, size_t> groups; // to its finding
+    ForEachLoss(fonts, record, at, [&](const Loss &loss, const std::vector<Cell> &cells) {
+        if (own.count(KeyOf(loss)))
+            return;
+        sourceOf.resize(cells.size());
+        const auto source = [&](int cell, const QString &text) {
+            if (cell < 0)
+                return sources.Find(text, loss.page); // below the sheets: a single loss
+            if (!sourceOf[cell])
+                sourceOf[cell].emplace(sources.Find(text, loss.page));
+            return *sourceOf[cell];
+        };
+        std::optional<FieldRef> from = source(loss.victim, *loss.text);
+        const QString *excerpt = loss.text;
         // A text of the form pushed aside by the record's: the record's text is what to shorten.
-        if (!from && loss.cause >= 0 && (from = source(loss.cause)))
-            excerpt = cells[loss.cause].text;
+        if (!from && loss.cause >= 0 && (from = source(loss.cause, cells[loss.cause].text)))
+            excerpt = &cells[loss.cause].text;
         // One finding per entry of a list, or per field of the applicant.
-        const QString group = !from ? QString()
-            : from->entry >= 0      ? QStringLiteral("%1/%2").arg(int(from->list)).arg(from->entry)
-                                    : from->Describe();
-        const double sx = double(drawn.Pages()[victim.page].width()) / (victim.page < 3 ? 800 : 1131);
-        const double sy = double(drawn.Pages()[victim.page].height()) / (victim.page < 3 ? 1131 : 800);
-        const QRectF area(victim.ink.x() / sx, victim.ink.y() / sy, victim.ink.width() / sx, victim.ink.height() / sy);
-        const auto found = groups.constFind({victim.page, group});
+        const QSizeF sheet = sizes[loss.page];
+        const double sx = (loss.page < 3 ? kPortrait : kLandscape).width() / sheet.width();
+        const double sy = (loss.page < 3 ? kPortrait : kLandscape).height() / sheet.height();
+        const QRectF area(loss.ink.x() / sx, loss.ink.y() / sy, loss.ink.width() / sx, loss.ink.height() / sy);
+        const quint64 group = GroupOf(loss.page, from);
+        const auto found = groups.constFind(group);
         if (found != groups.constEnd()) {
             FitFinding &f = findings[*found];
             f.area = f.area.united(area);
@@ -439,11 +607,10 @@ std::vector<FitFinding> CheckFit(const ApplicantRecord &record, const Clock &clo
             // Several fields of one entry: the entry as a whole.
             if (f.source && from && f.source->field != from->field)
                 f.source->field = {};
-            continue;
+            return;
         }
-        groups.insert({victim.page, group}, findings.size());
-        findings.push_back(
-            {loss.kind, victim.page, SheetName(victim.page, requestPages), Shortened(excerpt), from, area});
-    }
+        groups.insert(group, findings.size());
+        findings.push_back({loss.kind, loss.page, sheetNames[loss.page], Shortened(*excerpt), from, area});
+    });
     return findings;
 }
