@@ -333,13 +333,13 @@ void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
     // A record of thousands of entries loses thousands of them: a terminal
     // shows the first few and says where the whole list is.
     constexpr size_t kShown = 10;
-    const std::vector<FitFinding> findings = CheckFit(record, ClockFor(command));
-    for (size_t i = 0; i < findings.size() && i < kShown; ++i)
-        WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + findings[i].Text() + u'\n');
-    if (findings.size() > kShown)
+    const FitFindings findings = CheckFitFirst(record, ClockFor(command), kShown);
+    for (const FitFinding &finding : findings.first)
+        WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + finding.Text() + u'\n');
+    if (findings.count > kShown)
         WriteStderr(kProgram
                     + QStringLiteral(": предупреждение: и ещё %1, весь список: blankir --check %2\n")
-                          .arg(findings.size() - kShown)
+                          .arg(findings.count - kShown)
                           .arg(QuotedPath(command.recordPath)));
 }
 

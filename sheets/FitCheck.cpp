@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -41,20 +43,28 @@ struct Stroke {
     QPoint from, to;
 };
 
-// Where the ink of `text` lands when its cell starts at `topLeft`; null for a
-// text of spaces only.
-QRect InkOf(SheetFonts &fonts, const FontChoice &font, QPoint topLeft, const QString &text)
+// The part of `text` that carries ink: without leading and trailing spaces.
+std::pair<qsizetype, qsizetype> InkSpan(const QString &text)
 {
     qsizetype first = 0, last = text.size();
     while (first < last && text[first].isSpace())
         ++first;
     while (last > first && text[last - 1].isSpace())
         --last;
+    return {first, last};
+}
+
+// Where the ink of `text` lands when its cell starts at `topLeft`; null for a
+// text of spaces only. Without `measure`, only where it starts.
+QRect InkOf(SheetFonts &fonts, const FontChoice &font, QPoint topLeft, const QString &text, bool measure = true)
+{
+    const auto [first, last] = InkSpan(text);
     if (first == last)
         return {};
     const int before = first > 0 ? fonts.Width(font, text.first(first)) : 0;
-    const int width
-        = last - first == text.size() ? fonts.Width(font, text) : fonts.Width(font, text.sliced(first, last - first));
+    const int width = !measure        ? 0
+        : last - first == text.size() ? fonts.Width(font, text)
+                                      : fonts.Width(font, text.sliced(first, last - first));
     return QRect(topLeft + QPoint(before, 0), QSize(width, std::max(1, font.cellHeight)));
 }
 
@@ -63,11 +73,12 @@ QRect InkOf(SheetFonts &fonts, const FontChoice &font, QPoint topLeft, const QSt
 // starts below the foot of its sheet is lost whatever else is drawn, and lies
 // over nothing that could still be read; a record of thousands of entries
 // draws tens of thousands of them, so they are only counted. Drawn again with
-// `below`, the device hands each of them over in turn, with how many texts on
-// the sheets came before it, and keeps nothing.
+// `below`, the device hands each of them over in turn (unmeasured), with how
+// many texts on the sheets came before it, and keeps nothing.
 class MeasuringDevice : public DrawDevice {
 public:
-    using Below = std::function<void(int page, int textsBefore, const QString &text, const QRect &ink)>;
+    using Below
+        = std::function<void(int page, int textsBefore, const QString &text, QPoint topLeft, const FontChoice &font)>;
 
     explicit MeasuringDevice(SheetFonts &fonts, Below below = {}) : fonts_(fonts), below_(std::move(below)) { }
 
@@ -101,7 +112,7 @@ public:
         if (topLeft.y() >= pages_.back().height()) {
             ++textsBelow_;
             if (below_)
-                below_(Page(), textsOnSheets_, text, InkOf(fonts_, font_, topLeft, text));
+                below_(Page(), textsOnSheets_, text, topLeft, font_);
             return;
         }
         ++textsOnSheets_;
@@ -179,9 +190,17 @@ struct Loss {
     FitFinding::Kind kind;
     int page;
     const QString *text;
+    // Where its ink starts; as wide as it is, but for a text below the sheets:
+    // that one is measured only when a finding shows where it lies.
     QRect ink;
     int victim; // index into the cells on the sheets, or -1 for a text below them
     int cause;  // index into the cells on the sheets, or -1
+    // For a text below the sheets: where its cell starts and how to measure it.
+    QPoint at = {};
+    const FontChoice *font = nullptr;
+    SheetFonts *fonts = nullptr;
+
+    QRect Ink() const { return fonts ? InkOf(*fonts, *font, at, *text) : ink; }
 };
 
 // Texts and lines are sorted into bands of the page, so a text is compared
@@ -260,15 +279,73 @@ void ForEachLoss(SheetFonts &fonts, const ApplicantRecord &record, const Clock &
             visit(losses[next], cells);
     };
     if (drawn.TextsBelow() > 0) {
-        MeasuringDevice again(fonts, [&](int page, int textsBefore, const QString &text, const QRect &ink) {
+        const auto below = [&](int page, int textsBefore, const QString &text, QPoint at, const FontChoice &font) {
             visitUpTo(textsBefore);
-            if (!ink.isNull())
-                visit(Loss{FitFinding::Kind::OffSheet, page, &text, ink, -1, -1}, cells);
-        });
+            if (const QRect ink = InkOf(fonts, font, at, text, false); !ink.isNull())
+                visit(Loss{FitFinding::Kind::OffSheet, page, &text, ink, -1, -1, at, &font, &fonts}, cells);
+        };
+        MeasuringDevice again(fonts, below);
         DrawBothJobs(again, record, clock);
     }
     visitUpTo(std::numeric_limits<int>::max());
 }
+
+// A drawn text being looked for among the record's values, with the pairs of
+// letters it holds: a value whose first two letters are not among them is
+// neither within the line nor at its end, and that settles most values
+// without a search.
+class Line {
+public:
+    explicit Line(QStringView trimmed) : text_(trimmed)
+    {
+        for (qsizetype i = 1; i < text_.size(); ++i)
+            pairs_.set(PairOf(text_[i - 1], text_[i]));
+    }
+
+    QStringView Text() const { return text_; }
+    // Whether `a` followed by `b` may stand in the line; never no when it does.
+    bool Holds(QChar a, QChar b) const { return pairs_.test(PairOf(a, b)); }
+
+private:
+    static constexpr size_t kPairs = 4096;
+    static size_t PairOf(QChar a, QChar b) { return (a.unicode() * 67u + b.unicode()) % kPairs; }
+
+    QStringView text_;
+    std::bitset<kPairs> pairs_;
+};
+
+// The runs of three letters a list's values hold, each known by a hash: a
+// run the list lacks shows by its hash being absent (a run it holds may share
+// a hash with one it lacks, which only costs a closer look).
+class Runs {
+public:
+    void Add(QStringView text)
+    {
+        for (qsizetype i = 2; i < text.size(); ++i)
+            held_.set(RunOf(text[i - 2], text[i - 1], text[i]));
+    }
+
+    // Whether some of the runs of `line` may be among those added, and whether all may be.
+    std::pair<bool, bool> Share(QStringView line) const
+    {
+        bool some = false, all = true;
+        for (qsizetype i = 2; i < line.size(); ++i) {
+            const bool held = held_.test(RunOf(line[i - 2], line[i - 1], line[i]));
+            some = some || held;
+            all = all && held;
+        }
+        return {some, all};
+    }
+
+private:
+    static constexpr size_t kRuns = size_t(1) << 16;
+    static size_t RunOf(QChar a, QChar b, QChar c)
+    {
+        return ((a.unicode() * 0x9E3779B1u) ^ (b.unicode() * 0x85EBCA77u) ^ (c.unicode() * 0xC2B2AE3Du)) >> 16;
+    }
+
+    std::bitset<kRuns> held_;
+};
 
 // Finds which field of the record a drawn text shows. The sheets put field
 // values into their texts whole, or (wrapped) a line of one at a time. Lists
@@ -278,14 +355,10 @@ class Sources {
 public:
     explicit Sources(const ApplicantRecord &record) : record_(record)
     {
-        for (int f = 0; f < int(std::size(kApplicantTexts)); ++f)
-            Index(FieldRef::List::Applicant, -1, f);
-        for (int e = 0; e < int(record.children.size()); ++e)
-            for (int f = 0; f < int(std::size(kChildTexts)); ++f)
-                Index(FieldRef::List::Child, e, f);
-        for (int e = 0; e < int(record.workPlaces.size()); ++e)
-            for (int f = 0; f < int(std::size(kWorkPlaceTexts)); ++f)
-                Index(FieldRef::List::WorkPlace, e, f);
+        const size_t texts = SlotOf(FieldRef::List::WorkPlace, int(record.workPlaces.size()), 0);
+        values_.reserve(texts);
+        for (size_t slot = 0; slot < texts; ++slot)
+            Index(slot);
         std::sort(values_.begin(), values_.end());
     }
 
@@ -295,14 +368,26 @@ public:
             page_ = page;
             next_ = {0, 0, 0};
         }
-        const QStringView line = QStringView(text).trimmed();
-        std::optional<FieldRef> found = Exact(line);
+        const QStringView trimmed = QStringView(text).trimmed();
+        std::optional<FieldRef> found = Exact(trimmed);
         if (!found) {
+            const Line line(trimmed);
             Best best;
             for (const auto &field : kApplicantTexts)
-                best.Consider(Score(line, record_.*field.member), FieldRef::ForApplicant(field.member));
-            FindInList(line, FieldRef::List::Child, record_.children, kChildTexts, best);
-            FindInList(line, FieldRef::List::WorkPlace, record_.workPlaces, kWorkPlaceTexts, best);
+                best.Consider(Score(line, record_.*field.member, best.score), FieldRef::ForApplicant(field.member));
+            Near(line, FieldRef::List::Child, record_.children, kChildTexts, best);
+            if (!best.ref) {
+                // Nothing near: the best child anywhere, which counts only if
+                // the work places near do not beat it (it is looked at first,
+                // so a tie is its). Knowing what it has to score spares most
+                // of the looking.
+                Best places;
+                Near(line, FieldRef::List::WorkPlace, record_.workPlaces, kWorkPlaceTexts, places);
+                Anywhere(line, FieldRef::List::Child, record_.children, kChildTexts, std::max(1, places.score), best);
+            }
+            Near(line, FieldRef::List::WorkPlace, record_.workPlaces, kWorkPlaceTexts, best);
+            if (!best.ref)
+                Anywhere(line, FieldRef::List::WorkPlace, record_.workPlaces, kWorkPlaceTexts, 1, best);
             found = best.ref;
         }
         if (found && found->entry >= 0)
@@ -321,31 +406,69 @@ private:
         }
     };
 
-    // A field that holds a text, found by the hash of the text. Sorted by the
+    // A field that holds a text, found by the hash of the text: sorted by the
     // hash, then in the order the record lists its fields.
     struct Value {
         size_t hash;
-        FieldRef::List list;
-        int entry; // -1 for the applicant's own fields
-        int field; // its place in the table of its list's fields
+        size_t slot; // the field's place among all the record's texts
 
         auto operator<=>(const Value &) const = default;
     };
+    struct Place {
+        FieldRef::List list;
+        int entry; // -1 for the applicant's own fields
+        int field; // in the table of its list's fields
+    };
 
     // The best match in a list, away from where the last one was found.
-    struct Far {
+    struct Match {
         int score = 0;
         int entry = -1;
         int field = -1;
     };
 
-    QStringView TextOf(FieldRef::List list, int entry, int field) const
+    // What is known of a line's first best match in a list: the match, or
+    // (`under` above 0) only that nothing there scores `under` or more.
+    struct Known {
+        Match best;
+        int under = 0;
+    };
+
+    static constexpr size_t kApplicantSlots = std::size(kApplicantTexts);
+    static constexpr size_t kChildSlots = std::size(kChildTexts);
+    static constexpr size_t kWorkPlaceSlots = std::size(kWorkPlaceTexts);
+    static constexpr size_t kEnd = std::numeric_limits<size_t>::max();
+
+    size_t SlotOf(FieldRef::List list, int entry, int field) const
     {
         switch (list) {
-        case FieldRef::List::Applicant: return QStringView(record_.*kApplicantTexts[field].member).trimmed();
-        case FieldRef::List::Child: return QStringView(record_.children[entry].*kChildTexts[field].member).trimmed();
+        case FieldRef::List::Applicant: return size_t(field);
+        case FieldRef::List::Child: return kApplicantSlots + kChildSlots * size_t(entry) + size_t(field);
+        case FieldRef::List::WorkPlace: break;
+        }
+        return kApplicantSlots + kChildSlots * record_.children.size() + kWorkPlaceSlots * size_t(entry)
+            + size_t(field);
+    }
+
+    Place PlaceOf(size_t slot) const
+    {
+        if (slot < kApplicantSlots)
+            return {FieldRef::List::Applicant, -1, int(slot)};
+        slot -= kApplicantSlots;
+        if (slot < kChildSlots * record_.children.size())
+            return {FieldRef::List::Child, int(slot / kChildSlots), int(slot % kChildSlots)};
+        slot -= kChildSlots * record_.children.size();
+        return {FieldRef::List::WorkPlace, int(slot / kWorkPlaceSlots), int(slot % kWorkPlaceSlots)};
+    }
+
+    QStringView TextOf(const Place &place) const
+    {
+        switch (place.list) {
+        case FieldRef::List::Applicant: return QStringView(record_.*kApplicantTexts[place.field].member).trimmed();
+        case FieldRef::List::Child:
+            return QStringView(record_.children[place.entry].*kChildTexts[place.field].member).trimmed();
         case FieldRef::List::WorkPlace:
-            return QStringView(record_.workPlaces[entry].*kWorkPlaceTexts[field].member).trimmed();
+            return QStringView(record_.workPlaces[place.entry].*kWorkPlaceTexts[place.field].member).trimmed();
         }
         return {};
     }
@@ -360,125 +483,182 @@ private:
         return {};
     }
 
-    void Index(FieldRef::List list, int entry, int field)
+    void Index(size_t slot)
     {
-        const QStringView text = TextOf(list, entry, field);
+        const Place place = PlaceOf(slot);
+        const QStringView text = TextOf(place);
         if (text.isEmpty())
             return;
-        values_.push_back({qHash(text), list, entry, field});
+        values_.push_back({qHash(text), slot});
         // A line of one or two letters can only show such a value, within it.
-        if (list != FieldRef::List::Applicant && text.size() < kLeast) {
-            QHash<QString, Far> &values = shortValues_[size_t(list)];
+        if (place.list != FieldRef::List::Applicant && text.size() < kLeast) {
+            QHash<QString, Match> &values = shortValues_[size_t(place.list)];
             const QString key = text.toString();
             if (!values.contains(key))
-                values.insert(key, Far{int(text.size()), entry, field});
+                values.insert(key, Match{int(text.size()), place.entry, place.field});
         }
     }
 
     int &Next(FieldRef::List list) { return next_[size_t(list)]; }
 
     // A text that is a whole value: of the fields that hold it, the first entry
-    // at or after the last one found, else the applicant's field, else the first.
+    // at or after the last one found, else the first (the applicant's field
+    // comes before the lists).
     std::optional<FieldRef> Exact(QStringView line) const
     {
         const size_t hash = qHash(line);
-        const auto holds = [&](const Value &v) { return v.hash == hash && TextOf(v.list, v.entry, v.field) == line; };
-        // The first field of `list` from `entry` on that holds the line.
-        const auto firstFrom = [&](FieldRef::List list, int entry) -> const Value * {
-            auto it = std::lower_bound(values_.begin(), values_.end(), Value{hash, list, entry, 0});
-            for (; it != values_.end() && it->hash == hash && it->list == list; ++it)
-                if (holds(*it))
-                    return &*it;
-            return nullptr;
+        const auto from = std::lower_bound(values_.begin(), values_.end(), Value{hash, 0});
+        if (from == values_.end() || from->hash != hash)
+            return std::nullopt;
+        const auto to = std::upper_bound(from, values_.end(), Value{hash, kEnd});
+        // The first field in [first, last) of the record's texts that holds the line.
+        const auto firstIn = [&](size_t first, size_t last) -> std::optional<Place> {
+            for (auto it = std::lower_bound(from, to, Value{hash, first}); it != to && it->slot < last; ++it)
+                if (const Place place = PlaceOf(it->slot); TextOf(place) == line)
+                    return place;
+            return std::nullopt;
         };
-        const Value *best = firstFrom(FieldRef::List::Child, next_[size_t(FieldRef::List::Child)]);
-        const Value *place = firstFrom(FieldRef::List::WorkPlace, next_[size_t(FieldRef::List::WorkPlace)]);
-        const auto distance = [&](const Value *v) { return v->entry - next_[size_t(v->list)]; };
-        if (place && (!best || distance(place) < distance(best)))
+        const int nextChild = next_[size_t(FieldRef::List::Child)];
+        const int nextPlace = next_[size_t(FieldRef::List::WorkPlace)];
+        const size_t places = SlotOf(FieldRef::List::WorkPlace, 0, 0);
+        std::optional<Place> best = firstIn(SlotOf(FieldRef::List::Child, nextChild, 0), places);
+        const std::optional<Place> place = firstIn(SlotOf(FieldRef::List::WorkPlace, nextPlace, 0), kEnd);
+        if (place && (!best || place->entry - nextPlace < best->entry - nextChild))
             best = place;
         if (!best)
-            best = firstFrom(FieldRef::List::Applicant, -1);
-        if (!best)
-            best = firstFrom(FieldRef::List::Child, 0);
-        if (!best)
-            best = firstFrom(FieldRef::List::WorkPlace, 0);
+            best = firstIn(0, kEnd);
         return best ? std::optional(RefOf(best->list, best->entry, best->field)) : std::nullopt;
     }
 
     // How much of the value the line shows: all of it, the line being a piece
     // of it, or the line ending with its start or starting with its end (a
     // wrapped value). A piece of fewer than three letters proves nothing.
+    // Only a score above `beat` is told (the best so far): a value or a line
+    // too short to show more comes out as nothing without a search.
     static constexpr qsizetype kLeast = 3;
-    static int Score(QStringView line, const QString &fieldValue)
+    static int Score(const Line &text, const QString &fieldValue, int beat)
     {
+        const QStringView line = text.Text();
         const QStringView value = QStringView(fieldValue).trimmed();
-        if (value.isEmpty() || line.isEmpty())
+        if (value.isEmpty() || line.isEmpty() || std::min(line.size(), value.size()) <= beat)
             return 0;
-        if (line.contains(value))
+        // Each way of showing the value puts its start into the line (all of
+        // it, or its start at the line's end) or the line's first letter into
+        // it (the line a piece of it, or starting with its end): most values
+        // are told apart from a line by their first two letters and its first.
+        const bool valueStarts = value.size() == 1 ? line.contains(value.front()) : text.Holds(value[0], value[1]);
+        const bool lineStarts = value.contains(line.front());
+        if (valueStarts && line.contains(value))
             return int(value.size());
-        if (value.contains(line))
+        if (lineStarts && value.contains(line))
             return line.size() >= kLeast ? int(line.size()) : 0;
-        // A first letter that differs settles most lengths without a comparison.
         for (qsizetype n = std::min(line.size(), value.size()) - 1; n >= kLeast; --n)
-            if ((line[line.size() - n] == value.front() && line.endsWith(value.first(n)))
-                || (line.front() == value[value.size() - n] && line.startsWith(value.last(n))))
+            if ((valueStarts && line[line.size() - n] == value.front() && line.endsWith(value.first(n)))
+                || (lineStarts && line.front() == value[value.size() - n] && line.startsWith(value.last(n))))
                 return int(n);
         return 0;
     }
 
+    // The entries at and after the one found last.
     template<class Entry, size_t N>
-    void FindInList(QStringView line, FieldRef::List list, const std::vector<Entry> &entries,
-                    const TextField<Entry> (&fields)[N], Best &best)
+    void Near(const Line &line, FieldRef::List list, const std::vector<Entry> &entries,
+              const TextField<Entry> (&fields)[N], Best &best)
     {
         constexpr int kNear = 4;
         const int next = Next(list);
         for (int e = next; e < std::min(int(entries.size()), next + kNear); ++e)
             for (int f = 0; f < int(N); ++f)
-                best.Consider(Score(line, entries[e].*fields[f].member), RefOf(list, e, f));
-        if (best.ref)
-            return;
-        const Far far = FarBest(line, list, entries, fields);
-        if (far.score > 0)
+                best.Consider(Score(line, entries[e].*fields[f].member, best.score), RefOf(list, e, f));
+    }
+
+    // The best anywhere in the list, if it scores `atLeast`.
+    template<class Entry, size_t N>
+    void Anywhere(const Line &line, FieldRef::List list, const std::vector<Entry> &entries,
+                  const TextField<Entry> (&fields)[N], int atLeast, Best &best)
+    {
+        if (const Match far = FirstBest(line, list, entries, fields, atLeast); far.score > 0)
             best.Consider(far.score, RefOf(list, far.entry, far.field));
     }
 
-    // With nothing near scoring, the whole list is searched in its order; the
-    // first best match there depends on the line alone, so each line is
-    // searched for once. A record of thousands of entries would otherwise be
-    // searched through for every one of its lines that matches nothing near.
+    // The first best match in the whole list, in its order, if it scores
+    // `atLeast`; it depends on the line alone, so each line is searched for
+    // once. A record of thousands of entries would otherwise be searched
+    // through for every one of its lines that matches nothing near, and most
+    // of those (a work place's lines, looked for among the children) share no
+    // run of three letters with the list, or not all of theirs.
     template<class Entry, size_t N>
-    Far FarBest(QStringView line, FieldRef::List list, const std::vector<Entry> &entries,
-                const TextField<Entry> (&fields)[N])
+    Match FirstBest(const Line &text, FieldRef::List list, const std::vector<Entry> &entries,
+                    const TextField<Entry> (&fields)[N], int atLeast)
     {
-        QHash<QString, Far> &known = farBest_[size_t(list)];
+        const auto enough = [&](const Match &far) { return far.score >= atLeast ? far : Match{}; };
+        const QStringView line = text.Text();
+        QHash<QString, Known> &known = firstBest_[size_t(list)];
         const QString key = line.toString();
-        if (const auto it = known.constFind(key); it != known.constEnd())
-            return *it;
-        Far far;
-        if (line.size() < kLeast) {
-            // Only a value of one or two letters scores here, by lying within the line.
-            const QHash<QString, Far> &values = shortValues_[size_t(list)];
-            for (qsizetype length = line.size(); length > 0 && far.score == 0; --length)
-                for (qsizetype at = 0; at + length <= line.size(); ++at) {
-                    const Far found = values.value(line.sliced(at, length).toString());
-                    if (found.score > 0
-                        && (far.score == 0 || std::pair(found.entry, found.field) < std::pair(far.entry, far.field)))
-                        far = found;
-                }
-        } else {
-            for (int e = 0; e < int(entries.size()); ++e)
-                for (int f = 0; f < int(N); ++f)
-                    if (const int score = Score(line, entries[e].*fields[f].member); score > far.score)
-                        far = {score, e, f};
+        if (const auto it = known.constFind(key); it != known.constEnd()) {
+            if (it->under == 0)
+                return enough(it->best);
+            if (atLeast >= it->under)
+                return {};
         }
-        known.insert(key, far);
+        // A value of one or two letters can show only within the line; any
+        // other shares a run of three letters with it, and holds all of the
+        // line's runs if it holds the line, the only way to score its length.
+        Match far;
+        if (line.size() >= kLeast) {
+            std::unique_ptr<Runs> &runs = runs_[size_t(list)];
+            if (!runs) {
+                runs = std::make_unique<Runs>();
+                for (const Entry &entry : entries)
+                    for (const auto &field : fields)
+                        runs->Add(QStringView(entry.*field.member).trimmed());
+            }
+            const auto [some, all] = runs->Share(line);
+            if (!all && atLeast >= line.size())
+                return {};
+            if (some) {
+                for (int e = 0; e < int(entries.size()); ++e)
+                    for (int f = 0; f < int(N); ++f) {
+                        const int beat = std::max(far.score, atLeast - 1);
+                        if (const int score = Score(text, entries[e].*fields[f].member, beat); score > far.score)
+                            far = {score, e, f};
+                    }
+                // Below `atLeast` the search was cut short: this best need not
+                // be the list's, only too little for this line.
+                if (atLeast > 1 && far.score < atLeast) {
+                    known.insert(key, {{}, atLeast});
+                    return {};
+                }
+                known.insert(key, {far, 0});
+                return far;
+            }
+        }
+        far = ShortBest(line, list);
+        known.insert(key, {far, 0});
+        return enough(far);
+    }
+
+    // The first best of the list's values of one or two letters within the line.
+    Match ShortBest(QStringView line, FieldRef::List list) const
+    {
+        const QHash<QString, Match> &values = shortValues_[size_t(list)];
+        Match far;
+        if (values.isEmpty())
+            return far;
+        for (qsizetype length = std::min(line.size(), kLeast - 1); length > 0 && far.score == 0; --length)
+            for (qsizetype at = 0; at + length <= line.size(); ++at) {
+                const Match found = values.value(line.sliced(at, length).toString());
+                if (found.score > 0
+                    && (far.score == 0 || std::pair(found.entry, found.field) < std::pair(far.entry, far.field)))
+                    far = found;
+            }
         return far;
     }
 
     const ApplicantRecord &record_;
     std::vector<Value> values_;
-    std::array<QHash<QString, Far>, 3> shortValues_; // by list: the first field of each short value
-    std::array<QHash<QString, Far>, 3> farBest_;     // by list and line
+    std::array<QHash<QString, Match>, 3> shortValues_; // by list: the first field of each short value
+    std::array<QHash<QString, Known>, 3> firstBest_;   // by list and line
+    std::array<std::unique_ptr<Runs>, 3> runs_;        // by list, made when first needed
     int page_ = -1;
     std::array<int, 3> next_{}; // by list
 };
@@ -555,7 +735,7 @@ std::vector<QSizeF> SheetSizes(const ApplicantRecord &record)
     return sizes;
 }
 
-std::vector<FitFinding> CheckFit(const ApplicantRecord &record, const Clock &clock)
+FitFindings CheckFitFirst(const ApplicantRecord &record, const Clock &clock, size_t most)
 {
     // The form and the record are drawn more than once: all at the same moment.
     const SheetTime now = clock();
@@ -574,8 +754,8 @@ std::vector<FitFinding> CheckFit(const ApplicantRecord &record, const Clock &clo
 
     Sources sources(record);
     std::vector<std::optional<std::optional<FieldRef>>> sourceOf; // by cell on the sheets
-    std::vector<FitFinding> findings;
-    QHash<quint64, size_t> groups; // to its finding
+    FitFindings findings;
+    QHash<quint64, size_t> groups; // to its finding, counted from 0
     ForEachLoss(fonts, record, at, [&](const Loss &loss, const std::vector<Cell> &cells) {
         if (own.count(KeyOf(loss)))
             return;
@@ -592,16 +772,21 @@ std::vector<FitFinding> CheckFit(const ApplicantRecord &record, const Clock &clo
         // A text of the form pushed aside by the record's: the record's text is what to shorten.
         if (!from && loss.cause >= 0 && (from = source(loss.cause, cells[loss.cause].text)))
             excerpt = &cells[loss.cause].text;
+        const auto area = [&] {
+            const QSizeF sheet = sizes[loss.page];
+            const double sx = (loss.page < 3 ? kPortrait : kLandscape).width() / sheet.width();
+            const double sy = (loss.page < 3 ? kPortrait : kLandscape).height() / sheet.height();
+            const QRect ink = loss.Ink();
+            return QRectF(ink.x() / sx, ink.y() / sy, ink.width() / sx, ink.height() / sy);
+        };
         // One finding per entry of a list, or per field of the applicant.
-        const QSizeF sheet = sizes[loss.page];
-        const double sx = (loss.page < 3 ? kPortrait : kLandscape).width() / sheet.width();
-        const double sy = (loss.page < 3 ? kPortrait : kLandscape).height() / sheet.height();
-        const QRectF area(loss.ink.x() / sx, loss.ink.y() / sy, loss.ink.width() / sx, loss.ink.height() / sy);
         const quint64 group = GroupOf(loss.page, from);
         const auto found = groups.constFind(group);
         if (found != groups.constEnd()) {
-            FitFinding &f = findings[*found];
-            f.area = f.area.united(area);
+            if (*found >= most)
+                return; // counted already
+            FitFinding &f = findings.first[*found];
+            f.area = f.area.united(area());
             if (Worse(loss.kind, f.kind))
                 f.kind = loss.kind;
             // Several fields of one entry: the entry as a whole.
@@ -609,8 +794,14 @@ std::vector<FitFinding> CheckFit(const ApplicantRecord &record, const Clock &clo
                 f.source->field = {};
             return;
         }
-        groups.insert(group, findings.size());
-        findings.push_back({loss.kind, loss.page, sheetNames[loss.page], Shortened(*excerpt), from, area});
+        groups.insert(group, findings.count++);
+        if (findings.first.size() < most)
+            findings.first.push_back({loss.kind, loss.page, sheetNames[loss.page], Shortened(*excerpt), from, area()});
     });
     return findings;
+}
+
+std::vector<FitFinding> CheckFit(const ApplicantRecord &record, const Clock &clock)
+{
+    return CheckFitFirst(record, clock, std::numeric_limits<size_t>::max()).first;
 }
