@@ -15,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -360,6 +361,16 @@ public:
         for (size_t slot = 0; slot < texts; ++slot)
             Index(slot);
         std::sort(values_.begin(), values_.end());
+        // A directory by the hash's first bits spares each look-up most of a
+        // binary search through all the values, and its misses of the cache.
+        int bits = 1;
+        while ((size_t(1) << bits) < values_.size() / 4 && bits < 24)
+            ++bits;
+        shift_ = std::numeric_limits<quint32>::digits - bits;
+        starts_.assign((size_t(1) << bits) + 1, 0);
+        for (const Value &v : values_)
+            ++starts_[(v.hash >> shift_) + 1];
+        std::partial_sum(starts_.begin(), starts_.end(), starts_.begin());
     }
 
     std::optional<FieldRef> Find(const QString &text, int page)
@@ -409,8 +420,8 @@ private:
     // A field that holds a text, found by the hash of the text: sorted by the
     // hash, then in the order the record lists its fields.
     struct Value {
-        size_t hash;
-        size_t slot; // the field's place among all the record's texts
+        quint32 hash;
+        quint32 slot; // the field's place among all the record's texts (a record holds far fewer than 2^32)
 
         auto operator<=>(const Value &) const = default;
     };
@@ -420,7 +431,7 @@ private:
         int field; // in the table of its list's fields
     };
 
-    // The best match in a list, away from where the last one was found.
+    // A field of a list's entry that a line shows, and how much of it.
     struct Match {
         int score = 0;
         int entry = -1;
@@ -437,7 +448,14 @@ private:
     static constexpr size_t kApplicantSlots = std::size(kApplicantTexts);
     static constexpr size_t kChildSlots = std::size(kChildTexts);
     static constexpr size_t kWorkPlaceSlots = std::size(kWorkPlaceTexts);
-    static constexpr size_t kEnd = std::numeric_limits<size_t>::max();
+    static constexpr quint32 kEnd = std::numeric_limits<quint32>::max();
+
+    // Half as much as Qt's hash, which is plenty with the text compared as well.
+    static quint32 HashOf(QStringView text)
+    {
+        const size_t hash = qHash(text);
+        return quint32(hash ^ (hash >> 32));
+    }
 
     size_t SlotOf(FieldRef::List list, int entry, int field) const
     {
@@ -489,7 +507,7 @@ private:
         const QStringView text = TextOf(place);
         if (text.isEmpty())
             return;
-        values_.push_back({qHash(text), slot});
+        values_.push_back({HashOf(text), quint32(slot)});
         // A line of one or two letters can only show such a value, within it.
         if (place.list != FieldRef::List::Applicant && text.size() < kLeast) {
             QHash<QString, Match> &values = shortValues_[size_t(place.list)];
@@ -506,14 +524,16 @@ private:
     // comes before the lists).
     std::optional<FieldRef> Exact(QStringView line) const
     {
-        const size_t hash = qHash(line);
-        const auto from = std::lower_bound(values_.begin(), values_.end(), Value{hash, 0});
-        if (from == values_.end() || from->hash != hash)
+        const quint32 hash = HashOf(line);
+        const auto bucket = values_.begin() + starts_[hash >> shift_];
+        const auto bucketEnd = values_.begin() + starts_[(hash >> shift_) + 1];
+        const auto from = std::lower_bound(bucket, bucketEnd, Value{hash, 0});
+        if (from == bucketEnd || from->hash != hash)
             return std::nullopt;
-        const auto to = std::upper_bound(from, values_.end(), Value{hash, kEnd});
-        // The first field in [first, last) of the record's texts that holds the line.
-        const auto firstIn = [&](size_t first, size_t last) -> std::optional<Place> {
-            for (auto it = std::lower_bound(from, to, Value{hash, first}); it != to && it->slot < last; ++it)
+        const auto to = std::upper_bound(from, bucketEnd, Value{hash, kEnd});
+        // The first field in [begin, end) of the record's texts that holds the line.
+        const auto firstIn = [&](size_t begin, size_t end) -> std::optional<Place> {
+            for (auto it = std::lower_bound(from, to, Value{hash, quint32(begin)}); it != to && it->slot < end; ++it)
                 if (const Place place = PlaceOf(it->slot); TextOf(place) == line)
                     return place;
             return std::nullopt;
@@ -656,6 +676,8 @@ private:
 
     const ApplicantRecord &record_;
     std::vector<Value> values_;
+    std::vector<size_t> starts_;                       // where the values begin whose hash starts with each run of bits
+    int shift_ = 0;                                    // what is left of the hash when its first bits are taken
     std::array<QHash<QString, Match>, 3> shortValues_; // by list: the first field of each short value
     std::array<QHash<QString, Known>, 3> firstBest_;   // by list and line
     std::array<std::unique_ptr<Runs>, 3> runs_;        // by list, made when first needed
@@ -695,20 +717,43 @@ LossKey KeyOf(const Loss &loss)
     return {loss.page, int(loss.kind), *loss.text, loss.ink.x(), loss.ink.y()};
 }
 
-// What the findings of one sheet are gathered by: the entry of a list, or the
-// applicant's field, or nothing (the texts whose source cannot be told).
-quint64 GroupOf(int page, const std::optional<FieldRef> &from)
-{
-    quint64 what = 0;
-    if (from && from->entry >= 0) {
-        what = (quint64(from->list) << 32) | quint32(from->entry);
-    } else if (from) {
-        const auto field = std::find_if(std::begin(kApplicantTexts), std::end(kApplicantTexts),
-                                        [&](const auto &f) { return f.name == from->field; });
-        what = (quint64(3) << 32) | quint32(field - std::begin(kApplicantTexts));
+// The finding each loss of a sheet is gathered into, by number: one per entry
+// of a list, per field of the applicant, and one for the texts whose source
+// cannot be told.
+class Groups {
+public:
+    static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+    Groups(const ApplicantRecord &record, int pages) : record_(record), applicant_(pages), entries_(pages)
+    {
+        for (auto &fields : applicant_)
+            fields.fill(kNone);
     }
-    return (quint64(page) << 40) | what;
-}
+
+    // The number of the finding of `from` on `page`, kNone until it has one.
+    size_t &Of(int page, const std::optional<FieldRef> &from)
+    {
+        if (!from)
+            return applicant_[page].back();
+        if (from->entry < 0) {
+            const auto field = std::find_if(std::begin(kApplicantTexts), std::end(kApplicantTexts),
+                                            [&](const auto &f) { return f.name == from->field; });
+            return applicant_[page][field - std::begin(kApplicantTexts)];
+        }
+        const bool child = from->list == FieldRef::List::Child;
+        std::vector<size_t> &entries = entries_[page][child ? 0 : 1];
+        if (entries.empty())
+            entries.assign(child ? record_.children.size() : record_.workPlaces.size(), kNone);
+        return entries[from->entry];
+    }
+
+private:
+    const ApplicantRecord &record_;
+    // By page: each of the applicant's fields, then the texts of no known source.
+    std::vector<std::array<size_t, std::size(kApplicantTexts) + 1>> applicant_;
+    // By page: the children's entries, the work places', made when first needed.
+    std::vector<std::array<std::vector<size_t>, 2>> entries_;
+};
 
 } // namespace
 
@@ -755,7 +800,7 @@ FitFindings CheckFitFirst(const ApplicantRecord &record, const Clock &clock, siz
     Sources sources(record);
     std::vector<std::optional<std::optional<FieldRef>>> sourceOf; // by cell on the sheets
     FitFindings findings;
-    QHash<quint64, size_t> groups; // to its finding, counted from 0
+    Groups groups(record, int(sizes.size()));
     ForEachLoss(fonts, record, at, [&](const Loss &loss, const std::vector<Cell> &cells) {
         if (own.count(KeyOf(loss)))
             return;
@@ -780,12 +825,11 @@ FitFindings CheckFitFirst(const ApplicantRecord &record, const Clock &clock, siz
             return QRectF(ink.x() / sx, ink.y() / sy, ink.width() / sx, ink.height() / sy);
         };
         // One finding per entry of a list, or per field of the applicant.
-        const quint64 group = GroupOf(loss.page, from);
-        const auto found = groups.constFind(group);
-        if (found != groups.constEnd()) {
-            if (*found >= most)
+        size_t &group = groups.Of(loss.page, from);
+        if (group != Groups::kNone) {
+            if (group >= most)
                 return; // counted already
-            FitFinding &f = findings.first[*found];
+            FitFinding &f = findings.first[group];
             f.area = f.area.united(area());
             if (Worse(loss.kind, f.kind))
                 f.kind = loss.kind;
@@ -794,7 +838,7 @@ FitFindings CheckFitFirst(const ApplicantRecord &record, const Clock &clock, siz
                 f.source->field = {};
             return;
         }
-        groups.insert(group, findings.count++);
+        group = findings.count++;
         if (findings.first.size() < most)
             findings.first.push_back({loss.kind, loss.page, sheetNames[loss.page], Shortened(*excerpt), from, area()});
     });
