@@ -329,17 +329,23 @@ Clock ClockFor(const CommandLine &command)
 
 namespace {
 
-void ShowPaperWarnings(const CommandLine &command, const std::vector<FitFinding> &findings)
+// A record of thousands of entries loses thousands of them: a terminal shows
+// the first few and says where the whole list is.
+constexpr size_t kWarningsShown = 10;
+
+FitFindings FirstPaperLosses(const ApplicantRecord &record, const Clock &clock)
 {
-    // A record of thousands of entries loses thousands of them: a terminal
-    // shows the first few and says where the whole list is.
-    constexpr size_t kShown = 10;
-    for (size_t i = 0; i < findings.size() && i < kShown; ++i)
-        WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + findings[i].Text() + u'\n');
-    if (findings.size() > kShown)
+    return CheckFitFirst(record, clock, kWarningsShown);
+}
+
+void ShowPaperWarnings(const CommandLine &command, const FitFindings &findings)
+{
+    for (const FitFinding &finding : findings.first)
+        WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + finding.Text() + u'\n');
+    if (findings.count > kWarningsShown)
         WriteStderr(kProgram
                     + QStringLiteral(": предупреждение: и ещё %1, весь список: blankir --check %2\n")
-                          .arg(findings.size() - kShown)
+                          .arg(findings.count - kWarningsShown)
                           .arg(QuotedPath(command.recordPath)));
 }
 
@@ -349,7 +355,7 @@ void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
 {
     if (!CheckSheetFace())
         return;
-    ShowPaperWarnings(command, CheckFit(record, ClockFor(command)));
+    ShowPaperWarnings(command, FirstPaperLosses(record, ClockFor(command)));
 }
 
 namespace {
@@ -391,8 +397,8 @@ int RunExport(const CommandLine &command)
     // The paper check and the PDF each draw the record on their own: the
     // check runs beside the export, and its warnings come first as before.
     const Clock clock = ClockFor(command);
-    std::future<std::vector<FitFinding>> findings
-        = std::async(std::launch::async, [&record, &clock] { return CheckFit(record, clock); });
+    std::future<FitFindings> findings
+        = std::async(std::launch::async, [&record, &clock] { return FirstPaperLosses(record, clock); });
     const Result<> exported = ExportPdf(record, command.pdfPath, clock);
     ShowPaperWarnings(command, findings.get());
     if (!exported) {

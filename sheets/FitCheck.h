@@ -43,3 +43,11 @@ std::vector<QSizeF> SheetSizes(const ApplicantRecord &record);
 // field or entry and sheet, in the order of the pages and of the drawing.
 // Overlaps the empty form has already are the form's own and never reported.
 std::vector<FitFinding> CheckFit(const ApplicantRecord &record, const Clock &clock);
+
+// The first `most` findings of CheckFit, and how many there are: a record of
+// thousands of entries loses thousands of them, and a terminal shows a few.
+struct FitFindings {
+    std::vector<FitFinding> first;
+    size_t count = 0;
+};
+FitFindings CheckFitFirst(const ApplicantRecord &record, const Clock &clock, size_t most);

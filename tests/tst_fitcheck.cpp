@@ -106,6 +106,38 @@ private Q_SLOTS:
                 QCOMPARE(places[e], 1);
         }
     }
+
+    // What the export shows of a long list: the check's own first findings,
+    // each as complete as in the whole list (later lines of an entry widen
+    // its area and may make it worse), and the count of all of them.
+    void firstFindingsAreTheWholeListsFirst_data()
+    {
+        QTest::addColumn<ApplicantRecord>("record");
+        QTest::addColumn<int>("most");
+        const ApplicantRecord many = FullRecord(300, 300);
+        for (int most : {0, 1, 10, 1000000})
+            QTest::addRow("300 entries, first %d", most) << many << most;
+        for (const LossCase &c : LossCases())
+            QTest::addRow("%s, first 1", c.name) << c.record << 1;
+    }
+
+    void firstFindingsAreTheWholeListsFirst()
+    {
+        QFETCH(ApplicantRecord, record);
+        QFETCH(int, most);
+        const std::vector<FitFinding> all = CheckFit(record, Noon);
+        const FitFindings first = CheckFitFirst(record, Noon, size_t(most));
+        QCOMPARE(first.count, all.size());
+        QCOMPARE(first.first.size(), std::min(all.size(), size_t(most)));
+        for (size_t i = 0; i < first.first.size(); ++i) {
+            const FitFinding &a = first.first[i], &b = all[i];
+            QCOMPARE(a.Text(), b.Text());
+            QCOMPARE(a.kind, b.kind);
+            QCOMPARE(a.page, b.page);
+            QCOMPARE(a.area, b.area);
+            QVERIFY(a.source == b.source);
+        }
+    }
 };
 
 QTEST_MAIN(TestFitCheck)
