@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 #include <iterator>
 
 namespace {
@@ -327,35 +326,21 @@ Clock ClockFor(const CommandLine &command)
     return [noon] { return noon; };
 }
 
-namespace {
-
-// A record of thousands of entries loses thousands of them: a terminal shows
-// the first few and says where the whole list is.
-constexpr size_t kWarningsShown = 10;
-
-FitFindings FirstPaperLosses(const ApplicantRecord &record, const Clock &clock)
-{
-    return CheckFitFirst(record, clock, kWarningsShown);
-}
-
-void ShowPaperWarnings(const CommandLine &command, const FitFindings &findings)
-{
-    for (const FitFinding &finding : findings.first)
-        WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + finding.Text() + u'\n');
-    if (findings.count > kWarningsShown)
-        WriteStderr(kProgram
-                    + QStringLiteral(": предупреждение: и ещё %1, весь список: blankir --check %2\n")
-                          .arg(findings.count - kWarningsShown)
-                          .arg(QuotedPath(command.recordPath)));
-}
-
-} // namespace
-
 void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
 {
     if (!CheckSheetFace())
         return;
-    ShowPaperWarnings(command, FirstPaperLosses(record, ClockFor(command)));
+    // A record of thousands of entries loses thousands of them: a terminal
+    // shows the first few and says where the whole list is.
+    constexpr size_t kShown = 10;
+    const FitFindings findings = CheckFitFirst(record, ClockFor(command), kShown);
+    for (const FitFinding &finding : findings.first)
+        WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + finding.Text() + u'\n');
+    if (findings.count > kShown)
+        WriteStderr(kProgram
+                    + QStringLiteral(": предупреждение: и ещё %1, весь список: blankir --check %2\n")
+                          .arg(findings.count - kShown)
+                          .arg(QuotedPath(command.recordPath)));
 }
 
 namespace {
@@ -394,14 +379,8 @@ int RunExport(const CommandLine &command)
     if (const Result<> face = CheckSheetFace(); !face)
         return FailCommand(
             QStringLiteral("PDF %1 не записан: %2").arg(QuotedPath(command.pdfPath), face.Error().Text()));
-    // The paper check and the PDF each draw the record on their own: the
-    // check runs beside the export, and its warnings come first as before.
-    const Clock clock = ClockFor(command);
-    std::future<FitFindings> findings
-        = std::async(std::launch::async, [&record, &clock] { return FirstPaperLosses(record, clock); });
-    const Result<> exported = ExportPdf(record, command.pdfPath, clock);
-    ShowPaperWarnings(command, findings.get());
-    if (!exported) {
+    WarnAboutPaper(command, record);
+    if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
         // What the path shows now says more than the writer's own words.
         const QString problem = WriteProblemAt(command.pdfPath);
         return FailCommand(
