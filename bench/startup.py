@@ -40,21 +40,32 @@ def run(argv, env=None, cpu=None):
 
 
 def record_file(path, children, work_places):
-    """A record with every field filled, written as the program writes it."""
+    """A record with every field filled, written as the program writes it.
+
+    Written line by line: a child's peak memory, as the kernel counts it,
+    starts from what its parent held when it was started, so this script must
+    never hold a large record itself."""
     head = ["Иванова", "Петрова", "Сидорова Мария", "Анна", "Сергеевна", "3", "1", "Нет", "12.04.1975",
             "г. Москва", "141070, г. Королёв, ул. Ленина", "д. 5, корп. 2, кв. 17, тел. 511-22-33", "46 03",
             "123456", "15.05.2003", "ОВД г. Королёва Московской обл.", "51", "7654321", "01.02.2010",
             "УФМС 50001"]
-    lines = list(head)
-    lines.append(str(children))
-    for i in range(children):
-        lines += [f"0{i % 9 + 1}.03.2001 г. Москва", f"Иванов Пётр Иванович {i + 1}"]
-    lines.append(str(work_places))
-    for i in range(work_places):
-        lines += [f"01.09.{1995 + i % 20}", f"31.08.{1998 + i % 20}",
-                  f"Инженер-конструктор {i + 1} категории, ОАО «РКК Энергия»", f"г. Королёв, ул. Ленина, д. {i}"]
+
+    def lines():
+        yield from head
+        yield str(children)
+        for i in range(children):
+            yield f"0{i % 9 + 1}.03.2001 г. Москва"
+            yield f"Иванов Пётр Иванович {i + 1}"
+        yield str(work_places)
+        for i in range(work_places):
+            yield f"01.09.{1995 + i % 20}"
+            yield f"31.08.{1998 + i % 20}"
+            yield f"Инженер-конструктор {i + 1} категории, ОАО «РКК Энергия»"
+            yield f"г. Королёв, ул. Ленина, д. {i}"
+
     with open(path, "wb") as f:
-        f.write("".join(line + "\r\n" for line in lines).encode("cp1251"))
+        for line in lines():
+            f.write((line + "\r\n").encode("cp1251"))
 
 
 def export_argv(build, record, pdf):

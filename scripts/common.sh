@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
   libcups2-dev cups-daemon cups-client
+  libdeflate-dev
   desktop-file-utils shared-mime-info appstream
   clang-format git python3
   ${EXTRA_PACKAGES:-}

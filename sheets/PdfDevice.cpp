@@ -2,6 +2,8 @@
 
 #include "FontSubset.h"
 
+#include <libdeflate.h>
+
 #include <QDateTime>
 #include <QIODevice>
 #include <QPageSize>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -111,8 +114,19 @@ void AppendUtf16(QByteArray &out, char32_t c)
 
 QByteArray Deflated(const QByteArray &data)
 {
-    // qCompress puts the length in front of a plain zlib stream.
-    return qCompress(data, 3).sliced(4);
+    // The quickest level: a few hundred bytes more on a page of the forms,
+    // a fraction of the time of the others.
+    constexpr int kLevel = 1;
+    static const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+        libdeflate_alloc_compressor(kLevel), &libdeflate_free_compressor);
+    if (!compressor) // out of memory: zlib needs less
+        return qCompress(data).sliced(4);
+    QByteArray packed(qsizetype(libdeflate_zlib_compress_bound(compressor.get(), size_t(data.size()))),
+                      Qt::Uninitialized);
+    const size_t size = libdeflate_zlib_compress(compressor.get(), data.constData(), size_t(data.size()), packed.data(),
+                                                 size_t(packed.size()));
+    packed.truncate(qsizetype(size));
+    return packed;
 }
 
 } // namespace
