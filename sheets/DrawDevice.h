@@ -2,6 +2,8 @@
 
 #include "Failure.h"
 
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 
 // A text font as the sheets ask for it: the height of the character cell in
@@ -60,3 +62,10 @@ public:
 
 // The text that measuring takes into account, with mnemonic prefixes removed.
 QString MeasuredText(const QString &text);
+
+// Where a text cell drawn at `topLeft` may leave ink: the cell widened by its
+// height on every side, as glyphs reach beyond their cell. A device that
+// leaves out the texts a long list runs on with past the sheet's edge judges
+// each by this, first with kUnknownWidth (before its text is laid out).
+QRectF InkReach(QPointF topLeft, double width, int cellHeight);
+inline constexpr double kUnknownWidth = 1e9;

@@ -2,49 +2,49 @@
 
 #include <QHash>
 #include <QList>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
 
 namespace {
 
+// TrueType tables are big-endian throughout.
 quint16 U16(const QByteArray &data, qsizetype at)
 {
-    return static_cast<quint16>((static_cast<quint8>(data[at]) << 8) | static_cast<quint8>(data[at + 1]));
+    return qFromBigEndian<quint16>(data.constData() + at);
 }
 
 qint16 S16(const QByteArray &data, qsizetype at)
 {
-    return static_cast<qint16>(U16(data, at));
+    return qFromBigEndian<qint16>(data.constData() + at);
 }
 
 quint32 U32(const QByteArray &data, qsizetype at)
 {
-    return (quint32(U16(data, at)) << 16) | U16(data, at + 2);
+    return qFromBigEndian<quint32>(data.constData() + at);
 }
 
-void PutU16(QByteArray &data, qsizetype at, quint32 value)
+void PutU16(QByteArray &data, qsizetype at, quint16 value)
 {
-    data[at] = static_cast<char>((value >> 8) & 0xff);
-    data[at + 1] = static_cast<char>(value & 0xff);
+    qToBigEndian(value, data.data() + at);
 }
 
 void PutU32(QByteArray &data, qsizetype at, quint32 value)
 {
-    PutU16(data, at, value >> 16);
-    PutU16(data, at + 2, value & 0xffff);
+    qToBigEndian(value, data.data() + at);
 }
 
-void AppendU16(QByteArray &data, quint32 value)
+void AppendU16(QByteArray &data, quint16 value)
 {
-    data.append(static_cast<char>((value >> 8) & 0xff));
-    data.append(static_cast<char>(value & 0xff));
+    data.resize(data.size() + 2);
+    PutU16(data, data.size() - 2, value);
 }
 
 void AppendU32(QByteArray &data, quint32 value)
 {
-    AppendU16(data, value >> 16);
-    AppendU16(data, value & 0xffff);
+    data.resize(data.size() + 4);
+    PutU32(data, data.size() - 4, value);
 }
 
 quint32 Checksum(const QByteArray &table)
@@ -175,7 +175,7 @@ Result<FontSubset> SubsetTrueType(const QRawFont &face, std::vector<quint32> &gl
                     known = renumbered.insert(part, quint32(glyphs.size()));
                     glyphs.push_back(part);
                 }
-                PutU16(data, at, *known);
+                PutU16(data, at, quint16(*known));
             });
             if (!whole)
                 return broken;
@@ -196,9 +196,9 @@ Result<FontSubset> SubsetTrueType(const QRawFont &face, std::vector<quint32> &gl
     PutU32(newHead, 8, 0); // the file's checksum adjustment, set below
     PutU16(newHead, 50, 1);
     QByteArray newHhea = hhea;
-    PutU16(newHhea, 34, quint32(glyphs.size()));
+    PutU16(newHhea, 34, quint16(glyphs.size()));
     QByteArray newMaxp = maxp;
-    PutU16(newMaxp, 4, quint32(glyphs.size()));
+    PutU16(newMaxp, 4, quint16(glyphs.size()));
 
     struct Table {
         const char *tag;
@@ -224,10 +224,10 @@ Result<FontSubset> SubsetTrueType(const QRawFont &face, std::vector<quint32> &gl
         power *= 2, ++log2;
     QByteArray file;
     AppendU32(file, 0x00010000);
-    AppendU16(file, count);
-    AppendU16(file, power * 16);
-    AppendU16(file, log2);
-    AppendU16(file, count * 16 - power * 16);
+    AppendU16(file, quint16(count));
+    AppendU16(file, quint16(power * 16));
+    AppendU16(file, quint16(log2));
+    AppendU16(file, quint16(count * 16 - power * 16));
     quint32 offset = 12 + count * 16;
     qsizetype headOffset = 0;
     for (const Table &table : tables) {

@@ -115,10 +115,7 @@ PenChoice PainterDevice::SelectPen(const PenChoice &pen)
 // scaled onto an image, is culled as a printer's page is.
 bool PainterDevice::OnPage(const QPainter &painter, const QRectF &cell)
 {
-    const QRectF page(painter.window());
-    const QRectF shown = painter.worldTransform().mapRect(cell);
-    return shown.left() < page.right() && shown.right() > page.left() && shown.top() < page.bottom()
-        && shown.bottom() > page.top();
+    return QRectF(painter.window()).intersects(painter.worldTransform().mapRect(cell));
 }
 
 void PainterDevice::TextOut(int x, int y, const QString &text)
@@ -127,15 +124,12 @@ void PainterDevice::TextOut(int x, int y, const QString &text)
     if (!painter || text.isEmpty())
         return;
     // The sheets let a long list run on past the sheet's edge, where nothing
-    // of it shows; it is left out of the output rather than drawn there. The
-    // cell is widened by its height on every side, so that no part of a glyph
-    // that reaches beyond its cell is lost. Whether the cell is wholly below,
-    // above or right of the page is known before its text is laid out.
+    // of it shows; it is left out of the output rather than drawn there.
+    // Whether the cell is wholly below, above or right of the page is known
+    // before its text is laid out.
     const int cellHeight = std::max(1, font_.cellHeight);
     const QPointF topLeft = origin_ + QPointF(x, y);
-    constexpr double unbounded = 1e9;
-    if (!OnPage(*painter,
-                QRectF(topLeft, QSizeF(unbounded, cellHeight)).adjusted(-cellHeight, -cellHeight, 0, cellHeight)))
+    if (!OnPage(*painter, InkReach(topLeft, kUnknownWidth, cellHeight)))
         return;
     SheetFonts::SizedFont &sized = fonts_.Font(font_);
     QList<quint32> glyphs;
@@ -147,9 +141,9 @@ void PainterDevice::TextOut(int x, int y, const QString &text)
         positions[i] = QPointF(pen, sized.baseline);
         pen += advances[i];
     }
-    const QRectF cell(topLeft, QSizeF(pen, cellHeight));
-    if (!OnPage(*painter, cell.adjusted(-cellHeight, -cellHeight, cellHeight, cellHeight)))
+    if (!OnPage(*painter, InkReach(topLeft, pen, cellHeight)))
         return;
+    const QRectF cell(topLeft, QSizeF(pen, cellHeight));
     // Text stands on an opaque white cell, so it hides what was drawn under it.
     painter->fillRect(cell, Qt::white);
     QGlyphRun run;

@@ -219,8 +219,6 @@ void PdfDevice::StartPage()
         EndPage();
     pageOpen_ = true;
     content_.clear();
-    pageFonts_.clear();
-    pageFaceObjects_.clear();
     // Device pixels from the top-left corner, as the sheets count them.
     AppendReal(content_, 72.0 / kResolution);
     content_.append(" 0 0 ");
@@ -249,7 +247,15 @@ void PdfDevice::EndPage()
     dict.append(' ');
     AppendInt(dict, box.height());
     dict.append("]\n/Resources << /Font <<");
-    dict.append(pageFonts_);
+    // Every face so far, under its object's number: a page may name faces it
+    // does not use.
+    for (const Face &face : std::as_const(faces_)) {
+        dict.append(" /F");
+        AppendInt(dict, face.object);
+        dict.append(' ');
+        AppendInt(dict, face.object);
+        dict.append(" 0 R");
+    }
     dict.append(" >> >>\n/Contents ");
     AppendInt(dict, contents);
     dict.append(" 0 R\n>>\nendobj\n");
@@ -283,18 +289,11 @@ PdfDevice::Face &PdfDevice::FaceFor(int weight, const QRawFont &font)
         Face face;
         face.font = font;
         face.object = NewObject();
-        face.name = "F" + QByteArray::number(faces_.size() + 1);
         // The missing-glyph box comes first, as in every TrueType face.
         face.ids.insert(0, 0);
         face.glyphs.push_back(0);
         face.text.push_back(0);
         it = faces_.insert(weight, face);
-    }
-    if (!pageFaceObjects_.contains(it->object)) {
-        pageFaceObjects_.append(it->object);
-        pageFonts_.append(" /" + it->name + ' ');
-        AppendInt(pageFonts_, it->object);
-        pageFonts_.append(" 0 R");
     }
     return *it;
 }
@@ -311,13 +310,11 @@ void PdfDevice::TextOut(int x, int y, const QString &text)
 {
     if (!pageOpen_ || text.isEmpty())
         return;
-    // As on a printer: a cell wholly off the page is left out, judged with a
-    // margin of the cell's height so no part of a glyph is lost.
+    // As on a printer: a cell wholly off the page is left out.
     const int cellHeight = std::max(1, font_.cellHeight);
     const QPointF topLeft = origin_ + QPointF(x, y);
-    const QRectF page(0, 0, pixels_.width(), pixels_.height());
-    if (topLeft.y() + 2 * cellHeight <= page.top() || topLeft.y() - cellHeight >= page.bottom()
-        || topLeft.x() - cellHeight >= page.right())
+    const QRectF page(QPointF(0, 0), QSizeF(pixels_));
+    if (!page.intersects(InkReach(topLeft, kUnknownWidth, cellHeight)))
         return;
     SheetFonts::SizedFont &sized = fonts_.Font(font_);
     QList<quint32> glyphs;
@@ -326,7 +323,7 @@ void PdfDevice::TextOut(int x, int y, const QString &text)
     int width = 0;
     for (int advance : advances)
         width += advance;
-    if (topLeft.x() + width + cellHeight <= page.left())
+    if (!page.intersects(InkReach(topLeft, width, cellHeight)))
         return;
 
     // Text stands on an opaque white cell, so it hides what was drawn under it.
@@ -342,8 +339,8 @@ void PdfDevice::TextOut(int x, int y, const QString &text)
     SetFill(0);
 
     Face &face = FaceFor(font_.weight, sized.font);
-    content_.append("BT\n/");
-    content_.append(face.name);
+    content_.append("BT\n/F");
+    AppendInt(content_, face.object);
     content_.append(' ');
     AppendReal(content_, sized.font.pixelSize());
     content_.append(" Tf 1 0 0 -1 0 0 Tm\n");

@@ -54,8 +54,7 @@ public:
 private:
     struct Face {
         QRawFont font;
-        int object = 0;  // the font dictionary's object number
-        QByteArray name; // the page resources' name for it
+        int object = 0; // the font dictionary's object number; named /F<object> on the pages
         QHash<quint32, quint16> ids;
         std::vector<quint32> glyphs; // the face's glyph for each subset glyph
         std::vector<char32_t> text;  // what each subset glyph shows, for copying text out
@@ -82,8 +81,6 @@ private:
     QSize pixels_;
     bool pageOpen_ = false;
     QByteArray content_;
-    QByteArray pageFonts_; // the open page's font resources
-    QList<int> pageFaceObjects_;
     int fill_ = -1; // gray level of the open page's fill colour; -1 unknown
     int strokeWidth_ = -1;
 

@@ -31,6 +31,11 @@ void DrawEdge(DrawDevice &dc, int penWidth, int x1, int y1, int x2, int y2)
 
 } // namespace
 
+QRectF InkReach(QPointF topLeft, double width, int cellHeight)
+{
+    return QRectF(topLeft, QSizeF(width, cellHeight)).adjusted(-cellHeight, -cellHeight, cellHeight, cellHeight);
+}
+
 QString MeasuredText(const QString &text)
 {
     QString measured;
