@@ -2,12 +2,16 @@
 // top of what the process held before it, for the whole list of findings
 // (CheckFit: --check, the window) and for the first ten and a count
 // (CheckFitFirst: the export's warnings).
-//   bench_fitcheck [--runs R] [N | FILE.vkt ...]
-//       records of N children and N work places, or records read from files
-//       (default: 0 1000 10000 100000); R timed runs each (default: a few, fewer
-//       for larger records; --runs 1 suits valgrind --tool=callgrind)
+//   bench_fitcheck [--runs R] [N | longN | FILE.vkt ...]
+//       records of N children and N work places, records whose eighteen
+//       applicant texts are N characters long each (longN), or records read
+//       from files (default: 0 1000 10000 100000 long8000 long32000); R timed
+//       runs each (default: a few, fewer for larger records; --runs 1 suits
+//       valgrind --tool=callgrind). The cost per entry is per child and work
+//       place, or per thousand characters of a long record.
 #include "FitCheck.h"
 #include "PageSetUp.h"
+#include "RecordFields.h"
 #include "RecordFile.h"
 #include "RecordFixtures.h"
 
@@ -88,7 +92,8 @@ int main(int argc, char *argv[])
             records << QString::fromLocal8Bit(argv[i]);
     }
     if (records.isEmpty())
-        records = {QStringLiteral("0"), QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("100000")};
+        records = {QStringLiteral("0"),      QStringLiteral("1000"),     QStringLiteral("10000"),
+                   QStringLiteral("100000"), QStringLiteral("long8000"), QStringLiteral("long32000")};
 
     std::printf("CPU time of the process, median of a few runs (steadier than the wall clock on a busy machine)\n");
     std::printf("%-24s %9s | %10s %10s %10s | %10s %10s\n", "record", "findings", "all: ms", "us/entry", "peak +KiB",
@@ -103,6 +108,17 @@ int main(int argc, char *argv[])
                 return 1;
             }
             entries = int(std::max(record.children.size(), record.workPlaces.size()));
+        } else if (name.startsWith(QStringLiteral("long"))) {
+            // Alike texts of one field after another, as a pasted document makes them.
+            const int length = name.sliced(4).toInt();
+            record = FullRecord(1, 1);
+            QString text;
+            while (text.size() < length)
+                text += QStringLiteral("Тестович 14.10.2009, г. Город 70, Ре ");
+            text.truncate(length);
+            for (const auto &field : kApplicantTexts)
+                record.*field.member = text;
+            entries = length / 1000;
         } else {
             entries = name.toInt();
             record = FullRecord(entries, entries);

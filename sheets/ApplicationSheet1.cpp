@@ -15,11 +15,13 @@ constexpr int kGridTop = 850;
 constexpr int kGridBottom = 1050;
 constexpr int kGridRowHeight = 20;
 
-QString SexText(int sex)
+SheetText SexText(int sex)
 {
     // Only the first entry of the list is male; anything else the record may
     // hold (-1 for no choice included) prints as female.
-    return sex == 0 ? QStringLiteral("           пол:  мужской") : QStringLiteral("           пол:  женский");
+    return SheetText::Of(sex == 0 ? QStringLiteral("           пол:  мужской")
+                                  : QStringLiteral("           пол:  женский"),
+                         FieldRef::ForApplicant(&ApplicantRecord::sex));
 }
 
 } // namespace
@@ -27,7 +29,7 @@ QString SexText(int sex)
 void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &)
 {
     const SheetPen pen(dc, scale);
-    const QString sp = QStringLiteral(" ");
+    const SheetText sp = u" ";
 
     pen.Draw({40, 20, 100, 20, kAllEdges});
     pen.Draw({140, 20, 100, 20, kAllEdges});
@@ -35,38 +37,43 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
     pen.Label(220, 60, 18, kBold, QStringLiteral("ЗАЯВЛЕНИЕ О ВЫДАЧЕ ЗАГРАНИЧНОГО ПАСПОРТА"));
 
     pen.Label(40, 122, 16, kNormal,
-              QStringLiteral("1. Фамилия, имя, отчество:  ") + record.surname + sp + record.givenName + sp
-                  + record.patronymic);
+              u"1. Фамилия, имя, отчество:  " + FieldText(record, &ApplicantRecord::surname) + sp
+                  + FieldText(record, &ApplicantRecord::givenName) + sp
+                  + FieldText(record, &ApplicantRecord::patronymic));
     pen.Rule(40, 120, 620, 20);
     // The second former surname is printed only beside a first one, even when
     // it is empty itself.
     if (!record.formerSurname1.isEmpty())
         pen.Label(40, 152, 14, kNormal,
-                  QStringLiteral("(") + record.formerSurname1 + QStringLiteral(", ") + record.formerSurname2
-                      + QStringLiteral(")"));
+                  u"(" + FieldText(record, &ApplicantRecord::formerSurname1) + u", "
+                      + FieldText(record, &ApplicantRecord::formerSurname2) + u")");
     pen.Label(40, 182, 16, kNormal,
-              QStringLiteral("2. Число, месяц, год рождения:  ") + record.birthDate + SexText(record.sex));
+              u"2. Число, месяц, год рождения:  " + FieldText(record, &ApplicantRecord::birthDate)
+                  + SexText(record.sex));
     pen.Label(300, 169, 10, kNormal, QStringLiteral("если ранее имели другие фамилии, имя, отчество - укажите их"));
     pen.Rule(40, 150, 620, 20);
     pen.Rule(40, 170, 620, 30);
     pen.Label(700, 170, 10, kNormal, QStringLiteral("мето для фото"));
 
-    pen.Label(40, 202, 16, kNormal, QStringLiteral("3. Место рождения:  ") + record.birthPlace);
+    pen.Label(40, 202, 16, kNormal, u"3. Место рождения:  " + FieldText(record, &ApplicantRecord::birthPlace));
     pen.Label(300, 219, 10, kNormal, QStringLiteral("республика, край, область, населенный пункт"));
     pen.Rule(40, 200, 620, 20);
     pen.Rule(40, 220, 620, 20);
 
-    pen.Label(40, 262, 16, kNormal, QStringLiteral("4. Место жительства (регистрации):  ") + record.residenceLine1);
+    pen.Label(40, 262, 16, kNormal,
+              u"4. Место жительства (регистрации):  " + FieldText(record, &ApplicantRecord::residenceLine1));
     pen.Label(400, 279, 10, kNormal, QStringLiteral("индекс"));
     pen.Rule(40, 260, 720, 20);
-    pen.Label(40, 282, 16, kNormal, record.residenceLine2);
+    pen.Label(40, 282, 16, kNormal, FieldText(record, &ApplicantRecord::residenceLine2));
     pen.Label(400, 299, 10, kNormal, QStringLiteral("дом, корпус, квартира, телефон"));
     pen.Rule(40, 280, 720, 20);
 
     pen.Label(40, 342, 16, kNormal,
-              QStringLiteral("5. Паспорт серии ") + record.idSeries + QStringLiteral(",  номер ") + record.idNumber);
+              u"5. Паспорт серии " + FieldText(record, &ApplicantRecord::idSeries) + u",  номер "
+                  + FieldText(record, &ApplicantRecord::idNumber));
     pen.Label(40, 362, 16, kNormal,
-              QStringLiteral("выдан  ") + record.idIssuedOn + QStringLiteral(", ") + record.idIssuedBy);
+              u"выдан  " + FieldText(record, &ApplicantRecord::idIssuedOn) + u", "
+                  + FieldText(record, &ApplicantRecord::idIssuedBy));
     pen.Rule(40, 340, 720, 20);
     pen.Rule(40, 360, 720, 20);
 
@@ -89,7 +96,8 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
         40, 532, 16, kNormal,
         QStringLiteral("9. Был ли у вас за период работы (учебы, службы) оформлен допуск к сведениям особой важности"));
     pen.Label(40, 552, 16, kNormal,
-              QStringLiteral("или секретным сведениям, отнесенным к государственной тайне?       ") + record.clearance);
+              u"или секретным сведениям, отнесенным к государственной тайне?       "
+                  + FieldText(record, &ApplicantRecord::clearance));
     pen.Rule(40, 550, 720, 20);
     pen.Rule(40, 570, 720, 20);
     pen.Label(
@@ -128,10 +136,12 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
     // child without a birth text still takes the line its name is on; the next
     // one would otherwise be printed over it.
     long long lines = 0;
-    for (const ChildEntry &child : record.children) {
+    const std::vector<ChildEntry> &children = record.children;
+    for (size_t i = 0; i < children.size(); ++i) {
         const int y = WrappedLineY(kChildRowTop, lines);
-        pen.Label(40, y, 16, kNormal, child.fullName);
-        lines += std::max(1, pen.Wrapped(402, y, 356, 16, kNormal, child.birthDateAndPlace));
+        pen.Label(40, y, 16, kNormal, FieldText(children, i, &ChildEntry::fullName));
+        lines += std::max(
+            1, pen.Wrapped(402, y, 356, 16, kNormal, FieldText(children, i, &ChildEntry::birthDateAndPlace)));
     }
 
     // Ruled after the rows so its lines lie over their texts.

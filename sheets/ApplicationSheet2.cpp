@@ -51,12 +51,14 @@ void DrawApplicationSheet2(DrawDevice &dc, const PageScale &scale, const Applica
     // its first line. A row with both wrapped cells empty still takes the line
     // of its dates, so the next one is not printed over it.
     long long lines = 0;
-    for (const WorkPlaceEntry &place : record.workPlaces) {
+    const std::vector<WorkPlaceEntry> &places = record.workPlaces;
+    for (size_t i = 0; i < places.size(); ++i) {
         const int y = WrappedLineY(kWorkRowTop, lines);
-        pen.Label(42, y, 13, kNormal, place.startedOn);
-        pen.Label(107, y, 13, kNormal, place.leftOn);
-        const int position = pen.Wrapped(172, y, 356, 13, kNormal, place.positionAndPlace);
-        const int address = pen.Wrapped(532, y, 226, 13, kNormal, place.address);
+        pen.Label(42, y, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::startedOn));
+        pen.Label(107, y, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::leftOn));
+        const int position
+            = pen.Wrapped(172, y, 356, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::positionAndPlace));
+        const int address = pen.Wrapped(532, y, 226, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::address));
         lines += std::max({1, position, address});
     }
 
@@ -77,12 +79,12 @@ void DrawApplicationSheet2(DrawDevice &dc, const PageScale &scale, const Applica
     pen.Rule(40, 612, 720, 20);
 
     pen.Label(40, 712, 16, kNormal, QStringLiteral("16. Имею заграничный паспорт:"));
-    pen.Label(400, 712, 16, kNormal, QStringLiteral("серия: ") + record.fpSeries);
+    pen.Label(400, 712, 16, kNormal, u"серия: " + FieldText(record, &ApplicantRecord::fpSeries));
     pen.Rule(40, 710, 720, 20);
-    pen.Label(400, 732, 16, kNormal, QStringLiteral("номер: ") + record.fpNumber);
+    pen.Label(400, 732, 16, kNormal, u"номер: " + FieldText(record, &ApplicantRecord::fpNumber));
     pen.Rule(400, 730, 360, 20);
-    pen.Label(40, 752, 16, kNormal, QStringLiteral("выдан: ") + record.fpIssuedOn);
-    pen.Label(400, 752, 16, kNormal, QStringLiteral("кем: ") + record.fpIssuedBy);
+    pen.Label(40, 752, 16, kNormal, u"выдан: " + FieldText(record, &ApplicantRecord::fpIssuedOn));
+    pen.Label(400, 752, 16, kNormal, u"кем: " + FieldText(record, &ApplicantRecord::fpIssuedBy));
     pen.Rule(40, 750, 720, 20);
 
     // The paragraph's own line count moves nothing: the blocks below stay put.

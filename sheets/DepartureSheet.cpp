@@ -82,29 +82,38 @@ void DrawDepartureSheet(DrawDevice &dc, const PageScale &scale, const ApplicantR
     pen.Label(392, 52, 18, kBold, QStringLiteral("ВКТ"));
     pen.Label(392, 72, 10, kNormal, QStringLiteral("№ ноты (дела) год"));
     pen.Label(462, 172, 18, kBold, QString::number(YearOf(now)));
-    pen.Label(42, 92, 14, kNormal, QStringLiteral("Фамилия: ") + record.surname);
-    pen.Label(42, 132, 14, kNormal, QStringLiteral("Имя: ") + record.givenName);
-    pen.Label(42, 172, 14, kNormal, QStringLiteral("Отчество: ") + record.patronymic);
-    pen.Label(42, 192, 14, kNormal, QStringLiteral("Число, место, год рождения: ") + record.birthDate);
-    pen.Label(42, 252, 14, kNormal, QStringLiteral("Место рождения: ") + record.birthPlace);
+    pen.Label(42, 92, 14, kNormal, u"Фамилия: " + FieldText(record, &ApplicantRecord::surname));
+    pen.Label(42, 132, 14, kNormal, u"Имя: " + FieldText(record, &ApplicantRecord::givenName));
+    pen.Label(42, 172, 14, kNormal, u"Отчество: " + FieldText(record, &ApplicantRecord::patronymic));
+    pen.Label(42, 192, 14, kNormal, u"Число, место, год рождения: " + FieldText(record, &ApplicantRecord::birthDate));
+    pen.Label(42, 252, 14, kNormal, u"Место рождения: " + FieldText(record, &ApplicantRecord::birthPlace));
     // Compared as unsigned: -1 (nothing chosen) prints no line, like 6 and above.
     if (static_cast<unsigned>(record.maritalStatus) < kMaritalStatus.size())
-        pen.Label(42, 292, 14, kNormal, Text(kMaritalStatus[record.maritalStatus]));
+        pen.Label(42, 292, 14, kNormal,
+                  SheetText::Of(Text(kMaritalStatus[record.maritalStatus]),
+                                FieldRef::ForApplicant(&ApplicantRecord::maritalStatus)));
 
     if (record.children.empty()) {
         pen.Label(42, 312, 14, kNormal, QStringLiteral("Имена и год рождения отъезжающих членов семьи:"));
     } else {
-        QString family = QStringLiteral("Имена и год рождения отъезжающих членов семьи: ");
-        for (const ChildEntry &child : record.children)
-            family += child.fullName + u' ' + child.birthDateAndPlace + QStringLiteral(", ");
+        SheetText family = u"Имена и год рождения отъезжающих членов семьи: ";
+        const std::vector<ChildEntry> &children = record.children;
+        for (size_t i = 0; i < children.size(); ++i) {
+            family += FieldText(children, i, &ChildEntry::fullName);
+            family += u" ";
+            family += FieldText(children, i, &ChildEntry::birthDateAndPlace);
+            family += u", ";
+        }
         pen.Wrapped(42, 312, 466, 14, kNormal, family);
     }
 
     if (record.workPlaces.empty()) {
         pen.Label(42, 392, 14, kNormal, QStringLiteral("Должность и место работы:"));
     } else {
-        pen.Wrapped(42, 392, 466, 14, kNormal,
-                    QStringLiteral("Должность и место работы: ") + record.workPlaces.back().positionAndPlace);
+        pen.Wrapped(
+            42, 392, 466, 14, kNormal,
+            u"Должность и место работы: "
+                + FieldText(record.workPlaces, record.workPlaces.size() - 1, &WorkPlaceEntry::positionAndPlace));
     }
 
     pen.Label(42, 452, 14, kNormal, QStringLiteral("Номер и дата решения"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Failure.h"
+#include "SheetText.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -25,7 +26,8 @@ struct PenChoice {
 
 // What the sheets need of a printer: select a font or a pen (getting back the
 // one that was selected, so it can be put back), put text by the top-left
-// corner of its cell on an opaque white cell, measure text, draw lines, move
+// corner of its cell on an opaque white cell (knowing which fields of the
+// record it shows), measure text, draw lines, move
 // the viewport origin, and bracket pages and documents. All coordinates are
 // device pixels.
 class DrawDevice {
@@ -46,7 +48,8 @@ public:
     virtual FontChoice SelectFont(const FontChoice &font) = 0;
     virtual PenChoice SelectPen(const PenChoice &pen) = 0;
 
-    virtual void TextOut(int x, int y, const QString &text) = 0;
+    // The text carries the fields it shows; a device that only draws ignores them.
+    virtual void TextOut(int x, int y, const SheetText &text) = 0;
     // The width of a text in the selected font, measured as a menu caption is:
     // a single '&' is a mnemonic prefix and takes no room, "&&" is one '&'.
     // Text is measured character by character, without kerning: a text split

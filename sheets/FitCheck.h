@@ -7,7 +7,6 @@
 #include <QSizeF>
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 struct ApplicantRecord;
@@ -27,8 +26,9 @@ struct FitFinding {
     int page = 0;
     QString sheet;   // «Заявление, лист 1»
     QString excerpt; // the affected text, shortened
-    // The field or entry the text comes from; nothing when it cannot be told.
-    std::optional<FieldRef> source;
+    // The fields of the record whose text is lost, in the order drawn; none
+    // for a text of the form itself. The finding is gathered by the first.
+    std::vector<FieldRef> sources;
     // Where on the sheet, in logical units (800 x 1131 portrait, 1131 x 800 landscape).
     QRectF area;
 

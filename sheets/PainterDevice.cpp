@@ -118,8 +118,9 @@ bool PainterDevice::OnPage(const QPainter &painter, const QRectF &cell)
     return QRectF(painter.window()).intersects(painter.worldTransform().mapRect(cell));
 }
 
-void PainterDevice::TextOut(int x, int y, const QString &text)
+void PainterDevice::TextOut(int x, int y, const SheetText &shown)
 {
+    const QString &text = shown.Text();
     QPainter *painter = Painter();
     if (!painter || text.isEmpty())
         return;

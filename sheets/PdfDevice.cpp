@@ -306,8 +306,9 @@ void PdfDevice::SetFill(int gray)
     content_.append(gray ? "1 g\n" : "0 g\n");
 }
 
-void PdfDevice::TextOut(int x, int y, const QString &text)
+void PdfDevice::TextOut(int x, int y, const SheetText &shown)
 {
+    const QString &text = shown.Text();
     if (!pageOpen_ || text.isEmpty())
         return;
     // As on a printer: a cell wholly off the page is left out.

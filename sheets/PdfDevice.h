@@ -42,7 +42,7 @@ public:
     Result<> EndDoc() override;
     FontChoice SelectFont(const FontChoice &font) override;
     PenChoice SelectPen(const PenChoice &pen) override;
-    void TextOut(int x, int y, const QString &text) override;
+    void TextOut(int x, int y, const SheetText &text) override;
     int MeasureText(const QString &text) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;

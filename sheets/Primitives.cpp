@@ -53,19 +53,29 @@ QString MeasuredText(const QString &text)
     return measured;
 }
 
-void DrawLabel(DrawDevice &dc, const PageScale &scale, int x, int y, int size, int weight, const QString &text)
+void DrawLabel(DrawDevice &dc, const PageScale &scale, int x, int y, int size, int weight, const SheetText &text)
 {
     FontSelection font(dc, TextFont(scale, size, weight));
     dc.TextOut(scale.X(x), scale.Y(y), text);
 }
 
 int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width, int size, int weight,
-                const QString &text)
+                const SheetText &text)
 {
     FontSelection font(dc, TextFont(scale, size, weight));
-    QString line;
+    const QString &all = text.Text();
+    // A line is the stretch of the text from its first word to its last, so
+    // it is cut out of the text with the fields it shows; the first line
+    // keeps the space it was joined with.
+    qsizetype lineBegin = 0, lineEnd = 0;
+    bool firstLine = true, lineHasWords = false;
+    const auto lineText = [&] {
+        if (!firstLine)
+            return text.Slice(lineBegin, lineEnd);
+        return lineHasWords ? SheetText(QStringLiteral(" ")) + text.Slice(0, lineEnd) : SheetText();
+    };
     int lines = 0;
-    if (!text.isEmpty()) {
+    if (!all.isEmpty()) {
         const float limit = static_cast<float>(width * static_cast<double>(scale.sx));
         // The candidate line is the line so far, a space and the next word. A
         // device measures a text as the sum of its parts split before a space,
@@ -74,33 +84,28 @@ int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width,
         // word.
         const int spaceWidth = dc.MeasureText(QStringLiteral(" "));
         qint64 lineWidth = 0; // a line of a long text may pass the range of int at a large scale
-        QStringView rest(text);
-        while (!rest.isEmpty()) {
-            QStringView word;
-            const qsizetype space = rest.indexOf(u' ');
-            if (space < 0) {
-                word = rest;
-                rest = {};
-            } else {
-                word = rest.first(space);
-                rest = rest.sliced(space + 1);
-            }
-            const QString wordText = word.toString();
-            const int wordWidth = dc.MeasureText(wordText);
+        qsizetype wordBegin = 0;
+        while (wordBegin < all.size()) {
+            qsizetype wordEnd = all.indexOf(u' ', wordBegin);
+            if (wordEnd < 0)
+                wordEnd = all.size();
+            const int wordWidth = dc.MeasureText(all.sliced(wordBegin, wordEnd - wordBegin));
             if (lineWidth + spaceWidth + wordWidth > limit) {
-                dc.TextOut(scale.X(x), scale.Y(WrappedLineY(y, lines)), line);
+                dc.TextOut(scale.X(x), scale.Y(WrappedLineY(y, lines)), lineText());
                 ++lines;
-                line = wordText;
+                firstLine = false;
+                lineBegin = wordBegin;
                 lineWidth = wordWidth;
             } else {
-                line += u' ';
-                line += wordText;
                 lineWidth += spaceWidth + wordWidth;
             }
+            lineEnd = wordEnd;
+            lineHasWords = true;
+            wordBegin = wordEnd + 1;
         }
     }
-    if (!line.isEmpty()) {
-        dc.TextOut(scale.X(x), scale.Y(WrappedLineY(y, lines)), line);
+    if (const SheetText last = lineText(); !last.IsEmpty()) {
+        dc.TextOut(scale.X(x), scale.Y(WrappedLineY(y, lines)), last);
         ++lines;
     }
     return lines;

@@ -44,13 +44,14 @@ struct Box {
 };
 
 // One line of text whose cell has its top-left corner at (x, y); no wrapping.
-void DrawLabel(DrawDevice &dc, const PageScale &scale, int x, int y, int size, int weight, const QString &text);
+void DrawLabel(DrawDevice &dc, const PageScale &scale, int x, int y, int size, int weight, const SheetText &text);
 
 // Text broken at spaces to fit `width`, line k at y + 20k. Returns the number of
 // lines drawn. The first line keeps the separator it was joined with, so it
 // starts with a space; a word too wide for any line stands alone on its own.
+// Each line carries the fields of the characters it shows.
 int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width, int size, int weight,
-                const QString &text);
+                const SheetText &text);
 
 // The edges of the box whose pen widths are above 0, drawn in the order left,
 // right, top, bottom, each with its own pen. A box with only its bottom edge is
@@ -63,11 +64,11 @@ class SheetPen {
 public:
     SheetPen(DrawDevice &dc, const PageScale &scale) : dc_(dc), scale_(scale) { }
 
-    void Label(int x, int y, int size, int weight, const QString &text) const
+    void Label(int x, int y, int size, int weight, const SheetText &text) const
     {
         DrawLabel(dc_, scale_, x, y, size, weight, text);
     }
-    int Wrapped(int x, int y, int width, int size, int weight, const QString &text) const
+    int Wrapped(int x, int y, int width, int size, int weight, const SheetText &text) const
     {
         return DrawWrapped(dc_, scale_, x, y, width, size, weight, text);
     }

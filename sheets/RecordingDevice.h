@@ -26,9 +26,10 @@ public:
         Op op;
         int x = 0;
         int y = 0;
-        QString text;    // TextOut, StartDoc
-        FontChoice font; // SelectFont: the font selected; TextOut: the font in effect
-        PenChoice pen;   // SelectPen: the pen selected; LineTo: the pen in effect
+        QString text;                       // TextOut, StartDoc
+        FontChoice font;                    // SelectFont: the font selected; TextOut: the font in effect
+        PenChoice pen;                      // SelectPen: the pen selected; LineTo: the pen in effect
+        std::vector<SheetText::Span> spans; // TextOut: the fields the text shows
 
         bool operator==(const Call &) const = default;
     };
@@ -40,6 +41,7 @@ public:
         int y;
         QString text;
         FontChoice font;
+        std::vector<SheetText::Span> spans; // the fields the text shows
         bool operator==(const Text &) const = default;
     };
     // A line as it lands on the page, from the last MoveTo (or LineTo) to its end.
@@ -71,7 +73,7 @@ public:
     Result<> EndDoc() override;
     FontChoice SelectFont(const FontChoice &font) override;
     PenChoice SelectPen(const PenChoice &pen) override;
-    void TextOut(int x, int y, const QString &text) override;
+    void TextOut(int x, int y, const SheetText &text) override;
     int MeasureText(const QString &text) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;

@@ -9,20 +9,20 @@ namespace {
 
 // The part before the first space; a text that starts with a space has an
 // empty first word.
-QString FirstWord(const QString &text)
+SheetText FirstWord(const SheetText &text)
 {
-    const qsizetype space = text.indexOf(u' ');
-    return space < 0 ? text : text.first(space);
+    const qsizetype space = text.Text().indexOf(u' ');
+    return space < 0 ? text : text.Slice(0, space);
 }
 
-QString SurnameOf(const ApplicantRecord &record, RequestVariant variant)
+SheetText SurnameOf(const ApplicantRecord &record, RequestVariant variant)
 {
     switch (variant) {
-    case RequestVariant::FormerSurname1: return FirstWord(record.formerSurname1);
-    case RequestVariant::FormerSurname2: return FirstWord(record.formerSurname2);
+    case RequestVariant::FormerSurname1: return FirstWord(FieldText(record, &ApplicantRecord::formerSurname1));
+    case RequestVariant::FormerSurname2: return FirstWord(FieldText(record, &ApplicantRecord::formerSurname2));
     case RequestVariant::CurrentSurname: break;
     }
-    return record.surname;
+    return FieldText(record, &ApplicantRecord::surname);
 }
 
 void DrawSheet(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &clock,
@@ -71,28 +71,31 @@ void DrawRequestCopy(DrawDevice &dc, const PageScale &scale, const ApplicantReco
     // The "c" of "Проcьба" is a Latin letter on the form; it prints the same.
     pen.Label(160, 250, 16, kNormal, QStringLiteral("Проcьба проверить и выдать справку:"));
 
-    pen.Label(20, 312, 16, kNormal, QStringLiteral("1. Фамилия:  ") + SurnameOf(record, variant));
+    pen.Label(20, 312, 16, kNormal, u"1. Фамилия:  " + SurnameOf(record, variant));
     pen.Rule(20, 310, 525, 20);
     pen.Label(20, 342, 16, kNormal,
-              QStringLiteral("2. Имя, отчество:  ") + record.givenName + u' ' + record.patronymic);
+              u"2. Имя, отчество:  " + FieldText(record, &ApplicantRecord::givenName) + u" "
+                  + FieldText(record, &ApplicantRecord::patronymic));
     pen.Rule(20, 340, 525, 20);
     // 50 spaces between the birth date and the next caption; the birth place
     // itself goes on the line below.
     pen.Label(20, 372, 16, kNormal,
-              QStringLiteral("3. Дата рождения: ") + record.birthDate
-                  + QStringLiteral("                                                  4. Место рождения: "));
+              u"3. Дата рождения: " + FieldText(record, &ApplicantRecord::birthDate)
+                  + u"                                                  4. Место рождения: ");
     pen.Rule(20, 370, 525, 20);
-    pen.Label(20, 402, 16, kNormal, record.birthPlace);
+    pen.Label(20, 402, 16, kNormal, FieldText(record, &ApplicantRecord::birthPlace));
     pen.Rule(20, 400, 525, 20);
-    pen.Label(20, 432, 16, kNormal, QStringLiteral("5. Адрес: ") + record.residenceLine1);
+    pen.Label(20, 432, 16, kNormal, u"5. Адрес: " + FieldText(record, &ApplicantRecord::residenceLine1));
     pen.Rule(20, 430, 525, 20);
-    pen.Label(20, 462, 16, kNormal, record.residenceLine2);
+    pen.Label(20, 462, 16, kNormal, FieldText(record, &ApplicantRecord::residenceLine2));
     pen.Rule(20, 460, 525, 20);
     // The current work place is the last one in the list; it alone may wrap,
     // over the two ruled lines kept for it.
     if (!record.workPlaces.empty())
-        pen.Wrapped(20, 492, 521, 16, kNormal,
-                    QStringLiteral("6. Место работы и должность: ") + record.workPlaces.back().positionAndPlace);
+        pen.Wrapped(
+            20, 492, 521, 16, kNormal,
+            u"6. Место работы и должность: "
+                + FieldText(record.workPlaces, record.workPlaces.size() - 1, &WorkPlaceEntry::positionAndPlace));
     else
         pen.Label(20, 492, 16, kNormal, QStringLiteral("6. Место работы и должность: "));
     pen.Rule(20, 490, 525, 20);

@@ -1,6 +1,9 @@
 // The paper fit check: records that lose one thing each, and full ones that lose nothing.
 #include "FitCheck.h"
 #include "FitFixtures.h"
+#include "RecordingDevice.h"
+#include "SheetJobs.h"
+#include "TaggedRecord.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -12,6 +15,15 @@ namespace {
 SheetTime Noon()
 {
     return QDateTime(QDate(2024, 3, 5), QTime(12, 0)).toSecsSinceEpoch();
+}
+
+// What findings are gathered by: one per sheet and entry, or field of the applicant.
+FieldRef Key(const FitFinding &f)
+{
+    FieldRef key = f.sources.front();
+    if (key.list != FieldRef::List::Applicant)
+        key.field = {};
+    return key;
 }
 
 QString Lines(const std::vector<FitFinding> &findings)
@@ -47,7 +59,7 @@ private Q_SLOTS:
         for (const FitFinding &f : findings) {
             QVERIFY2(std::find(loss.sheets.begin(), loss.sheets.end(), f.sheet) != loss.sheets.end(),
                      qPrintable(lines));
-            QVERIFY2(f.source.has_value(), qPrintable(lines));
+            QVERIFY2(!f.sources.empty(), qPrintable(lines));
             QVERIFY(!f.excerpt.isEmpty() && f.excerpt.size() <= 40);
             // The place shown for it lies where the sheet puts that text.
             const QSizeF sheet = SheetSizes(loss.record).at(f.page);
@@ -61,8 +73,51 @@ private Q_SLOTS:
         // One finding per field or entry and sheet, however many lines it lost.
         for (size_t i = 0; i < findings.size(); ++i)
             for (size_t k = i + 1; k < findings.size(); ++k)
-                QVERIFY2(findings[i].page != findings[k].page || !(findings[i].source == findings[k].source),
+                QVERIFY2(findings[i].page != findings[k].page || !(Key(findings[i]) == Key(findings[k])),
                          qPrintable(lines));
+    }
+
+    // Texts of different fields and lists that look alike: each finding names
+    // the fields of the text it quotes, and only fields its sheet prints.
+    void everyFindingNamesTheFieldsOfTheTextItQuotes_data()
+    {
+        QTest::addColumn<int>("children");
+        QTest::addColumn<int>("workPlaces");
+        QTest::addColumn<int>("words");
+        QTest::newRow("a thousand alike children and work places") << 1000 << 1000 << 1;
+        QTest::newRow("long alike values") << 4 << 4 << 10;
+        QTest::newRow("alike entries past the tables") << 30 << 30 << 3;
+    }
+
+    void everyFindingNamesTheFieldsOfTheTextItQuotes()
+    {
+        QFETCH(int, children);
+        QFETCH(int, workPlaces);
+        QFETCH(int, words);
+        const TaggedRecord tagged = MakeTaggedRecord(children, workPlaces, words);
+        // Which fields each sheet prints at all, read off the drawing.
+        RecordingDevice dc(2400, 3393);
+        (void)PrintApplicationSet(dc, tagged.record, Noon);
+        (void)PrintRequestSet(dc, tagged.record, Noon);
+        std::map<int, std::vector<FieldRef>> printed;
+        for (const RecordingDevice::Text &t : dc.Texts())
+            for (const SheetText::Span &s : t.spans)
+                printed[t.page].push_back(s.field);
+
+        const std::vector<FitFinding> findings = CheckFit(tagged.record, Noon);
+        QVERIFY(findings.size() > 10);
+        for (const FitFinding &f : findings) {
+            const QString line = f.Text();
+            QVERIFY2(!f.sources.empty(), qPrintable(line));
+            for (const FieldRef &source : f.sources) {
+                const std::vector<FieldRef> &onSheet = printed[f.page];
+                QVERIFY2(std::find(onSheet.begin(), onSheet.end(), source) != onSheet.end(), qPrintable(line));
+            }
+            // The quoted text's own tags are all among the fields named.
+            for (const QString &tag : TaggedRecord::TagsIn(f.excerpt))
+                QVERIFY2(std::find(f.sources.begin(), f.sources.end(), tagged.fieldOf.value(tag)) != f.sources.end(),
+                         qPrintable(line + u' ' + tag));
+        }
     }
 
     void fullRecordsLoseNothing_data()
@@ -89,11 +144,12 @@ private Q_SLOTS:
         const std::vector<FitFinding> findings = CheckFit(FullRecord(count, count), Noon);
         std::vector<int> children(count), places(count);
         for (const FitFinding &f : findings) {
-            QVERIFY(f.source.has_value());
-            if (f.page == 1 && f.source->list == FieldRef::List::Child)
-                ++children.at(f.source->entry);
-            if (f.page == 2 && f.source->list == FieldRef::List::WorkPlace)
-                ++places.at(f.source->entry);
+            QVERIFY(!f.sources.empty());
+            const FieldRef &source = f.sources.front();
+            if (f.page == 1 && source.list == FieldRef::List::Child)
+                ++children.at(source.entry);
+            if (f.page == 2 && source.list == FieldRef::List::WorkPlace)
+                ++places.at(source.entry);
         }
         // The table holds fourteen children and twenty places; every child after
         // them and every place that lands below the sheet is named, once. (Some
@@ -135,7 +191,7 @@ private Q_SLOTS:
             QCOMPARE(a.kind, b.kind);
             QCOMPARE(a.page, b.page);
             QCOMPARE(a.area, b.area);
-            QVERIFY(a.source == b.source);
+            QVERIFY(a.sources == b.sources);
         }
     }
 };
