@@ -1,12 +1,5 @@
-#include "CommandLine.h"
-
-#include "ApplicantRecord.h"
-#include "FileProblems.h"
-#include "FitCheck.h"
-#include "Notes.h"
-#include "PageSetUp.h"
-#include "PdfExport.h"
-#include "RecordFile.h"
+// Reading the command line: what the program is asked to do, and nothing of doing it.
+#include "app/CommandLine.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -84,13 +77,6 @@ bool SameFile(const QString &a, const QString &b)
     return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
 }
 
-void Write(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, bytes.size(), stream);
-    std::fflush(stream);
-}
-
 // The options every Qt program takes (QGuiApplication and QApplication read
 // them from argv themselves; a desktop restoring its session passes -session,
 // for one). Qt accepts them with one dash or two.
@@ -142,11 +128,6 @@ QStringList WithoutQtOptions(const QStringList &arguments)
 }
 
 } // namespace
-
-QString QuotedPath(const QString &path)
-{
-    return u'«' + QDir::toNativeSeparators(path) + u'»';
-}
 
 QStringList ArgumentsOf(int argc, char *argv[])
 {
@@ -259,133 +240,4 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
             return Refuse(QStringLiteral("не указан файл анкеты для «--print»"));
     }
     return command;
-}
-
-void WriteStdout(const QString &text)
-{
-    Write(stdout, text);
-}
-
-void WriteStderr(const QString &text)
-{
-    Write(stderr, text);
-}
-
-namespace {
-
-QtMessageHandler qtMessages = nullptr;
-
-// The export promises one line on standard error when it fails and nothing
-// when it works, so Qt's remarks about the environment (no XDG_RUNTIME_DIR,
-// and the like) are kept out of it; real errors still get through.
-void OnlyQtErrors(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        qtMessages(type, context, message);
-}
-
-} // namespace
-
-void PrepareHeadless()
-{
-    qtMessages = qInstallMessageHandler(OnlyQtErrors);
-    // Whatever the environment names: "minimal" has no fonts and prints every
-    // letter as a black box, "xcb" without a display aborts the program.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-int FailCommand(const QString &sentence)
-{
-    WriteStderr(kProgram + QStringLiteral(": ") + sentence + QStringLiteral(".\n"));
-    return kExitFailed;
-}
-
-QString LoadUnattended(const CommandLine &command, ApplicantRecord &record)
-{
-    ResetRecord(record);
-    const Result<RecordLoad> read = ReadRecordFile(command.recordPath, record);
-    if (!read)
-        return QStringLiteral("не удалось загрузить %1: %2").arg(QuotedPath(command.recordPath), read.Error().Text());
-    // Forms made from a cut-off file would silently lack children or work
-    // places; nobody watches this, so refuse it.
-    if (!read.Value().Complete())
-        return QStringLiteral("файл %1 неполный: он обрывается перед строкой %2; бланки не сделаны "
-                              "(откройте файл в программе, проверьте и сохраните его)")
-            .arg(QuotedPath(command.recordPath))
-            .arg(read.Value().firstMissingLine);
-    return {};
-}
-
-Clock ClockFor(const CommandLine &command)
-{
-    if (!command.date.isValid())
-        return SystemClockNow;
-    // Noon is on the same day in every time zone offset that matters, and
-    // never falls into a daylight-saving gap.
-    const SheetTime noon = QDateTime(command.date, QTime(12, 0)).toSecsSinceEpoch();
-    return [noon] { return noon; };
-}
-
-void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
-{
-    if (!CheckSheetFace())
-        return;
-    // A record of thousands of entries loses thousands of them: a terminal
-    // shows the first few and says where the whole list is.
-    constexpr size_t kShown = 10;
-    const FitFindings findings = CheckFitFirst(record, ClockFor(command), kShown);
-    for (const FitFinding &finding : findings.first)
-        WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + finding.Text() + u'\n');
-    if (findings.count > kShown)
-        WriteStderr(kProgram
-                    + QStringLiteral(": предупреждение: и ещё %1, весь список: blankir --check %2\n")
-                          .arg(findings.count - kShown)
-                          .arg(QuotedPath(command.recordPath)));
-}
-
-namespace {
-
-QDate PrintDateOf(const Clock &clock)
-{
-    return QDateTime::fromSecsSinceEpoch(clock()).date();
-}
-
-} // namespace
-
-int RunCheck(const CommandLine &command)
-{
-    ApplicantRecord record;
-    if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
-        return FailCommand(problem);
-    // Measured in another face, the check would say what fits in that face.
-    if (const Result<> face = CheckSheetFace(); !face)
-        return FailCommand(QStringLiteral("проверка не сделана: %1").arg(face.Error().Text()));
-    const Clock clock = ClockFor(command);
-    const std::vector<FitFinding> findings = CheckFit(record, clock);
-    QString out;
-    for (const FitFinding &finding : findings)
-        out += finding.Text() + u'\n';
-    for (const Note &note : CheckRecord(record, PrintDateOf(clock)))
-        out += QStringLiteral("замечание: ") + note.where.Describe() + QStringLiteral(": ") + note.text + u'\n';
-    WriteStdout(out);
-    return findings.empty() ? 0 : kExitWillNotFit;
-}
-
-int RunExport(const CommandLine &command)
-{
-    ApplicantRecord record;
-    if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
-        return FailCommand(problem);
-    if (const Result<> face = CheckSheetFace(); !face)
-        return FailCommand(
-            QStringLiteral("PDF %1 не записан: %2").arg(QuotedPath(command.pdfPath), face.Error().Text()));
-    WarnAboutPaper(command, record);
-    if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
-        // What the path shows now says more than the writer's own words.
-        const QString problem = WriteProblemAt(command.pdfPath);
-        return FailCommand(
-            QStringLiteral("не удалось записать PDF %1: %2")
-                .arg(QuotedPath(command.pdfPath), problem.isEmpty() ? exported.Error().Text() : problem));
-    }
-    return 0;
 }

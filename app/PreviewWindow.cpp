@@ -1,9 +1,9 @@
-#include "PreviewWindow.h"
+#include "app/PreviewWindow.h"
 
-#include "PainterDevice.h"
-#include "PdfExport.h"
-#include "SheetJobs.h"
-#include "UserDialogs.h"
+#include "app/UserDialogs.h"
+#include "draw/PainterDevice.h"
+#include "forms/SheetJobs.h"
+#include "pdf/PdfExport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

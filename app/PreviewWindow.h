@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ApplicantRecord.h"
-#include "FitCheck.h"
-#include "Notes.h"
-#include "PrintJobs.h"
-#include "SheetTime.h"
+#include "fitcheck/FitCheck.h"
+#include "forms/SheetTime.h"
+#include "print/PrintJobs.h"
+#include "record/ApplicantRecord.h"
+#include "record/Notes.h"
 
 #include <QDialog>
 #include <QImage>

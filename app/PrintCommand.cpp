@@ -1,8 +1,9 @@
 // The command line's printing: it needs the printing libraries and CUPS, so it
 // lives in the window library with everything else that does.
-#include "ApplicantRecord.h"
-#include "CommandLine.h"
-#include "PrintJobs.h"
+#include "app/Commands.h"
+#include "draw/SheetFonts.h"
+#include "print/PrintJobs.h"
+#include "record/ApplicantRecord.h"
 
 int RunPrint(const CommandLine &command)
 {

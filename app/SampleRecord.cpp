@@ -1,4 +1,4 @@
-#include "SampleRecord.h"
+#include "app/SampleRecord.h"
 
 ApplicantRecord SampleRecord()
 {

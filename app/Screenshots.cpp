@@ -8,18 +8,18 @@
 // The pictures come from the widgets themselves (QWidget::grab), so they show
 // the window without the window manager's frame; the note's picture comes
 // from the screen, since its tooltip is a window of its own.
-#include "ApplicantRecord.h"
-#include "ControlIds.h"
-#include "DialogTemplate.h"
-#include "ItemDialogs.h"
-#include "MainDialog.h"
-#include "NoteMarks.h"
-#include "Page.h"
-#include "PreviewWindow.h"
-#include "RecordFile.h"
-#include "SampleRecord.h"
-#include "StartWindow.h"
-#include "UserDialogs.h"
+#include "app/MainDialog.h"
+#include "app/PreviewWindow.h"
+#include "app/SampleRecord.h"
+#include "app/StartWindow.h"
+#include "app/UserDialogs.h"
+#include "pages/ControlIds.h"
+#include "pages/DialogTemplate.h"
+#include "pages/ItemDialogs.h"
+#include "pages/NoteMarks.h"
+#include "pages/Page.h"
+#include "record/ApplicantRecord.h"
+#include "record/RecordFile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "StartWindow.h"
+#include "app/StartWindow.h"
 
-#include "MainDialog.h"
-#include "UserDialogs.h"
+#include "app/MainDialog.h"
+#include "app/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 // What libblankir-ui offers the program (see UiLibrary.h).
-#include "ApplicantRecord.h"
-#include "CommandLine.h"
-#include "StartWindow.h"
-#include "UiLibrary.h"
-#include "UserDialogs.h"
+#include "app/Commands.h"
+#include "app/StartWindow.h"
+#include "app/UiLibrary.h"
+#include "app/UserDialogs.h"
+#include "record/ApplicantRecord.h"
 
 #include <QApplication>
 

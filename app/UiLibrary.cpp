@@ -1,6 +1,6 @@
-#include "UiLibrary.h"
+#include "app/UiLibrary.h"
 
-#include "CommandLine.h"
+#include "app/Commands.h"
 
 #include <QByteArray>
 

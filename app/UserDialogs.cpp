@@ -1,6 +1,6 @@
-#include "UserDialogs.h"
+#include "app/UserDialogs.h"
 
-#include "ApplicantRecord.h"
+#include "record/ApplicantRecord.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintJobs.h"
+#include "print/PrintJobs.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "CommandLine.h"
-#include "UiLibrary.h"
+#include "app/Commands.h"
+#include "app/UiLibrary.h"
 
 #include <QGuiApplication>
 

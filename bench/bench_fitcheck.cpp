@@ -9,11 +9,12 @@
 //       runs each (default: a few, fewer for larger records; --runs 1 suits
 //       valgrind --tool=callgrind). The cost per entry is per child and work
 //       place, or per thousand characters of a long record.
-#include "FitCheck.h"
-#include "PageSetUp.h"
-#include "RecordFields.h"
-#include "RecordFile.h"
-#include "RecordFixtures.h"
+#include "draw/PageSetUp.h"
+#include "draw/SheetFonts.h"
+#include "fitcheck/FitCheck.h"
+#include "record/RecordFields.h"
+#include "record/RecordFile.h"
+#include "tests/RecordFixtures.h"
 
 #include <QDateTime>
 #include <QFile>

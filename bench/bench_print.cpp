@@ -3,10 +3,10 @@
 //   bench_print export OUT.pdf [N]  one export (N children and N work places,
 //                                   20 unless given), for timing the whole
 //                                   process without the paper check
-#include "PdfExport.h"
-#include "RecordFixtures.h"
-#include "RecordingDevice.h"
-#include "SheetJobs.h"
+#include "draw/RecordingDevice.h"
+#include "forms/SheetJobs.h"
+#include "pdf/PdfExport.h"
+#include "tests/RecordFixtures.h"
 
 #include <QGuiApplication>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Cost of the record file for large lists: encoding, writing (with the flush
 // to disk that every save does), reading and decoding.
 //   bench_recordfile [N...]   records of N children and N work places (default: 1000 10000)
-#include "RecordFile.h"
-#include "RecordFixtures.h"
+#include "record/RecordFile.h"
+#include "tests/RecordFixtures.h"
 
 #include <QTemporaryDir>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // What every fuzz target checks of a load, whichever way the bytes came in.
-#include "Cp1251.h"
-#include "RecordFields.h"
-#include "RecordFile.h"
+#include "record/Cp1251.h"
+#include "record/RecordFields.h"
+#include "record/RecordFile.h"
 
 #include <QList>
 #include <algorithm>

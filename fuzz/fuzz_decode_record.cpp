@@ -1,7 +1,7 @@
 // libFuzzer target: the record file reader on any bytes at all. Besides not
 // crashing, every input must leave the record in a state the rest of the
 // program can rely on; a broken rule aborts with the rule's text.
-#include "FuzzChecks.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstdint>
 

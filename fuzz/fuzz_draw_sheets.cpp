@@ -4,10 +4,10 @@
 // conversions and integer overflow. Two devices: a 600 dpi A4 page, and one
 // of the largest size a device can report, where rows a little below the
 // page already leave the range of int.
-#include "FuzzChecks.h"
-#include "PageScale.h"
-#include "RecordingDevice.h"
-#include "SheetJobs.h"
+#include "draw/RecordingDevice.h"
+#include "forms/PageScale.h"
+#include "forms/SheetJobs.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,7 +4,7 @@
 // pieces of sizes drawn from the input's hash, each handed over only once the
 // previous one was taken, so that a run repeats. Both must load exactly what
 // DecodeRecord makes of the whole input at once.
-#include "FuzzChecks.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <QHash>
 #include <atomic>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ApplicantRecord.h"
-#include "ControlIds.h"
-#include "DialogTemplate.h"
-#include "TextInput.h"
+#include "pages/ControlIds.h"
+#include "pages/DialogTemplate.h"
+#include "pages/TextInput.h"
+#include "record/ApplicantRecord.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "DialogTemplate.h"
+#include "pages/DialogTemplate.h"
 
-#include "ControlIds.h"
+#include "pages/ControlIds.h"
 
-#include "TextInput.h"
+#include "pages/TextInput.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
-#include "FieldPages.h"
+#include "pages/FieldPages.h"
 
-#include "NoteMarks.h"
-#include "Templates.h"
+#include "pages/NoteMarks.h"
+#include "pages/Templates.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Bindings.h"
-#include "Page.h"
+#include "pages/Bindings.h"
+#include "pages/Page.h"
 
 // Tab "Персональные данные": names, former surnames, marital status, sex,
 // clearance, birth and residence (template 129).

@@ -1,8 +1,8 @@
-#include "ItemDialogs.h"
+#include "pages/ItemDialogs.h"
 
-#include "Bindings.h"
-#include "Templates.h"
-#include "TextInput.h"
+#include "pages/Bindings.h"
+#include "pages/Templates.h"
+#include "pages/TextInput.h"
 
 #include <QPushButton>
 

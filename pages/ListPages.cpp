@@ -1,7 +1,7 @@
-#include "ListPages.h"
+#include "pages/ListPages.h"
 
-#include "NoteMarks.h"
-#include "Templates.h"
+#include "pages/NoteMarks.h"
+#include "pages/Templates.h"
 
 #include <QItemSelectionModel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Bindings.h"
-#include "ItemDialogs.h"
-#include "Page.h"
+#include "pages/Bindings.h"
+#include "pages/ItemDialogs.h"
+#include "pages/Page.h"
 
 #include <QDialog>
 #include <QLabel>

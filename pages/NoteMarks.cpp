@@ -1,4 +1,4 @@
-#include "NoteMarks.h"
+#include "pages/NoteMarks.h"
 
 #include <QAction>
 #include <QApplication>

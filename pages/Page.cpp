@@ -1,10 +1,10 @@
-#include "Page.h"
+#include "pages/Page.h"
 
-#include "DialogTemplate.h"
-#include "Templates.h"
+#include "pages/DialogTemplate.h"
+#include "pages/Templates.h"
 
-#include "ApplicantRecord.h"
-#include "TextInput.h"
+#include "pages/TextInput.h"
+#include "record/ApplicantRecord.h"
 
 #include <QDate>
 #include <QKeyEvent>

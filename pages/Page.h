@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Notes.h"
+#include "record/Notes.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "Templates.h"
+#include "pages/Templates.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ControlIds.h"
-#include "DialogTemplate.h"
+#include "pages/ControlIds.h"
+#include "pages/DialogTemplate.h"
 
 class QFont;
 

@@ -1,6 +1,6 @@
-#include "TextInput.h"
+#include "pages/TextInput.h"
 
-#include "Cp1251.h"
+#include "record/Cp1251.h"
 
 #include <QApplication>
 #include <QLineEdit>

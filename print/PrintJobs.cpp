@@ -1,9 +1,10 @@
-#include "PrintJobs.h"
+#include "print/PrintJobs.h"
 
-#include "ApplicantRecord.h"
-#include "PageSetUp.h"
-#include "PainterDevice.h"
-#include "Spooler.h"
+#include "draw/PageSetUp.h"
+#include "draw/PainterDevice.h"
+#include "draw/SheetFonts.h"
+#include "print/Spooler.h"
+#include "record/ApplicantRecord.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>

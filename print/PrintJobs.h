@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Failure.h"
-#include "PageSetUp.h"
-#include "SheetJobs.h"
-#include "SheetTime.h"
+#include "draw/PageSetUp.h"
+#include "forms/SheetJobs.h"
+#include "forms/SheetTime.h"
+#include "record/Failure.h"
 
 #include <QSize>
 #include <QString>

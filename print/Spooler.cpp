@@ -1,4 +1,4 @@
-#include "Spooler.h"
+#include "print/Spooler.h"
 
 #include <QPageLayout>
 #include <QPrintEngine>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Failure.h"
+#include "record/Failure.h"
 
 #include <QPageLayout>
 #include <QPrinter>

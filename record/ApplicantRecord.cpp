@@ -1,4 +1,4 @@
-#include "ApplicantRecord.h"
+#include "record/ApplicantRecord.h"
 
 void ResetRecord(ApplicantRecord &record)
 {

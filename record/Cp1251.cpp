@@ -1,4 +1,4 @@
-#include "Cp1251.h"
+#include "record/Cp1251.h"
 
 #include <array>
 

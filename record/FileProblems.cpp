@@ -1,4 +1,4 @@
-#include "FileProblems.h"
+#include "record/FileProblems.h"
 
 #include <QDir>
 #include <QFile>

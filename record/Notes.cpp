@@ -1,4 +1,4 @@
-#include "Notes.h"
+#include "record/Notes.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ApplicantRecord.h"
-#include "RecordFields.h"
+#include "record/ApplicantRecord.h"
+#include "record/RecordFields.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "OutputFile.h"
+#include "record/OutputFile.h"
 
-#include "FileProblems.h"
+#include "record/FileProblems.h"
 
 #include <QFile>
 #include <QIODevice>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApplicantRecord.h"
+#include "record/ApplicantRecord.h"
 
 #include <QStringView>
 

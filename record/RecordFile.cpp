@@ -1,9 +1,9 @@
-#include "RecordFile.h"
+#include "record/RecordFile.h"
 
-#include "Cp1251.h"
-#include "FileProblems.h"
-#include "OutputFile.h"
-#include "RecordFields.h"
+#include "record/Cp1251.h"
+#include "record/FileProblems.h"
+#include "record/OutputFile.h"
+#include "record/RecordFields.h"
 
 #include <QFile>
 #include <QSet>

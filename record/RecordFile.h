@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ApplicantRecord.h"
-#include "Failure.h"
+#include "record/ApplicantRecord.h"
+#include "record/Failure.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Records built to lose one thing each on paper, and what the check says of it.
-#include "RecordFixtures.h"
+#include "tests/RecordFixtures.h"
 
 #include <QString>
 #include <vector>

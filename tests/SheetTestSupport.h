@@ -1,11 +1,11 @@
 #pragma once
 
 // Helpers for tests that draw a sheet on the recording device.
-#include "ApplicantRecord.h"
-#include "PageScale.h"
-#include "RecordingDevice.h"
-#include "SheetTime.h"
-#include "TestSupport.h"
+#include "draw/RecordingDevice.h"
+#include "forms/PageScale.h"
+#include "forms/SheetTime.h"
+#include "record/ApplicantRecord.h"
+#include "tests/TestSupport.h"
 
 #include <QStringList>
 #include <ctime>

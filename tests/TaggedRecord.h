@@ -2,8 +2,8 @@
 
 // A record whose texts all look alike but for a tag in each that names its
 // field, so a test can tell from a drawn text which fields it really shows.
-#include "RecordFields.h"
-#include "RecordFixtures.h"
+#include "record/RecordFields.h"
+#include "tests/RecordFixtures.h"
 
 #include <QHash>
 #include <QRegularExpression>

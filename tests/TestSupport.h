@@ -2,7 +2,7 @@
 
 // What several tests build by hand: the record as the program starts with it,
 // a PDF read back with poppler, a file size limit and scripted printer choices.
-#include "ApplicantRecord.h"
+#include "record/ApplicantRecord.h"
 
 #include <QFile>
 #include <QList>
@@ -164,35 +164,3 @@ template<class Write> std::optional<QByteArray> ThroughFifo(const QString &fifo,
     reader.join();
     return received;
 }
-
-#if __has_include("PrintJobs.h")
-#include "PrintJobs.h"
-
-#include <QPrinter>
-
-// A printer that prints into the PDF file at `path`, as a print dialog
-// pointed at "Print to file" would give.
-inline std::unique_ptr<QPrinter> PdfFilePrinter(const QString &path)
-{
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
-    return printer;
-}
-
-// Scripted printer choices: a PDF file for each job, or nothing (cancel).
-class ScriptedChooser : public PrinterChooser {
-public:
-    std::vector<std::optional<QString>> answers;
-    std::vector<PrintJobKind> asked;
-
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int) override
-    {
-        const size_t i = asked.size();
-        asked.push_back(job);
-        if (i >= answers.size() || !answers[i])
-            return nullptr;
-        return PdfFilePrinter(*answers[i]);
-    }
-};
-#endif

@@ -1,8 +1,8 @@
 // The blankir executable as a user runs it: exit codes, what it prints, what it leaves on disk.
-#include "FitFixtures.h"
-#include "RecordFile.h"
-#include "RecordFixtures.h"
-#include "TestSupport.h"
+#include "record/RecordFile.h"
+#include "tests/FitFixtures.h"
+#include "tests/RecordFixtures.h"
+#include "tests/TestSupport.h"
 
 #include <QFile>
 #include <QProcess>

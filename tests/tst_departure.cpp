@@ -1,9 +1,9 @@
-#include "ApplicantRecord.h"
-#include "PageScale.h"
-#include "RecordFixtures.h"
-#include "RecordingDevice.h"
-#include "SheetTestSupport.h"
-#include "Sheets.h"
+#include "draw/RecordingDevice.h"
+#include "forms/PageScale.h"
+#include "forms/Sheets.h"
+#include "record/ApplicantRecord.h"
+#include "tests/RecordFixtures.h"
+#include "tests/SheetTestSupport.h"
 
 #include <QTest>
 #include <algorithm>

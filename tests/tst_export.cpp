@@ -1,11 +1,11 @@
 // Every sheet of a full record, exported to PDF and read back with poppler's
 // pdftotext: each heading on its page and where the layout puts it.
-#include "PageSetUp.h"
-#include "PainterDevice.h"
-#include "PdfExport.h"
-#include "RecordFixtures.h"
-#include "SheetJobs.h"
-#include "TestSupport.h"
+#include "draw/PageSetUp.h"
+#include "draw/PainterDevice.h"
+#include "forms/SheetJobs.h"
+#include "pdf/PdfExport.h"
+#include "tests/RecordFixtures.h"
+#include "tests/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The paper fit check: records that lose one thing each, and full ones that lose nothing.
-#include "FitCheck.h"
-#include "FitFixtures.h"
-#include "RecordingDevice.h"
-#include "SheetJobs.h"
-#include "TaggedRecord.h"
-#include "TestSupport.h"
+#include "draw/RecordingDevice.h"
+#include "fitcheck/FitCheck.h"
+#include "forms/SheetJobs.h"
+#include "tests/FitFixtures.h"
+#include "tests/TaggedRecord.h"
+#include "tests/TestSupport.h"
 
 #include <QTest>
 

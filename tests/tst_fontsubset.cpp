@@ -1,6 +1,6 @@
 // The face embedded in the exported PDF: cut down to the glyphs drawn, it
 // must still draw each of them exactly as the whole face does.
-#include "FontSubset.h"
+#include "pdf/FontSubset.h"
 
 #include <QFont>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "ApplicantRecord.h"
-#include "Notes.h"
-#include "RecordFields.h"
-#include "RecordFixtures.h"
+#include "record/ApplicantRecord.h"
+#include "record/Notes.h"
+#include "record/RecordFields.h"
+#include "tests/RecordFixtures.h"
 
 #include <QTest>
 

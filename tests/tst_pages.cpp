@@ -1,6 +1,6 @@
-#include "DialogTemplate.h"
-#include "Templates.h"
-#include "TextInput.h"
+#include "pages/DialogTemplate.h"
+#include "pages/Templates.h"
+#include "pages/TextInput.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,16 +1,17 @@
 // The preview over the window: its pages, its findings, its PDF, and the
 // question Печать asks when something will not fit on paper.
-#include "CommandLine.h"
-#include "ControlIds.h"
-#include "DialogTemplate.h"
-#include "FitFixtures.h"
-#include "MainDialog.h"
-#include "PreviewWindow.h"
-#include "RecordFile.h"
-#include "TestSupport.h"
-#include "UserDialogs.h"
+#include "app/Commands.h"
+#include "app/MainDialog.h"
+#include "app/PreviewWindow.h"
+#include "app/UserDialogs.h"
+#include "pages/ControlIds.h"
+#include "pages/DialogTemplate.h"
+#include "record/RecordFile.h"
+#include "tests/FitFixtures.h"
+#include "tests/TestSupport.h"
 
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "ApplicantRecord.h"
-#include "PageScale.h"
-#include "PainterDevice.h"
-#include "Primitives.h"
-#include "RecordingDevice.h"
-#include "SheetTime.h"
-#include "Sheets.h"
+#include "draw/PainterDevice.h"
+#include "draw/RecordingDevice.h"
+#include "forms/PageScale.h"
+#include "forms/Primitives.h"
+#include "forms/SheetTime.h"
+#include "forms/Sheets.h"
+#include "record/ApplicantRecord.h"
 
 #include <QBuffer>
 #include <QPdfWriter>

@@ -1,9 +1,10 @@
-#include "PageScale.h"
-#include "PrintJobs.h"
-#include "RecordFixtures.h"
-#include "RecordingDevice.h"
-#include "Spooler.h"
-#include "TestSupport.h"
+#include "draw/RecordingDevice.h"
+#include "forms/PageScale.h"
+#include "print/PrintJobs.h"
+#include "print/Spooler.h"
+#include "tests/PrintTestSupport.h"
+#include "tests/RecordFixtures.h"
+#include "tests/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>

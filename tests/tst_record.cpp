@@ -1,5 +1,5 @@
-#include "ApplicantRecord.h"
-#include "Cp1251.h"
+#include "record/ApplicantRecord.h"
+#include "record/Cp1251.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "Cp1251.h"
-#include "FileProblems.h"
-#include "OutputFile.h"
-#include "RecordFields.h"
-#include "RecordFile.h"
-#include "RecordFixtures.h"
-#include "TestSupport.h"
+#include "record/Cp1251.h"
+#include "record/FileProblems.h"
+#include "record/OutputFile.h"
+#include "record/RecordFields.h"
+#include "record/RecordFile.h"
+#include "tests/RecordFixtures.h"
+#include "tests/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

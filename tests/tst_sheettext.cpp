@@ -1,7 +1,7 @@
 // Every text the sheets draw names the fields of the record it shows.
-#include "RecordingDevice.h"
-#include "SheetJobs.h"
-#include "TaggedRecord.h"
+#include "draw/RecordingDevice.h"
+#include "forms/SheetJobs.h"
+#include "tests/TaggedRecord.h"
 
 #include <QTest>
 

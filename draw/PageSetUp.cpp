@@ -1,0 +1,52 @@
+#include "draw/PageSetUp.h"
+
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+
+QPageLayout A4PageWithoutMargins(PrintJobKind job)
+{
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       job == PrintJobKind::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+QRect SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper)
+{
+    if (paper == Paper::A4WithoutMargins) {
+        device.setPageLayout(A4PageWithoutMargins(job));
+        return {};
+    }
+    if (job == PrintJobKind::Portrait) {
+        // The margins count from the printable area, not the edge of the paper.
+        if (QPageLayout layout = device.pageLayout(); layout.mode() != QPageLayout::StandardMode) {
+            layout.setMode(QPageLayout::StandardMode);
+            device.setPageLayout(layout);
+        }
+        // A portrait job keeps the orientation the dialog left. Qt keeps its
+        // own default margins otherwise; the sheet is meant to spread over
+        // everything the printer can print.
+        const QPageLayout layout = device.pageLayout();
+        device.setPageMargins(layout.minimumMargins(), layout.units());
+        return {};
+    }
+
+    // Turned, the printer can print what it can upright, a quarter turn
+    // round. Qt's CUPS printing reports the upright minimum margins whatever
+    // the orientation and refuses turned margins below them, so the page is
+    // set up without margins and the job drawn inside the turned area.
+    device.setPageOrientation(QPageLayout::Portrait);
+    const QPageLayout upright = device.pageLayout();
+    const QMarginsF edges = upright.minimumMargins();
+    // Which way the paper turns depends on the printer; with unequal pairs,
+    // the larger of each keeps the job printable whichever way it is.
+    const qreal across = std::max(edges.top(), edges.bottom());
+    const qreal down = std::max(edges.left(), edges.right());
+    QPageLayout full = upright;
+    full.setMode(QPageLayout::FullPageMode);
+    full.setOrientation(QPageLayout::Landscape);
+    device.setPageLayout(full);
+    // A plain layout of the same paper, which takes any margins.
+    const QPageLayout turned(upright.pageSize(), QPageLayout::Landscape, QMarginsF(across, down, across, down),
+                             upright.units());
+    return turned.paintRectPixels(device.logicalDpiX());
+}

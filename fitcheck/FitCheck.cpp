@@ -1,0 +1,514 @@
+#include "fitcheck/FitCheck.h"
+
+#include "draw/SheetFonts.h"
+#include "forms/PageScale.h"
+#include "forms/SheetJobs.h"
+#include "record/ApplicantRecord.h"
+
+#include <QHash>
+#include <QRect>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <set>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+// The check draws at three device pixels per logical unit, a 300 dpi A4 sheet:
+// fine enough that a pixel of rounding never decides what fits.
+constexpr int kPerLogical = 3;
+const QSize kPortrait(800 * kPerLogical, 1131 * kPerLogical);
+const QSize kLandscape(1131 * kPerLogical, 800 * kPerLogical);
+
+// A text on its sheet as it lands there: its opaque cell and the part that
+// carries ink (the cell without leading and trailing spaces).
+struct Cell {
+    int page;
+    int order; // in the drawing of the page: what comes later lies on top
+    QRect cell;
+    QRect ink;
+    SheetText text;
+    FontChoice font;
+};
+
+struct Stroke {
+    int page;
+    int order;
+    QPoint from, to;
+};
+
+// The part of `text` that carries ink: without leading and trailing spaces.
+std::pair<qsizetype, qsizetype> InkSpan(const QString &text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first].isSpace())
+        ++first;
+    while (last > first && text[last - 1].isSpace())
+        --last;
+    return {first, last};
+}
+
+// Where the ink of `text` lands when its cell starts at `topLeft`; null for a
+// text of spaces only. Without `measure`, only where it starts.
+QRect InkOf(SheetFonts &fonts, const FontChoice &font, QPoint topLeft, const QString &text, bool measure = true)
+{
+    const auto [first, last] = InkSpan(text);
+    if (first == last)
+        return {};
+    const int before = first > 0 ? fonts.Width(font, text.first(first)) : 0;
+    const int width = !measure        ? 0
+        : last - first == text.size() ? fonts.Width(font, text)
+                                      : fonts.Width(font, text.sliced(first, last - first));
+    return QRect(topLeft + QPoint(before, 0), QSize(width, std::max(1, font.cellHeight)));
+}
+
+// Draws nothing: keeps where every text cell and every line on the sheets
+// lands, measured with the face the paper is printed with. A text whose cell
+// starts below the foot of its sheet is lost whatever else is drawn, and lies
+// over nothing that could still be read; a record of thousands of entries
+// draws tens of thousands of them, so they are only counted. Drawn again with
+// `below`, the device hands each of them over in turn (unmeasured), with how
+// many texts on the sheets came before it, and keeps nothing.
+class MeasuringDevice : public DrawDevice {
+public:
+    using Below
+        = std::function<void(int page, int textsBefore, const SheetText &text, QPoint topLeft, const FontChoice &font)>;
+
+    explicit MeasuringDevice(SheetFonts &fonts, Below below = {}) : fonts_(fonts), below_(std::move(below)) { }
+
+    void SetPrintable(QSize size) { size_ = size; }
+    const std::vector<Cell> &Cells() const { return cells_; }
+    const std::vector<Stroke> &Strokes() const { return strokes_; }
+    const std::vector<QSize> &Pages() const { return pages_; }
+    int TextsBelow() const { return textsBelow_; }
+
+    int PrintableWidth() const override { return size_.width(); }
+    int PrintableHeight() const override { return size_.height(); }
+    Result<> StartDoc(const QString &) override
+    {
+        origin_ = {};
+        return {};
+    }
+    void StartPage() override
+    {
+        pages_.push_back(size_);
+        order_ = 0;
+    }
+    void EndPage() override { }
+    Result<> EndDoc() override { return {}; }
+    FontChoice SelectFont(const FontChoice &font) override { return std::exchange(font_, font); }
+    PenChoice SelectPen(const PenChoice &pen) override { return std::exchange(pen_, pen); }
+    void TextOut(int x, int y, const SheetText &shown) override
+    {
+        const QString &text = shown.Text();
+        if (text.isEmpty())
+            return;
+        const QPoint topLeft = origin_ + QPoint(x, y);
+        if (topLeft.y() >= pages_.back().height()) {
+            ++textsBelow_;
+            if (below_)
+                below_(Page(), textsOnSheets_, shown, topLeft, font_);
+            return;
+        }
+        ++textsOnSheets_;
+        if (below_)
+            return; // drawn again for the texts below: those on the sheets are known
+        const int width = fonts_.Width(font_, text);
+        const QRect cell(topLeft, QSize(width, std::max(1, font_.cellHeight)));
+        cells_.push_back({Page(), order_++, cell, InkOf(fonts_, font_, topLeft, text), shown, font_});
+    }
+    int MeasureText(const QString &text) override { return fonts_.CaptionWidth(font_, text); }
+    void MoveTo(int x, int y) override { current_ = origin_ + QPoint(x, y); }
+    void LineTo(int x, int y) override
+    {
+        const QPoint to = origin_ + QPoint(x, y);
+        if (!below_)
+            strokes_.push_back({Page(), order_++, current_, to});
+        current_ = to;
+    }
+    void SetViewportOrigin(int x, int y) override { origin_ = QPoint(x, y); }
+
+private:
+    int Page() const { return static_cast<int>(pages_.size()) - 1; }
+
+    SheetFonts &fonts_;
+    Below below_;
+    QSize size_;
+    FontChoice font_;
+    PenChoice pen_;
+    QPoint origin_;
+    QPoint current_;
+    int order_ = 0;
+    int textsOnSheets_ = 0;
+    int textsBelow_ = 0;
+    std::vector<Cell> cells_;
+    std::vector<Stroke> strokes_;
+    std::vector<QSize> pages_;
+};
+
+void DrawBothJobs(MeasuringDevice &device, const ApplicantRecord &record, const Clock &clock)
+{
+    // The measuring device takes every job; there is no failure to pass on.
+    device.SetPrintable(kPortrait);
+    (void)PrintApplicationSet(device, record, clock);
+    device.SetPrintable(kLandscape);
+    (void)PrintRequestSet(device, record, clock);
+}
+
+// Whether the open spans (a0, a1) and (b0, b1) share a stretch.
+bool Overlap(int a0, int a1, int b0, int b1)
+{
+    return std::max(a0, b0) < std::min(a1, b1);
+}
+
+bool Crosses(const Stroke &stroke, const QRect &ink)
+{
+    const int x0 = std::min(stroke.from.x(), stroke.to.x()), x1 = std::max(stroke.from.x(), stroke.to.x());
+    const int y0 = std::min(stroke.from.y(), stroke.to.y()), y1 = std::max(stroke.from.y(), stroke.to.y());
+    const int left = ink.x(), right = ink.x() + ink.width();
+    const int top = ink.y(), bottom = ink.y() + ink.height();
+    if (y0 == y1) // a rule across
+        return y0 > top && y0 < bottom && Overlap(x0, x1, left, right);
+    if (x0 == x1) // a rule down
+        return x0 > left && x0 < right && Overlap(y0, y1, top, bottom);
+    return false; // the sheets rule nothing slanted
+}
+
+bool Covers(const QRect &cell, const QRect &ink)
+{
+    return Overlap(cell.x(), cell.x() + cell.width(), ink.x(), ink.x() + ink.width())
+        && Overlap(cell.y(), cell.y() + cell.height(), ink.y(), ink.y() + ink.height());
+}
+
+// One text that will not be readable, and the later text that covers it, if any.
+struct Loss {
+    FitFinding::Kind kind;
+    int page;
+    const SheetText *text;
+    // Where its ink starts; as wide as it is, but for a text below the sheets:
+    // that one is measured only when a finding shows where it lies.
+    QRect ink;
+    int victim; // index into the cells on the sheets, or -1 for a text below them
+    int cause;  // index into the cells on the sheets, or -1
+    // For a text below the sheets: where its cell starts and how to measure it.
+    QPoint at = {};
+    const FontChoice *font = nullptr;
+    SheetFonts *fonts = nullptr;
+
+    QRect Ink() const { return fonts ? InkOf(*fonts, *font, at, text->Text()) : ink; }
+};
+
+// Texts and lines are sorted into bands of the page, so a text is compared
+// only with what lies near it.
+constexpr int kBand = 64;
+
+// The losses among the texts on the sheets, in the order of the drawing.
+std::vector<Loss> FindLosses(const MeasuringDevice &device)
+{
+    const std::vector<Cell> &cells = device.Cells();
+    const std::vector<Stroke> &strokes = device.Strokes();
+    QHash<std::pair<int, int>, std::vector<int>> cellBands, strokeBands;
+    const auto bands = [](int top, int bottom) { return std::pair(top / kBand - (top < 0), bottom / kBand); };
+    for (int i = 0; i < int(cells.size()); ++i) {
+        const auto [b0, b1] = bands(cells[i].cell.top(), cells[i].cell.bottom());
+        for (int b = b0; b <= b1; ++b)
+            cellBands[{cells[i].page, b}].push_back(i);
+    }
+    for (int i = 0; i < int(strokes.size()); ++i) {
+        const auto [b0, b1]
+            = bands(std::min(strokes[i].from.y(), strokes[i].to.y()), std::max(strokes[i].from.y(), strokes[i].to.y()));
+        for (int b = b0; b <= b1; ++b)
+            strokeBands[{strokes[i].page, b}].push_back(i);
+    }
+
+    std::vector<Loss> losses;
+    for (int i = 0; i < int(cells.size()); ++i) {
+        const Cell &c = cells[i];
+        if (c.ink.isNull())
+            continue; // spaces only: nothing to lose
+        const QSize page = device.Pages()[c.page];
+        const QRect &ink = c.ink;
+        const auto lose = [&](FitFinding::Kind kind, int cause) {
+            losses.push_back({kind, c.page, &c.text, ink, i, cause});
+        };
+        if (ink.y() + ink.height() > page.height() || ink.x() >= page.width() || ink.y() < 0) {
+            lose(FitFinding::Kind::OffSheet, -1);
+            continue;
+        }
+        if (ink.x() + ink.width() > page.width())
+            lose(FitFinding::Kind::CutAtEdge, -1);
+        const auto [b0, b1] = bands(ink.top(), ink.bottom());
+        int cover = -1;
+        bool crossed = false;
+        for (int b = b0; b <= b1; ++b) {
+            for (int k : cellBands.value({c.page, b}))
+                if (cells[k].order > c.order && (cover < 0 || cells[k].order < cells[cover].order)
+                    && Covers(cells[k].cell, ink))
+                    cover = k;
+            for (int k : strokeBands.value({c.page, b}))
+                crossed = crossed || (strokes[k].order > c.order && Crosses(strokes[k], ink));
+        }
+        if (cover >= 0)
+            lose(FitFinding::Kind::Covered, cover);
+        if (crossed)
+            lose(FitFinding::Kind::Crossed, -1);
+    }
+    return losses;
+}
+
+// Every loss of `record` on paper, in the order of the drawing, to `visit`
+// (which gets the loss and the texts on the sheets). Whatever lies below the
+// sheets is lost in any case, and the texts on the sheets are enough to tell
+// what else is: only when there are texts below does the record get drawn a
+// second time, to hand them over in their place among the rest.
+template<class Visit>
+void ForEachLoss(SheetFonts &fonts, const ApplicantRecord &record, const Clock &clock, Visit visit)
+{
+    MeasuringDevice drawn(fonts);
+    DrawBothJobs(drawn, record, clock);
+    const std::vector<Cell> &cells = drawn.Cells();
+    const std::vector<Loss> losses = FindLosses(drawn);
+    size_t next = 0;
+    const auto visitUpTo = [&](int textsOnSheets) {
+        for (; next < losses.size() && losses[next].victim < textsOnSheets; ++next)
+            visit(losses[next], cells);
+    };
+    if (drawn.TextsBelow() > 0) {
+        const auto below = [&](int page, int textsBefore, const SheetText &text, QPoint at, const FontChoice &font) {
+            visitUpTo(textsBefore);
+            if (const QRect ink = InkOf(fonts, font, at, text.Text(), false); !ink.isNull())
+                visit(Loss{FitFinding::Kind::OffSheet, page, &text, ink, -1, -1, at, &font, &fonts}, cells);
+        };
+        MeasuringDevice again(fonts, below);
+        DrawBothJobs(again, record, clock);
+    }
+    visitUpTo(std::numeric_limits<int>::max());
+}
+
+QString SheetName(int page, int requestPages)
+{
+    switch (page) {
+    case 0: return QStringLiteral("Сведения на отъезжающего");
+    case 1: return QStringLiteral("Заявление, лист 1");
+    case 2: return QStringLiteral("Заявление, лист 2");
+    default: break;
+    }
+    if (requestPages <= 1)
+        return QStringLiteral("Требование");
+    return QStringLiteral("Требование, лист %1").arg(page - 2);
+}
+
+QString Shortened(const QString &text)
+{
+    constexpr qsizetype kMost = 40;
+    const QString simple = text.simplified();
+    return simple.size() <= kMost ? simple : simple.first(kMost - 1).trimmed() + u'…';
+}
+
+bool Worse(FitFinding::Kind a, FitFinding::Kind b)
+{
+    return int(a) < int(b);
+}
+
+using LossKey = std::tuple<int, int, QString, int, int>;
+
+LossKey KeyOf(const Loss &loss)
+{
+    return {loss.page, int(loss.kind), loss.text->Text(), loss.ink.x(), loss.ink.y()};
+}
+
+// The finding each loss of a sheet is gathered into, by number: one per entry
+// of a list, per field of the applicant, and one for the texts that show no
+// field. A text that shows several is gathered by the first.
+class Groups {
+public:
+    static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+    Groups(const ApplicantRecord &record, int pages) : record_(record), applicant_(pages), entries_(pages)
+    {
+        for (auto &fields : applicant_)
+            fields.fill(kNone);
+    }
+
+    // The number of the finding of texts showing `fields` on `page`, kNone until it has one.
+    size_t &Of(int page, const std::vector<FieldRef> &fields)
+    {
+        if (fields.empty())
+            return applicant_[page].back();
+        const FieldRef &first = fields.front();
+        if (first.list == FieldRef::List::Applicant)
+            return applicant_[page][ApplicantSlot(first.field)];
+        const bool child = first.list == FieldRef::List::Child;
+        std::vector<size_t> &entries = entries_[page][child ? 0 : 1];
+        if (entries.empty())
+            entries.assign(child ? record_.children.size() : record_.workPlaces.size(), kNone);
+        return entries[first.entry];
+    }
+
+private:
+    static constexpr size_t kApplicantFields = std::size(kApplicantTexts) + std::size(kApplicantIntegers);
+
+    static size_t ApplicantSlot(QStringView name)
+    {
+        size_t slot = 0;
+        for (const auto &f : kApplicantTexts) {
+            if (f.name == name)
+                return slot;
+            ++slot;
+        }
+        for (const auto &f : kApplicantIntegers) {
+            if (f.name == name)
+                return slot;
+            ++slot;
+        }
+        return kApplicantFields; // not a field: gathered with the texts that show none
+    }
+
+    const ApplicantRecord &record_;
+    // By page: each of the applicant's fields, then the texts that show no field.
+    std::vector<std::array<size_t, kApplicantFields + 1>> applicant_;
+    // By page: the children's entries, the work places', made when first needed.
+    std::vector<std::array<std::vector<size_t>, 2>> entries_;
+};
+
+// What a finding names: the applicant's fields by name, an entry with its one
+// field or as a whole, several entries of a list (a wrapped line that joins
+// them) as a range.
+QString Describe(const std::vector<FieldRef> &fields)
+{
+    QStringList parts;
+    for (size_t i = 0; i < fields.size();) {
+        const FieldRef::List list = fields[i].list;
+        size_t end = i;
+        while (end < fields.size() && fields[end].list == list)
+            ++end;
+        if (list == FieldRef::List::Applicant) {
+            for (; i < end; ++i)
+                parts << fields[i].Describe();
+            continue;
+        }
+        std::vector<int> entries;
+        for (size_t k = i; k < end; ++k)
+            if (std::find(entries.begin(), entries.end(), fields[k].entry) == entries.end())
+                entries.push_back(fields[k].entry);
+        if (entries.size() == 1) {
+            parts << (end - i == 1 ? fields[i] : FieldRef{list, entries.front(), {}}).Describe();
+        } else {
+            const auto [lowest, highest] = std::minmax_element(entries.begin(), entries.end());
+            if (*highest - *lowest + 1 == int(entries.size())) {
+                const QString many
+                    = list == FieldRef::List::Child ? QStringLiteral("дети") : QStringLiteral("места работы");
+                parts << QStringLiteral("%1 %2–%3").arg(many).arg(*lowest + 1).arg(*highest + 1);
+            } else {
+                for (int entry : entries)
+                    parts << FieldRef{list, entry, {}}.Describe();
+            }
+        }
+        i = end;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString FitFinding::Text() const
+{
+    QString what;
+    switch (kind) {
+    case Kind::OffSheet: what = QStringLiteral("не помещается на лист"); break;
+    case Kind::CutAtEdge: what = QStringLiteral("обрезается краем листа"); break;
+    case Kind::Covered: what = QStringLiteral("закрыт другим текстом"); break;
+    case Kind::Crossed: what = QStringLiteral("перечёркнут линией бланка"); break;
+    }
+    QString line = sheet + QStringLiteral(": ");
+    if (!sources.empty())
+        line += Describe(sources) + QStringLiteral(" ");
+    return line + u'«' + excerpt + QStringLiteral("» ") + what;
+}
+
+std::vector<QSizeF> SheetSizes(const ApplicantRecord &record)
+{
+    const int requestPages = 1 + !record.formerSurname1.isEmpty() + !record.formerSurname2.isEmpty();
+    std::vector<QSizeF> sizes(3, QSizeF(800, 1131));
+    sizes.insert(sizes.end(), requestPages, QSizeF(1131, 800));
+    return sizes;
+}
+
+FitFindings CheckFitFirst(const ApplicantRecord &record, const Clock &clock, size_t most)
+{
+    // The form and the record are drawn more than once: all at the same moment.
+    const SheetTime now = clock();
+    const Clock at = [now] { return now; };
+    SheetFonts fonts;
+    ApplicantRecord empty;
+    ResetRecord(empty);
+    std::set<LossKey> own;
+    ForEachLoss(fonts, empty, at, [&](const Loss &loss, const std::vector<Cell> &) { own.insert(KeyOf(loss)); });
+
+    const std::vector<QSizeF> sizes = SheetSizes(record);
+    const int requestPages = int(sizes.size()) - 3;
+    std::vector<QString> sheetNames;
+    for (int page = 0; page < int(sizes.size()); ++page)
+        sheetNames.push_back(SheetName(page, requestPages));
+
+    FitFindings findings;
+    Groups groups(record, int(sizes.size()));
+    std::vector<size_t> groupOfCell; // by text on the sheets: the finding it is in
+    ForEachLoss(fonts, record, at, [&](const Loss &loss, const std::vector<Cell> &cells) {
+        if (own.count(KeyOf(loss)))
+            return;
+        // Every text names the fields it shows: the check reads them rather than guessing.
+        std::vector<FieldRef> from = loss.text->Fields();
+        const SheetText *excerpt = loss.text;
+        // A text of the form pushed aside by the record's: the record's text is what to shorten.
+        if (from.empty() && loss.cause >= 0) {
+            from = cells[loss.cause].text.Fields();
+            if (!from.empty())
+                excerpt = &cells[loss.cause].text;
+        }
+        const auto area = [&] {
+            const QSizeF sheet = sizes[loss.page];
+            const double sx = (loss.page < 3 ? kPortrait : kLandscape).width() / sheet.width();
+            const double sy = (loss.page < 3 ? kPortrait : kLandscape).height() / sheet.height();
+            const QRect ink = loss.Ink();
+            return QRectF(ink.x() / sx, ink.y() / sy, ink.width() / sx, ink.height() / sy);
+        };
+        // One finding per entry of a list, or per field of the applicant; a
+        // text lost in more than one way stays in one finding.
+        if (loss.victim >= 0 && groupOfCell.size() < cells.size())
+            groupOfCell.resize(cells.size(), Groups::kNone);
+        size_t &ofField = groups.Of(loss.page, from);
+        size_t &group
+            = loss.victim >= 0 && groupOfCell[loss.victim] != Groups::kNone ? groupOfCell[loss.victim] : ofField;
+        if (loss.victim >= 0)
+            groupOfCell[loss.victim] = group == Groups::kNone ? findings.count : group;
+        if (group != Groups::kNone) {
+            if (group >= most)
+                return; // counted already
+            FitFinding &f = findings.first[group];
+            f.area = f.area.united(area());
+            if (Worse(loss.kind, f.kind))
+                f.kind = loss.kind;
+            for (const FieldRef &field : from)
+                if (std::find(f.sources.begin(), f.sources.end(), field) == f.sources.end())
+                    f.sources.push_back(field);
+            return;
+        }
+        group = findings.count++;
+        if (findings.first.size() < most)
+            findings.first.push_back(
+                {loss.kind, loss.page, sheetNames[loss.page], Shortened(excerpt->Text()), std::move(from), area()});
+    });
+    return findings;
+}
+
+std::vector<FitFinding> CheckFit(const ApplicantRecord &record, const Clock &clock)
+{
+    return CheckFitFirst(record, clock, std::numeric_limits<size_t>::max()).first;
+}

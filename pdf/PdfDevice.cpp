@@ -1,0 +1,551 @@
+#include "pdf/PdfDevice.h"
+
+#include "pdf/FontSubset.h"
+
+#include <libdeflate.h>
+
+#include <QDateTime>
+#include <QIODevice>
+#include <QPageSize>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Numbers are formatted into a small buffer and appended in one piece: a
+// page holds tens of thousands of them.
+int FormatInt(char *out, qint64 value)
+{
+    char digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    quint64 rest = negative ? quint64(-(value + 1)) + 1 : quint64(value);
+    do {
+        digits[n++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    int length = 0;
+    if (negative)
+        out[length++] = '-';
+    while (n)
+        out[length++] = digits[--n];
+    return length;
+}
+
+void AppendInt(QByteArray &out, qint64 value)
+{
+    char buffer[24];
+    out.append(buffer, FormatInt(buffer, value));
+}
+
+// Nine significant digits at most, the fraction cut rather than rounded, and
+// no exponent: the way printer PDFs have always written coordinates, so a
+// text's position reads back to the same figures it always did.
+void AppendReal(QByteArray &out, double value)
+{
+    char buffer[48];
+    int length = 0;
+    if (!std::isfinite(value)) {
+        out.append('0');
+        return;
+    }
+    if (value < 0) {
+        buffer[length++] = '-';
+        value = -value;
+    }
+    if (value >= 4e9) {
+        length += FormatInt(buffer + length, qint64(value));
+        out.append(buffer, length);
+        return;
+    }
+    quint64 whole = quint64(value);
+    qint64 fraction = qint64((value - double(whole)) * 1000000000);
+    if (fraction == 1000000000) {
+        ++whole;
+        fraction = 0;
+    }
+    int scale = 100000000;
+    if (whole == 0) {
+        buffer[length++] = '0';
+    } else {
+        length += FormatInt(buffer + length, qint64(whole));
+        for (quint64 w = whole; w; w /= 10) {
+            scale /= 10;
+            fraction /= 10;
+        }
+    }
+    if (fraction) {
+        buffer[length++] = '.';
+        for (; scale; scale /= 10)
+            buffer[length++] = char('0' + (fraction / scale) % 10);
+    }
+    out.append(buffer, length);
+}
+
+void AppendHex(QByteArray &out, quint32 value, int digits)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out.append(hex[(value >> shift) & 0xf]);
+}
+
+// A text string that holds any character: UTF-16 with its byte-order mark, in hex.
+QByteArray TextString(const QString &text)
+{
+    QByteArray out("<FEFF");
+    for (QChar c : text)
+        AppendHex(out, c.unicode(), 4);
+    out.append('>');
+    return out;
+}
+
+void AppendUtf16(QByteArray &out, char32_t c)
+{
+    if (c > 0xffff) {
+        AppendHex(out, QChar::highSurrogate(c), 4);
+        AppendHex(out, QChar::lowSurrogate(c), 4);
+    } else {
+        AppendHex(out, c, 4);
+    }
+}
+
+QByteArray Deflated(const QByteArray &data)
+{
+    // The quickest level: a few hundred bytes more on a page of the forms,
+    // a fraction of the time of the others.
+    constexpr int kLevel = 1;
+    static const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+        libdeflate_alloc_compressor(kLevel), &libdeflate_free_compressor);
+    if (!compressor) // out of memory: zlib needs less
+        return qCompress(data).sliced(4);
+    QByteArray packed(qsizetype(libdeflate_zlib_compress_bound(compressor.get(), size_t(data.size()))),
+                      Qt::Uninitialized);
+    const size_t size = libdeflate_zlib_compress(compressor.get(), data.constData(), size_t(data.size()), packed.data(),
+                                                 size_t(packed.size()));
+    packed.truncate(qsizetype(size));
+    return packed;
+}
+
+} // namespace
+
+PdfDevice::PdfDevice(QIODevice *out, const QString &title)
+    : out_(out), title_(title), layout_(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())
+{
+    SetPageLayout(layout_);
+    offsets_.assign(4, 0); // 1 the catalogue, 2 the page tree, 3 the information
+    // The binary comment tells transfer programs the file is not text.
+    Write(QByteArrayLiteral("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"));
+}
+
+PdfDevice::~PdfDevice() = default;
+
+void PdfDevice::SetPageLayout(const QPageLayout &layout)
+{
+    layout_ = layout;
+    pixels_ = layout_.paintRectPixels(kResolution).size();
+}
+
+int PdfDevice::NewObject()
+{
+    offsets_.push_back(0);
+    return int(offsets_.size()) - 1;
+}
+
+void PdfDevice::Write(const QByteArray &bytes)
+{
+    // Gathered into large pieces: the file is written in a few calls, not
+    // one for every object.
+    constexpr qsizetype kPiece = 256 * 1024;
+    written_ += bytes.size();
+    unwritten_.append(bytes);
+    if (unwritten_.size() >= kPiece)
+        Flush();
+}
+
+void PdfDevice::Flush()
+{
+    if (!failure_ && !unwritten_.isEmpty() && out_->write(unwritten_) != unwritten_.size())
+        failure_ = Failure{QStringLiteral("PDF не удалось записать"), out_->errorString()};
+    unwritten_.clear();
+}
+
+void PdfDevice::StartObject(int object)
+{
+    offsets_[size_t(object)] = written_;
+    QByteArray line;
+    AppendInt(line, object);
+    line.append(" 0 obj\n");
+    Write(line);
+}
+
+void PdfDevice::WriteStream(int object, const QByteArray &data, const QByteArray &extra)
+{
+    const QByteArray packed = Deflated(data);
+    StartObject(object);
+    QByteArray head("<<\n/Length ");
+    AppendInt(head, packed.size());
+    head.append("\n/Filter /FlateDecode\n");
+    head.append(extra);
+    head.append(">>\nstream\n");
+    Write(head);
+    Write(packed);
+    Write(QByteArrayLiteral("\nendstream\nendobj\n"));
+}
+
+int PdfDevice::PrintableWidth() const
+{
+    return pixels_.width();
+}
+
+int PdfDevice::PrintableHeight() const
+{
+    return pixels_.height();
+}
+
+Result<> PdfDevice::StartDoc(const QString &)
+{
+    origin_ = {};
+    if (failure_)
+        return *failure_;
+    return {};
+}
+
+void PdfDevice::StartPage()
+{
+    if (pageOpen_)
+        EndPage();
+    pageOpen_ = true;
+    content_.clear();
+    // Device pixels from the top-left corner, as the sheets count them.
+    AppendReal(content_, 72.0 / kResolution);
+    content_.append(" 0 0 ");
+    AppendReal(content_, -72.0 / kResolution);
+    content_.append(" 0 ");
+    AppendReal(content_, layout_.fullRectPoints().height());
+    content_.append(" cm\n1 J 1 j\n");
+    fill_ = 0;
+    strokeWidth_ = -1;
+}
+
+void PdfDevice::EndPage()
+{
+    if (!pageOpen_)
+        return;
+    pageOpen_ = false;
+    const int contents = NewObject();
+    WriteStream(contents, content_);
+    content_ = QByteArray();
+
+    const int page = NewObject();
+    pageObjects_.push_back(page);
+    const QRect box = layout_.fullRectPoints();
+    QByteArray dict("<<\n/Type /Page\n/Parent 2 0 R\n/MediaBox [0 0 ");
+    AppendInt(dict, box.width());
+    dict.append(' ');
+    AppendInt(dict, box.height());
+    dict.append("]\n/Resources << /Font <<");
+    // Every face so far, under its object's number: a page may name faces it
+    // does not use.
+    for (const Face &face : std::as_const(faces_)) {
+        dict.append(" /F");
+        AppendInt(dict, face.object);
+        dict.append(' ');
+        AppendInt(dict, face.object);
+        dict.append(" 0 R");
+    }
+    dict.append(" >> >>\n/Contents ");
+    AppendInt(dict, contents);
+    dict.append(" 0 R\n>>\nendobj\n");
+    StartObject(page);
+    Write(dict);
+}
+
+Result<> PdfDevice::EndDoc()
+{
+    if (pageOpen_)
+        EndPage();
+    if (failure_)
+        return *failure_;
+    return {};
+}
+
+FontChoice PdfDevice::SelectFont(const FontChoice &font)
+{
+    return std::exchange(font_, font);
+}
+
+PenChoice PdfDevice::SelectPen(const PenChoice &pen)
+{
+    return std::exchange(pen_, pen);
+}
+
+PdfDevice::Face &PdfDevice::FaceFor(int weight, const QRawFont &font)
+{
+    auto it = faces_.find(weight);
+    if (it == faces_.end()) {
+        Face face;
+        face.font = font;
+        face.object = NewObject();
+        // The missing-glyph box comes first, as in every TrueType face.
+        face.ids.insert(0, 0);
+        face.glyphs.push_back(0);
+        face.text.push_back(0);
+        it = faces_.insert(weight, face);
+    }
+    return *it;
+}
+
+void PdfDevice::SetFill(int gray)
+{
+    if (fill_ == gray)
+        return;
+    fill_ = gray;
+    content_.append(gray ? "1 g\n" : "0 g\n");
+}
+
+void PdfDevice::TextOut(int x, int y, const SheetText &shown)
+{
+    const QString &text = shown.Text();
+    if (!pageOpen_ || text.isEmpty())
+        return;
+    // As on a printer: a cell wholly off the page is left out.
+    const int cellHeight = std::max(1, font_.cellHeight);
+    const QPointF topLeft = origin_ + QPointF(x, y);
+    const QRectF page(QPointF(0, 0), QSizeF(pixels_));
+    if (!page.intersects(InkReach(topLeft, kUnknownWidth, cellHeight)))
+        return;
+    SheetFonts::SizedFont &sized = fonts_.Font(font_);
+    QList<quint32> glyphs;
+    QList<int> advances;
+    SheetFonts::Layout(sized, text, &glyphs, &advances);
+    int width = 0;
+    for (int advance : advances)
+        width += advance;
+    if (!page.intersects(InkReach(topLeft, width, cellHeight)))
+        return;
+
+    // Text stands on an opaque white cell, so it hides what was drawn under it.
+    SetFill(1);
+    AppendReal(content_, topLeft.x());
+    content_.append(' ');
+    AppendReal(content_, topLeft.y());
+    content_.append(' ');
+    AppendInt(content_, width);
+    content_.append(' ');
+    AppendInt(content_, cellHeight);
+    content_.append(" re\nf\n");
+    SetFill(0);
+
+    Face &face = FaceFor(font_.weight, sized.font);
+    content_.append("BT\n/F");
+    AppendInt(content_, face.object);
+    content_.append(' ');
+    AppendReal(content_, sized.font.pixelSize());
+    content_.append(" Tf 1 0 0 -1 0 0 Tm\n");
+    AppendReal(content_, topLeft.x());
+    content_.append(' ');
+    // Glyph positions are kept in 64ths of a pixel, as a printer's glyph runs are.
+    AppendReal(content_, -(topLeft.y() + std::trunc(sized.baseline * 64) / 64));
+    content_.append(" Td ");
+    // What each glyph shows, for copying the text out of the PDF.
+    const QList<uint> characters = text.toUcs4();
+    const bool oneEach = characters.size() == glyphs.size();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        auto id = face.ids.constFind(glyphs[i]);
+        if (id == face.ids.constEnd()) {
+            id = face.ids.insert(glyphs[i], quint16(face.glyphs.size()));
+            face.glyphs.push_back(glyphs[i]);
+            face.text.push_back(oneEach ? characters[i] : 0);
+        }
+        char op[48];
+        int length = 0;
+        if (i > 0) {
+            length = FormatInt(op, advances[i - 1]);
+            std::memcpy(op + length, " 0 Td ", 6);
+            length += 6;
+        }
+        static const char hex[] = "0123456789ABCDEF";
+        const char glyph[] = {'<',
+                              hex[(*id >> 12) & 0xf],
+                              hex[(*id >> 8) & 0xf],
+                              hex[(*id >> 4) & 0xf],
+                              hex[*id & 0xf],
+                              '>',
+                              ' ',
+                              'T',
+                              'j',
+                              '\n'};
+        std::memcpy(op + length, glyph, sizeof glyph);
+        content_.append(op, length + int(sizeof glyph));
+    }
+    content_.append("ET\n");
+}
+
+int PdfDevice::MeasureText(const QString &text)
+{
+    return fonts_.CaptionWidth(font_, text);
+}
+
+void PdfDevice::MoveTo(int x, int y)
+{
+    current_ = origin_ + QPointF(x, y);
+}
+
+void PdfDevice::LineTo(int x, int y)
+{
+    const QPointF to = origin_ + QPointF(x, y);
+    if (pageOpen_) {
+        if (strokeWidth_ != pen_.width) {
+            strokeWidth_ = pen_.width;
+            AppendInt(content_, std::max(0, pen_.width));
+            content_.append(" w\n");
+        }
+        AppendReal(content_, current_.x());
+        content_.append(' ');
+        AppendReal(content_, current_.y());
+        content_.append(" m\n");
+        AppendReal(content_, to.x());
+        content_.append(' ');
+        AppendReal(content_, to.y());
+        content_.append(" l\nS\n");
+    }
+    current_ = to;
+}
+
+void PdfDevice::SetViewportOrigin(int x, int y)
+{
+    origin_ = QPointF(x, y);
+}
+
+Result<> PdfDevice::WriteFace(const Face &face)
+{
+    std::vector<quint32> glyphs = face.glyphs;
+    Result<FontSubset> made = SubsetTrueType(face.font, glyphs);
+    if (!made)
+        return made.Error();
+    const FontSubset &subset = made.Value();
+    const double perEm = 1000.0 / subset.unitsPerEm;
+    // Six capitals and a plus mark a subset; each face of the file its own.
+    const QByteArray name = "BLNK" + QByteArray(1, char('A' + (face.object / 26) % 26))
+        + QByteArray(1, char('A' + face.object % 26)) + '+' + subset.postScriptName;
+
+    const int program = NewObject();
+    QByteArray length("/Length1 ");
+    AppendInt(length, subset.program.size());
+    length.append('\n');
+    WriteStream(program, subset.program, length);
+
+    const int descriptor = NewObject();
+    QByteArray dict("<<\n/Type /FontDescriptor\n/FontName /" + name + "\n/Flags 4\n/FontBBox [");
+    for (double v : {subset.box.left(), subset.box.top(), subset.box.right(), subset.box.bottom()}) {
+        AppendReal(dict, v * perEm);
+        dict.append(' ');
+    }
+    dict.append("]\n/ItalicAngle 0\n/Ascent ");
+    AppendReal(dict, subset.ascender * perEm);
+    dict.append("\n/Descent ");
+    AppendReal(dict, subset.descender * perEm);
+    dict.append("\n/CapHeight ");
+    AppendReal(dict, subset.ascender * perEm);
+    dict.append("\n/StemV 80\n/FontFile2 ");
+    AppendInt(dict, program);
+    dict.append(" 0 R\n>>\nendobj\n");
+    StartObject(descriptor);
+    Write(dict);
+
+    const int cidFont = NewObject();
+    dict = "<<\n/Type /Font\n/Subtype /CIDFontType2\n/BaseFont /" + name
+        + "\n/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>\n/FontDescriptor ";
+    AppendInt(dict, descriptor);
+    dict.append(" 0 R\n/CIDToGIDMap /Identity\n/W [0 [");
+    for (int advance : subset.advances) {
+        AppendInt(dict, std::lround(advance * perEm));
+        dict.append(' ');
+    }
+    dict.append("]]\n>>\nendobj\n");
+    StartObject(cidFont);
+    Write(dict);
+
+    QByteArray map("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                   "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                   "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                   "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n");
+    std::vector<size_t> mapped;
+    for (size_t i = 1; i < face.text.size(); ++i)
+        if (face.text[i])
+            mapped.push_back(i);
+    constexpr size_t kPerSection = 100; // the most one section may hold
+    for (size_t from = 0; from < mapped.size(); from += kPerSection) {
+        const size_t to = std::min(mapped.size(), from + kPerSection);
+        AppendInt(map, qint64(to - from));
+        map.append(" beginbfchar\n");
+        for (size_t k = from; k < to; ++k) {
+            map.append('<');
+            AppendHex(map, quint32(mapped[k]), 4);
+            map.append("> <");
+            AppendUtf16(map, face.text[mapped[k]]);
+            map.append(">\n");
+        }
+        map.append("endbfchar\n");
+    }
+    map.append("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
+    const int toUnicode = NewObject();
+    WriteStream(toUnicode, map);
+
+    dict = "<<\n/Type /Font\n/Subtype /Type0\n/BaseFont /" + name + "\n/Encoding /Identity-H\n/DescendantFonts [";
+    AppendInt(dict, cidFont);
+    dict.append(" 0 R]\n/ToUnicode ");
+    AppendInt(dict, toUnicode);
+    dict.append(" 0 R\n>>\nendobj\n");
+    StartObject(face.object);
+    Write(dict);
+    return {};
+}
+
+Result<> PdfDevice::Finish()
+{
+    if (pageOpen_)
+        EndPage();
+    for (const Face &face : std::as_const(faces_))
+        if (Result<> written = WriteFace(face); !written && !failure_)
+            failure_ = written.Error();
+
+    StartObject(1);
+    Write(QByteArrayLiteral("<<\n/Type /Catalog\n/Pages 2 0 R\n>>\nendobj\n"));
+    QByteArray pages("<<\n/Type /Pages\n/Kids [");
+    for (int page : pageObjects_) {
+        AppendInt(pages, page);
+        pages.append(" 0 R ");
+    }
+    pages.append("]\n/Count ");
+    AppendInt(pages, qint64(pageObjects_.size()));
+    pages.append("\n>>\nendobj\n");
+    StartObject(2);
+    Write(pages);
+    const QByteArray created = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    StartObject(3);
+    Write("<<\n/Title " + TextString(title_) + "\n/Creator " + TextString(QStringLiteral("Бланкир")) + "\n/Producer "
+          + TextString(QStringLiteral("Бланкир")) + "\n/CreationDate (D:" + created + "Z)\n>>\nendobj\n");
+
+    const qint64 table = written_;
+    QByteArray xref("xref\n0 ");
+    AppendInt(xref, qint64(offsets_.size()));
+    xref.append("\n0000000000 65535 f \n");
+    for (size_t i = 1; i < offsets_.size(); ++i) {
+        const QByteArray offset = QByteArray::number(offsets_[i]);
+        xref.append(QByteArray(10 - offset.size(), '0') + offset + " 00000 n \n");
+    }
+    xref.append("trailer\n<<\n/Size ");
+    AppendInt(xref, qint64(offsets_.size()));
+    xref.append("\n/Root 1 0 R\n/Info 3 0 R\n>>\nstartxref\n");
+    AppendInt(xref, table);
+    xref.append("\n%%EOF\n");
+    Write(xref);
+    Flush();
+    if (failure_)
+        return *failure_;
+    return {};
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "draw/DrawDevice.h"
+#include "draw/SheetFonts.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QPageLayout>
+#include <QPointF>
+
+#include <optional>
+#include <vector>
+
+class QIODevice;
+
+// Writes the sheets straight into a PDF file: text as the printer's glyph
+// runs, with the face embedded as a subset of the glyphs drawn, rules as
+// strokes. It lays out exactly as PainterDevice does (same fonts, same
+// glyph-by-glyph advances, same culling of cells wholly off the page), so the
+// paper does not change; it only skips what a general-purpose PDF writer
+// spends on text it can be told nothing about in advance.
+//
+// Every job goes into the same file; pages are written out as they end, so
+// memory stays that of one page whatever the record's size.
+class PdfDevice : public DrawDevice {
+public:
+    // `out` must be open for writing; `title` goes into the document's information.
+    PdfDevice(QIODevice *out, const QString &title);
+    ~PdfDevice() override;
+
+    // The paper of the pages begun from now on; the printable area is all of it.
+    void SetPageLayout(const QPageLayout &layout);
+    // Writes the fonts and the document's tables; fails if anything could not
+    // be written or a face could not be embedded.
+    Result<> Finish();
+
+    int PrintableWidth() const override;
+    int PrintableHeight() const override;
+    Result<> StartDoc(const QString &documentName) override;
+    void StartPage() override;
+    void EndPage() override;
+    Result<> EndDoc() override;
+    FontChoice SelectFont(const FontChoice &font) override;
+    PenChoice SelectPen(const PenChoice &pen) override;
+    void TextOut(int x, int y, const SheetText &text) override;
+    int MeasureText(const QString &text) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void SetViewportOrigin(int x, int y) override;
+
+    // Device pixels per inch, as a printer's PDF has them.
+    static constexpr int kResolution = 1200;
+
+private:
+    struct Face {
+        QRawFont font;
+        int object = 0; // the font dictionary's object number; named /F<object> on the pages
+        QHash<quint32, quint16> ids;
+        std::vector<quint32> glyphs; // the face's glyph for each subset glyph
+        std::vector<char32_t> text;  // what each subset glyph shows, for copying text out
+    };
+
+    int NewObject();
+    void Write(const QByteArray &bytes);
+    void Flush();
+    void StartObject(int object);
+    void WriteStream(int object, const QByteArray &data, const QByteArray &extra = {});
+    Face &FaceFor(int weight, const QRawFont &font);
+    Result<> WriteFace(const Face &face);
+    void SetFill(int gray);
+
+    QIODevice *out_;
+    QString title_;
+    qint64 written_ = 0; // including what waits in unwritten_
+    QByteArray unwritten_;
+    std::vector<qint64> offsets_; // by object number; 0 while not yet written
+    std::vector<int> pageObjects_;
+    std::optional<Failure> failure_;
+
+    QPageLayout layout_;
+    QSize pixels_;
+    bool pageOpen_ = false;
+    QByteArray content_;
+    int fill_ = -1; // gray level of the open page's fill colour; -1 unknown
+    int strokeWidth_ = -1;
+
+    SheetFonts fonts_;
+    QHash<int, Face> faces_; // by weight
+    FontChoice font_;
+    PenChoice pen_;
+    QPointF current_;
+    QPointF origin_;
+};
