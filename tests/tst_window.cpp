@@ -11,6 +11,7 @@
 #include "RecordFields.h"
 #include "RecordFile.h"
 #include "RecordFixtures.h"
+#include "ScriptedDialogs.h"
 #include "StartWindow.h"
 #include "TestSupport.h"
 #include "TextInput.h"
@@ -42,90 +43,12 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include <deque>
-#include <functional>
 #include <map>
 #include <optional>
 #include <span>
 #include <type_traits>
 
 namespace {
-
-// Scripted answers to every question the window asks. A question with no
-// answer queued is noted and answered with "cancel".
-class ScriptedDialogs : public UserDialogs {
-public:
-    std::deque<std::optional<QString>> openPaths;
-    std::deque<std::optional<QString>> savePaths;
-    std::deque<std::optional<QString>> printerPdfs; // a PDF file to print into, or cancel
-    std::deque<bool> exitAnswers;
-    std::deque<bool> keepIncompleteAnswers;
-
-    QStringList errors;  // "title: message"
-    QStringList notices; // "title: message"
-    QStringList remembered;
-    QStringList proposedSavePaths;
-    QStringList incompleteQuestions; // what the window showed while asking, as "surname children places"
-    std::function<void()> whileAskingIncomplete;
-    QStringList unexpected;
-    int exitQuestions = 0;
-    std::vector<PrintJobKind> printerQuestions;
-    std::vector<int> sheetsAsked;           // the sheets each print dialog was told of
-    std::vector<qsizetype> errorsWhenAsked; // how many errors had been shown by then
-    bool printersInstalled = true;
-
-    bool PrintersInstalled() override { return printersInstalled; }
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int sheets) override
-    {
-        printerQuestions.push_back(job);
-        sheetsAsked.push_back(sheets);
-        errorsWhenAsked.push_back(errors.size());
-        const std::optional<QString> pdf = Next(printerPdfs, QStringLiteral("printer"), std::optional<QString>());
-        return pdf ? PdfFilePrinter(*pdf) : nullptr;
-    }
-    std::optional<QString> AskOpenPath() override
-    {
-        return Next(openPaths, QStringLiteral("open"), std::optional<QString>());
-    }
-    std::optional<QString> AskSavePath(const QString &proposed) override
-    {
-        proposedSavePaths.append(proposed);
-        return Next(savePaths, QStringLiteral("save"), std::optional<QString>());
-    }
-    void RememberRecordFile(const QString &path) override { remembered.append(path); }
-    bool ConfirmExit() override
-    {
-        ++exitQuestions;
-        return Next(exitAnswers, QStringLiteral("exit"), false);
-    }
-    void ShowError(const QString &title, const QString &message) override
-    {
-        errors.append(title + QStringLiteral(": ") + message);
-    }
-    void ShowNotice(const QString &title, const QString &message) override
-    {
-        notices.append(title + QStringLiteral(": ") + message);
-    }
-    bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded) override
-    {
-        incompleteQuestions.append(IncompleteLoadQuestion(path, firstMissingLine, loaded));
-        if (whileAskingIncomplete)
-            whileAskingIncomplete();
-        return Next(keepIncompleteAnswers, QStringLiteral("keep incomplete"), true);
-    }
-
-private:
-    template<class T> T Next(std::deque<T> &queue, const QString &what, T otherwise)
-    {
-        if (queue.empty()) {
-            unexpected.append(what);
-            return otherwise;
-        }
-        T answer = queue.front();
-        queue.pop_front();
-        return answer;
-    }
-};
 
 // A fresh window over a fresh record, shown and active.
 struct Fixture {
