@@ -7,6 +7,9 @@
 
 #include <QTest>
 #include <algorithm>
+#include <array>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -24,6 +27,49 @@ const std::set<std::pair<int, int>> kFixedTextPositions
        {42, 252},  {42, 292},  {42, 312},  {42, 392},  {42, 452},  {42, 472},  {42, 492},  {42, 512},
        {512, 212}, {512, 232}, {512, 292}, {512, 312}, {512, 332}, {512, 352}, {512, 372}, {512, 392},
        {512, 412}, {512, 432}, {512, 452}, {512, 472}, {512, 492}, {512, 512}};
+
+// The printed form's columns, in logical units.
+constexpr int kFormLeft = 40; // the left edge: every row of the left part is ruled from here
+constexpr int kYearCell = 390; // the cell «№ ноты (дела) год» (x 392) and the year, beside the three names
+constexpr int kOffice = 510;   // the office's column of questions on the right (its texts at x 512)
+constexpr int kAnswers = 560;   // where the office's answer lines start, clear of «Где», «№», «от»
+constexpr int kFormRight = 680; // where the office's rules end; the outer left, top and right are not ruled
+
+// The rows of the left part, top to bottom: each is ruled at its foot and on
+// its right, as far as `right`.
+struct FormRow {
+    int top;
+    int foot;
+    int right;
+};
+constexpr std::array kLeftRows = {
+    FormRow{50, 70, kOffice},     // the title and «ВКТ»: one line of text, 20 high
+    FormRow{70, 110, kYearCell},  // «Фамилия» (y 92): the name rows are 40 high, written at their foot
+    FormRow{110, 150, kYearCell}, // «Имя» (y 132)
+    FormRow{150, 190, kYearCell}, // «Отчество» (y 172), level with the year (y 172) at the year cell's foot
+    FormRow{190, 230, kOffice},   // «Число, место, год рождения» (y 192)
+    FormRow{230, 270, kOffice},   // «Место рождения» (y 252)
+    FormRow{270, 310, kOffice},   // «Семейное положение» (y 292)
+    FormRow{310, 390, kOffice},   // the family: four wrapped lines 20 apart (y 312 to 372)
+    FormRow{390, 450, kOffice},   // the work place: three wrapped lines (y 392 to 432)
+    FormRow{450, 470, kOffice},   // «Номер и дата решения»
+    FormRow{470, 490, kOffice},   // «Куда едет, на какой срок»
+    FormRow{490, 510, kOffice},   // «Кем командирован»
+    FormRow{510, 530, kOffice},   // «Цель поездки»: the foot of the form
+};
+
+// The office's answer lines, from kAnswers to kFormRight, each under the
+// question it answers (the question's text stands 18 above it).
+constexpr std::array kAnswerLines = {
+    250, // «Где» (y 232)
+    270, // two more lines for further places, down to «Когда»
+    290,
+    310, // «Когда» (y 292)
+    370, // «№» (y 352) of the passport
+    390, // «от» (y 372): its date
+    450, // «Письмо №» (y 432)
+    470, // «от» (y 452): the letter's date
+};
 
 class TestDeparture : public QObject {
     Q_OBJECT
@@ -51,31 +97,57 @@ private Q_SLOTS:
         QVERIFY(
             std::none_of(firstLine, calls.end(), [](const auto &c) { return c.op == RecordingDevice::Op::TextOut; }));
         QVERIFY2(TextPositions(dc) == kFixedTextPositions, qPrintable(Moved(TextPositions(dc), kFixedTextPositions)));
-        // The grid's edges, each once, whatever the record holds.
-        QCOMPARE(Draw(FullRecord(12, 7)).Lines(), dc.Lines());
-        std::multiset<std::tuple<int, int, int>> horizontal, vertical;
-        for (const auto &l : dc.Lines())
-            (l.y1 == l.y2 ? horizontal : vertical)
-                .insert(l.y1 == l.y2 ? std::tuple(l.y1, l.x1, l.x2) : std::tuple(l.x1, l.y1, l.y2));
-        std::multiset<std::tuple<int, int, int>> expectedHorizontal
-            = {{70, 40, 510},   {110, 40, 390},  {150, 40, 390},  {190, 40, 390},  {190, 40, 510},  {230, 40, 510},
-               {270, 40, 510},  {310, 40, 510},  {390, 40, 510},  {450, 40, 510},  {470, 40, 510},  {490, 40, 510},
-               {510, 40, 510},  {530, 40, 510},  {210, 510, 680}, {330, 510, 680}, {250, 560, 680}, {270, 560, 680},
-               {290, 560, 680}, {310, 560, 680}, {370, 560, 680}, {390, 560, 680}, {450, 560, 680}, {470, 560, 680}};
-        std::multiset<std::tuple<int, int, int>> expectedVertical
-            = {{390, 70, 110},  {390, 110, 150}, {390, 150, 190}, {510, 50, 70},   {510, 190, 230},
-               {510, 230, 270}, {510, 270, 310}, {510, 310, 390}, {510, 390, 450}, {510, 450, 470},
-               {510, 470, 490}, {510, 490, 510}, {510, 510, 530}, {510, 50, 210}};
+    }
+
+    // Every rule of the form, written from the printed form's rows and columns
+    // rather than from the sheet's own boxes, so that a box moved in the sheet
+    // fails here unless the form itself is misread in the same way.
+    void rulesStandWhereTheFormPrintsThem()
+    {
+        ApplicantRecord r = FreshRecord();
+        r.surname = QStringLiteral("Иванов");
+        const RecordingDevice dc = Draw(r);
+
+        std::multiset<std::tuple<int, int, int>> horizontal, vertical; // (y, x from, x to), (x, y from, y to)
+        for (const RecordingDevice::Line &l : dc.Lines()) {
+            QCOMPARE(l.penWidth, 1); // every rule of the form is a hairline
+            if (l.y1 == l.y2)
+                horizontal.insert({l.y1, std::min(l.x1, l.x2), std::max(l.x1, l.x2)});
+            else if (l.x1 == l.x2)
+                vertical.insert({l.x1, std::min(l.y1, l.y2), std::max(l.y1, l.y2)});
+            else
+                QFAIL(qPrintable(
+                    QStringLiteral("a slanted line (%1, %2)-(%3, %4)").arg(l.x1).arg(l.y1).arg(l.x2).arg(l.y2)));
+        }
+
+        std::multiset<std::tuple<int, int, int>> expectedHorizontal, expectedVertical;
+        for (const FormRow &row : kLeftRows) {
+            expectedHorizontal.insert({row.foot, kFormLeft, row.right});
+            expectedVertical.insert({row.right, row.top, row.foot});
+        }
+        // The birth date's row has a top rule of its own, across the whole
+        // left part: it closes the year cell below, and over the patronymic's
+        // foot y 190 is ruled twice.
+        expectedHorizontal.insert({190, kFormLeft, kOffice});
+        // The empty corner right of the title: its left edge runs unbroken from
+        // the form's top past the year cell (so x 510 is ruled twice beside the
+        // title), and its foot is the office column's first rule.
+        expectedVertical.insert({kOffice, 50, 210});
+        expectedHorizontal.insert({210, kOffice, kFormRight}); // over «Был-ли за границей» (y 212)
+        expectedHorizontal.insert({330, kOffice, kFormRight}); // under «(Последний раз)» (312), over «Паспорт ОК» (332)
+        for (const int y : kAnswerLines)
+            expectedHorizontal.insert({y, kAnswers, kFormRight});
+
         QVERIFY2(horizontal == expectedHorizontal, qPrintable(Moved(horizontal, expectedHorizontal)));
         QVERIFY2(vertical == expectedVertical, qPrintable(Moved(vertical, expectedVertical)));
-        // The year cell: a vertical at x 390 from y 70 to 110 and so on, closed by x 510.
-        const auto lines = dc.Lines();
-        QVERIFY(std::count_if(lines.begin(), lines.end(),
-                              [](const auto &l) { return l.x1 == 390 && l.x2 == 390 && l.y1 == 70 && l.y2 == 110; })
-                == 1);
-        QVERIFY(std::count_if(lines.begin(), lines.end(),
-                              [](const auto &l) { return l.x1 == 510 && l.x2 == 510 && l.y1 == 50 && l.y2 == 210; })
-                == 1);
+        // The year cell: closed on its left by each name's row, on its right by
+        // the corner's edge alone.
+        QCOMPARE(vertical.count(std::tuple(kYearCell, 70, 110)), size_t(1));
+        QCOMPARE(vertical.count(std::tuple(kOffice, 50, 210)), size_t(1));
+
+        // Ruled the same whatever the record holds: a long family and work text
+        // runs over its rows, and the rules stay where they are.
+        QCOMPARE(Draw(FullRecord(12, 7)).Lines(), dc.Lines());
     }
 
     void yearOfTheSheetTime()

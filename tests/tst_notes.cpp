@@ -9,6 +9,8 @@
 
 using Change = std::function<void(ApplicantRecord &)>;
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(FieldRef)
+Q_DECLARE_METATYPE(FieldRef::List)
 
 namespace {
 
@@ -186,35 +188,42 @@ private Q_SLOTS:
         QCOMPARE(date->Last(), last);
     }
 
+    // Each reference points at the list and the 0-based entry it was made
+    // for, and reads as the clerk counts, from 1.
     void describe_data()
     {
-        QTest::addColumn<int>("list");
-        QTest::addColumn<int>("entry");
+        QTest::addColumn<FieldRef>("ref");
+        QTest::addColumn<FieldRef::List>("list");
+        QTest::addColumn<int>("entry"); // -1: the applicant, or a list as a whole
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<QString>("described");
 
-        QTest::newRow("applicant text") << 0 << -1 << QStringLiteral("фамилия")
-                                        << FieldRef::ForApplicant(&ApplicantRecord::surname).Describe();
+        using List = FieldRef::List;
+        QTest::newRow("applicant text") << FieldRef::ForApplicant(&ApplicantRecord::surname) << List::Applicant << -1
+                                        << QStringLiteral("фамилия");
         QTest::newRow("applicant integer")
-            << 0 << -1 << QStringLiteral("пол") << FieldRef::ForApplicant(&ApplicantRecord::sex).Describe();
-        QTest::newRow("marital status") << 0 << -1 << QStringLiteral("семейное положение")
-                                        << FieldRef::ForApplicant(&ApplicantRecord::maritalStatus).Describe();
-        QTest::newRow("child field") << 1 << 2 << QStringLiteral("ребёнок 3, фамилия, имя, отчество")
-                                     << FieldRef::ForChild(2, &ChildEntry::fullName).Describe();
+            << FieldRef::ForApplicant(&ApplicantRecord::sex) << List::Applicant << -1 << QStringLiteral("пол");
+        QTest::newRow("marital status") << FieldRef::ForApplicant(&ApplicantRecord::maritalStatus) << List::Applicant
+                                        << -1 << QStringLiteral("семейное положение");
+        QTest::newRow("child field") << FieldRef::ForChild(2, &ChildEntry::fullName) << List::Child << 2
+                                     << QStringLiteral("ребёнок 3, фамилия, имя, отчество");
         QTest::newRow("whole work place")
-            << 2 << 20 << QStringLiteral("место работы 21") << FieldRef::ForWorkPlace(20).Describe();
-        QTest::newRow("work place field") << 2 << 0 << QStringLiteral("место работы 1, уволен")
-                                          << FieldRef::ForWorkPlace(0, &WorkPlaceEntry::leftOn).Describe();
-        QTest::newRow("all work places") << 2 << -1 << QStringLiteral("места работы")
-                                         << FieldRef::ForWorkPlace(-1).Describe();
-        QTest::newRow("all children") << 1 << -1 << QStringLiteral("дети") << FieldRef::ForChild(-1).Describe();
+            << FieldRef::ForWorkPlace(20) << List::WorkPlace << 20 << QStringLiteral("место работы 21");
+        QTest::newRow("work place field") << FieldRef::ForWorkPlace(0, &WorkPlaceEntry::leftOn) << List::WorkPlace << 0
+                                          << QStringLiteral("место работы 1, уволен");
+        QTest::newRow("all work places") << FieldRef::ForWorkPlace(-1) << List::WorkPlace << -1
+                                         << QStringLiteral("места работы");
+        QTest::newRow("all children") << FieldRef::ForChild(-1) << List::Child << -1 << QStringLiteral("дети");
     }
 
     void describe()
     {
+        QFETCH(FieldRef, ref);
+        QFETCH(FieldRef::List, list);
+        QFETCH(int, entry);
         QFETCH(QString, expected);
-        QFETCH(QString, described);
-        QCOMPARE(described, expected);
+        QCOMPARE(int(ref.list), int(list));
+        QCOMPARE(ref.entry, entry);
+        QCOMPARE(ref.Describe(), expected);
     }
 
     void fieldRefsCompareByPlace()

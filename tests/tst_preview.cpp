@@ -3,64 +3,22 @@
 #include "app/Commands.h"
 #include "app/MainDialog.h"
 #include "app/PreviewWindow.h"
-#include "app/UserDialogs.h"
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
 #include "record/RecordFile.h"
 #include "tests/FitFixtures.h"
+#include "tests/ScriptedDialogs.h"
 #include "tests/TestSupport.h"
 
 #include <QListWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <deque>
 
 Q_DECLARE_METATYPE(ApplicantRecord)
 Q_DECLARE_METATYPE(LossAnswer)
 
 namespace {
-
-class ScriptedDialogs : public UserDialogs {
-public:
-    std::deque<LossAnswer> lossAnswers;
-    std::optional<QString> pdfPath;
-    QStringList lossQuestions; // the lines each question listed, joined
-    QStringList proposedNames;
-    std::vector<PrintJobKind> printerQuestions;
-    QStringList errors;
-
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int) override
-    {
-        printerQuestions.push_back(job);
-        return nullptr;
-    }
-    std::optional<QString> AskOpenPath() override { return std::nullopt; }
-    std::optional<QString> AskSavePath(const QString &) override { return std::nullopt; }
-    void RememberRecordFile(const QString &) override { }
-    void ShowNotice(const QString &, const QString &) override { }
-    bool ConfirmExit() override { return true; }
-    void ShowError(const QString &title, const QString &message) override
-    {
-        errors << title + QStringLiteral(": ") + message;
-    }
-    LossAnswer AskPrintDespiteLoss(const QStringList &losses) override
-    {
-        lossQuestions << losses.join(u'\n');
-        if (lossAnswers.empty())
-            return LossAnswer::Cancel;
-        const LossAnswer answer = lossAnswers.front();
-        lossAnswers.pop_front();
-        return answer;
-    }
-    std::optional<QString> AskPdfPath(const QString &proposedName) override
-    {
-        proposedNames << proposedName;
-        return pdfPath;
-    }
-};
 
 SheetTime Noon()
 {
@@ -184,11 +142,12 @@ private Q_SLOTS:
         const QString vkt = dir.filePath(QStringLiteral("a.vkt"));
         QVERIFY(WriteRecordFile(vkt, record).Ok());
         ScriptedDialogs dialogs;
-        dialogs.pdfPath = dir.filePath(QStringLiteral("preview.pdf"));
+        const QString saved = dir.filePath(QStringLiteral("preview.pdf"));
+        dialogs.pdfPaths = {saved};
         PreviewWindow preview(record, dialogs, Noon, {});
         preview.show();
         ClickButton(&preview, QStringLiteral("pdf"));
-        QCOMPARE(dialogs.proposedNames, QStringList{QStringLiteral("Иванова Анна.pdf")});
+        QCOMPARE(dialogs.proposedPdfNames, QStringList{QStringLiteral("Иванова Анна.pdf")});
         QCOMPARE(dialogs.errors, QStringList());
 
         CommandLine command;
@@ -199,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(RunExport(command), 0);
         const QByteArray exported = Boxes(command.pdfPath);
         QVERIFY(exported.contains("Иванова"));
-        QCOMPARE(Boxes(*dialogs.pdfPath), exported);
+        QCOMPARE(Boxes(saved), exported);
     }
 
     void printAsksOnlyWhenSomethingIsLost_data()
@@ -224,6 +183,7 @@ private Q_SLOTS:
         QFETCH(int, printerQuestions);
         QFETCH(bool, preview);
         Window w(record);
+        // Every print dialog is cancelled: none has an answer queued.
         w.dialogs.lossAnswers = {answer};
         w.Click(MainId::Print);
         QCOMPARE(w.dialogs.lossQuestions.size(), questions);

@@ -1,0 +1,330 @@
+// The window's pages and their controls: what each shows at the start and
+// after a load, which field of the record each writes and when, and what an
+// edit accepts.
+#include "pages/TextInput.h"
+#include "record/RecordFields.h"
+#include "record/RecordFile.h"
+#include "tests/RecordFixtures.h"
+#include "tests/TestSupport.h"
+#include "tests/WindowFixture.h"
+
+#include <QComboBox>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+
+class TestWindowFields : public WindowTestCase {
+    Q_OBJECT
+private Q_SLOTS:
+    void startsOnThePersonalPageWithTheDefaults()
+    {
+        Fixture &f = StartWindow();
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Бланкир"));
+        QVERIFY(!f.window.windowIcon().isNull());
+        QCOMPARE(f.window.minimumSize(), f.window.maximumSize()); // fixed size
+
+        QStringList captions;
+        for (int i = 0; i < f.Tabs()->count(); ++i)
+            captions.append(f.Tabs()->tabText(i));
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("Персональные данные"), QStringLiteral("Документ"),
+                              QStringLiteral("Загран-паспорт"), QStringLiteral("Дети: нет"),
+                              QStringLiteral("Места работы: нет")}));
+        QCOMPARE(f.CurrentTab(), Tab::Personal);
+        QVERIFY(qobject_cast<PersonalPage *>(f.window.CurrentPage()));
+
+        // Buttons left to right, "Печать" the default.
+        QList<QPushButton *> buttons;
+        for (MainId id : {MainId::Save, MainId::Load, MainId::Print, MainId::Exit})
+            buttons.append(f.Control<QPushButton>(id));
+        // The words with their mnemonic letters, each its own.
+        QCOMPARE(buttons[0]->text(), QStringLiteral("&Сохранить"));
+        QCOMPARE(buttons[1]->text(), QStringLiteral("&Загрузить"));
+        QCOMPARE(buttons[2]->text(), QStringLiteral("&Печать"));
+        QCOMPARE(buttons[3]->text(), QStringLiteral("&Выход"));
+        for (int i = 1; i < buttons.size(); ++i)
+            QVERIFY(buttons[i - 1]->x() < buttons[i]->x());
+        QVERIFY(buttons[2]->isDefault());
+
+        auto *marital = f.Control<QComboBox>(PersonalId::MaritalStatus);
+        auto *sex = f.Control<QComboBox>(PersonalId::Sex);
+        QCOMPARE(marital->currentText(), QStringLiteral("Холост"));
+        QCOMPARE(sex->currentText(), QStringLiteral("Мужской"));
+        QStringList items;
+        for (int i = 0; i < marital->count(); ++i)
+            items.append(marital->itemText(i));
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("Холост"), QStringLiteral("Не замужем"), QStringLiteral("Женат"),
+                              QStringLiteral("Замужем"), QStringLiteral("Разведен"), QStringLiteral("Разведена")}));
+        QCOMPARE(sex->count(), 2);
+        QCOMPARE(sex->itemText(1), QStringLiteral("Женский"));
+        QCOMPARE(f.Edit(PersonalId::Clearance)->text(), QStringLiteral("Нет"));
+
+        const ApplicantRecord initial = FreshRecord();
+        QCOMPARE(f.record, initial);
+        for (const auto &edit : kPersonalEdits)
+            QCOMPARE(f.Edit(edit.control)->text(), initial.*edit.member);
+    }
+
+    void everyFieldOfTheRecordHasOneControl()
+    {
+        // Each text and integer of the record is shown by exactly one control
+        // of one page; each text of an entry by one edit of its dialog and
+        // one column of its list.
+        const auto uses = [](const auto &bindings, auto member) {
+            int count = 0;
+            for (const auto &binding : bindings)
+                count += binding.member == member;
+            return count;
+        };
+        for (const auto &field : kApplicantTexts)
+            QVERIFY2(uses(kPersonalEdits, field.member) + uses(kDocumentEdits, field.member)
+                             + uses(kForeignPassportEdits, field.member)
+                         == 1,
+                     qPrintable(field.name.toString()));
+        for (const auto &field : kApplicantIntegers)
+            QVERIFY2(uses(kPersonalCombos, field.member) == 1, qPrintable(field.name.toString()));
+        for (const auto &field : kChildTexts) {
+            QVERIFY2(uses(kChildEdits, field.member) == 1, qPrintable(field.name.toString()));
+            QVERIFY2(uses(kChildColumns, field.member) == 1, qPrintable(field.name.toString()));
+        }
+        for (const auto &field : kWorkPlaceTexts) {
+            QVERIFY2(uses(kWorkPlaceEdits, field.member) == 1, qPrintable(field.name.toString()));
+            QVERIFY2(uses(kWorkPlaceColumns, field.member) == 1, qPrintable(field.name.toString()));
+        }
+    }
+
+    void aLoadedRecordShowsInEveryControlAndComesBackWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("full.vkt"));
+        const ApplicantRecord onFile = FullRecord(2, 3);
+        QVERIFY(WriteRecordFile(path, onFile).Ok());
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {path};
+        f.Click(MainId::Load);
+        QCOMPARE(f.record, onFile);
+
+        const auto showsRecord = [&](const auto &fields) {
+            for (const auto &edit : fields.edits)
+                QCOMPARE(f.Edit(edit.control)->text(), onFile.*edit.member);
+            for (const auto &combo : fields.combos)
+                QCOMPARE(f.Control<QComboBox>(combo.control)->currentIndex(), onFile.*combo.member);
+        };
+        showsRecord(kPersonalFields);
+        f.ClickTab(Tab::Document);
+        showsRecord(kDocumentFields);
+        f.ClickTab(Tab::ForeignPassport);
+        showsRecord(kForeignPassportFields);
+        for (Tab tab : {Tab::Children, Tab::WorkPlaces}) {
+            f.ClickTab(tab);
+            QCOMPARE(ListRows(f.List(tab)), RecordRows(onFile, tab));
+        }
+        QVERIFY(!QTest::currentTestFailed());
+
+        // The item dialog shows the selected entry, each text in its edit.
+        SelectRow(f.List(Tab::WorkPlaces), 1);
+        ItemDialogAnswer opened;
+        opened.ok = false;
+        AnswerNextItemDialog(opened);
+        f.ClickChange(Tab::WorkPlaces);
+        QTRY_VERIFY(opened.answered);
+        QVERIFY(opened.opened);
+        for (const auto &edit : kWorkPlaceEdits)
+            QCOMPARE(opened.Shown(edit.control), onFile.workPlaces[1].*edit.member);
+
+        // Every page committed what it showed, unchanged.
+        f.ClickTab(Tab::Personal);
+        QCOMPARE(f.record, onFile);
+    }
+
+    void everyEditShowsTheBeginningOfItsText()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.vkt"));
+        const QString longText = QStringLiteral("Скопинский-Задунайский ").repeated(8).trimmed();
+        ApplicantRecord onFile = FullRecord(1, 1);
+        for (const auto &field : kApplicantTexts)
+            onFile.*field.member = longText;
+        onFile.children[0] = {longText, longText};
+        onFile.workPlaces[0] = {longText, longText, longText, longText};
+        QVERIFY(WriteRecordFile(path, onFile).Ok());
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {path};
+        f.Click(MainId::Load);
+        const auto showsStart = [](QWidget *root, const QString &where) {
+            const QList<QLineEdit *> edits = root->findChildren<QLineEdit *>();
+            QVERIFY(!edits.isEmpty());
+            for (QLineEdit *edit : edits) {
+                QVERIFY2(edit->width() < edit->fontMetrics().horizontalAdvance(edit->text()),
+                         qPrintable(where + QStringLiteral(": the text fits, proving nothing")));
+                QVERIFY2(edit->cursorPosition() == 0, qPrintable(where + u' ' + edit->objectName()));
+            }
+        };
+        for (Tab tab : {Tab::Personal, Tab::Document, Tab::ForeignPassport}) {
+            f.ClickTab(tab);
+            showsStart(f.window.CurrentPage(), f.TabText(tab));
+        }
+        for (Tab tab : {Tab::Children, Tab::WorkPlaces}) {
+            f.ClickTab(tab);
+            SelectRow(f.List(tab), 0);
+            QString failure;
+            QTimer::singleShot(0, qApp, [&] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+                    if (edit->cursorPosition() != 0)
+                        failure += edit->objectName() + u' ';
+                dialog->close();
+            });
+            f.ClickChange(tab);
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        // Back on the first page (focused on its first edit): still the beginning.
+        f.ClickTab(Tab::Personal);
+        showsStart(f.window.CurrentPage(), QStringLiteral("again"));
+        QCOMPARE(f.record, onFile);
+    }
+
+    void aRefusedCharacterIsNamedBesideTheField()
+    {
+        Fixture &f = StartWindow();
+        QLineEdit *name = f.Edit(PersonalId::GivenName);
+        Type(name, QStringLiteral("Мар"));
+        Paste(name, QStringLiteral("Мария😀"));
+        QCOMPARE(name->text(), QStringLiteral("Мар"));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), RefusalNote(QStringLiteral("😀")));
+        QVERIFY(QToolTip::text().contains(QStringLiteral("😀")));
+        QToolTip::hideText();
+        Type(name, QStringLiteral("ü"));
+        QCOMPARE(name->text(), QStringLiteral("Мар"));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), RefusalNote(QStringLiteral("ü")));
+        QToolTip::hideText();
+    }
+
+    void typedTextReachesTheRecordOnlyAtTheTabChange()
+    {
+        Fixture &f = StartWindow();
+        Type(f.Edit(PersonalId::Surname), QStringLiteral("Иванова"));
+        Type(f.Edit(PersonalId::FormerSurname2), QStringLiteral("Сидорова"));
+        Type(f.Edit(PersonalId::ResidenceLine2), QStringLiteral("д. 5, кв. 17"));
+        f.Control<QComboBox>(PersonalId::MaritalStatus)->setCurrentIndex(3);
+        f.Control<QComboBox>(PersonalId::Sex)->setCurrentIndex(1);
+        QVERIFY(f.record.surname.isEmpty());
+        QCOMPARE(f.record.maritalStatus, 0);
+
+        // Clicking the tab already shown changes nothing.
+        Page *shown = f.window.CurrentPage();
+        f.ClickTab(Tab::Personal);
+        QVERIFY(f.window.CurrentPage() == shown);
+        QVERIFY(f.record.surname.isEmpty());
+
+        f.ClickTab(Tab::Document);
+        QVERIFY(qobject_cast<DocumentPage *>(f.window.CurrentPage()));
+        QCOMPARE(f.record.surname, QStringLiteral("Иванова"));
+        QCOMPARE(f.record.formerSurname2, QStringLiteral("Сидорова"));
+        QCOMPARE(f.record.residenceLine2, QStringLiteral("д. 5, кв. 17"));
+        QCOMPARE(f.record.maritalStatus, 3);
+        QCOMPARE(f.record.sex, 1);
+        QCOMPARE(f.record.clearance, QStringLiteral("Нет"));
+
+        f.ClickTab(Tab::Personal);
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), QStringLiteral("Иванова"));
+        QCOMPARE(f.Edit(PersonalId::FormerSurname2)->text(), QStringLiteral("Сидорова"));
+        QCOMPARE(f.Control<QComboBox>(PersonalId::MaritalStatus)->currentText(), QStringLiteral("Замужем"));
+        QCOMPARE(f.Control<QComboBox>(PersonalId::Sex)->currentText(), QStringLiteral("Женский"));
+    }
+
+    void theTwoPassportPagesWriteTheirOwnFields()
+    {
+        Fixture &f = StartWindow();
+        f.ClickTab(Tab::Document);
+        Type(f.Edit(PassportId::Series), QStringLiteral("46 03"));
+        Type(f.Edit(PassportId::IssuedBy), QStringLiteral("ОВД г. Королёва"));
+        f.ClickTab(Tab::ForeignPassport);
+        QVERIFY(qobject_cast<ForeignPassportPage *>(f.window.CurrentPage()));
+        QVERIFY(f.Edit(PassportId::Series)->text().isEmpty());
+        QVERIFY(f.Edit(PassportId::IssuedBy)->text().isEmpty());
+        Type(f.Edit(PassportId::Series), QStringLiteral("51"));
+        Type(f.Edit(PassportId::Number), QStringLiteral("7654321"));
+        f.ClickTab(Tab::Document);
+        QCOMPARE(f.Edit(PassportId::Series)->text(), QStringLiteral("46 03"));
+        QVERIFY(f.Edit(PassportId::Number)->text().isEmpty());
+        f.ClickTab(Tab::ForeignPassport);
+        QCOMPARE(f.Edit(PassportId::Series)->text(), QStringLiteral("51"));
+        QCOMPARE(f.Edit(PassportId::Number)->text(), QStringLiteral("7654321"));
+        // A new page takes the focus, ready for typing.
+        QCOMPARE(QApplication::focusWidget(), f.Edit(PassportId::Series));
+
+        // The keyboard changes tabs too, through the same commit.
+        Type(f.Edit(PassportId::IssuedOn), QStringLiteral("01.02.2010"));
+        QTest::keyClick(f.Edit(PassportId::IssuedOn), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(f.CurrentTab(), Tab::Children);
+        QCOMPARE(f.record.fpIssuedOn, QStringLiteral("01.02.2010"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.CurrentTab(), Tab::ForeignPassport);
+
+        QCOMPARE(f.record.idSeries, QStringLiteral("46 03"));
+        QCOMPARE(f.record.idIssuedBy, QStringLiteral("ОВД г. Королёва"));
+        QVERIFY(f.record.idNumber.isEmpty());
+        QCOMPARE(f.record.fpSeries, QStringLiteral("51"));
+        QCOMPARE(f.record.fpNumber, QStringLiteral("7654321"));
+        QVERIFY(f.record.fpIssuedBy.isEmpty());
+        QVERIFY(f.record.residenceLine2.isEmpty()); // the same id as the series, on the personal page
+    }
+
+    void aMaritalStatusOutsideTheListShowsNothingAndCommitsAsMinusOne()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("six.vkt"));
+        ApplicantRecord six = FreshRecord();
+        six.maritalStatus = 6;
+        QVERIFY(WriteRecordFile(path, six).Ok());
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {path};
+        f.Click(MainId::Load);
+        QCOMPARE(f.record.maritalStatus, 6);
+        QCOMPARE(f.Control<QComboBox>(PersonalId::MaritalStatus)->currentIndex(), -1);
+        QVERIFY(f.Control<QComboBox>(PersonalId::MaritalStatus)->currentText().isEmpty());
+        f.ClickTab(Tab::Document);
+        QCOMPARE(f.record.maritalStatus, -1);
+        QCOMPARE(f.record.sex, 0);
+        f.ClickTab(Tab::Personal);
+        f.Control<QComboBox>(PersonalId::MaritalStatus)->setCurrentIndex(2);
+        f.ClickTab(Tab::Document);
+        QCOMPARE(f.record.maritalStatus, 2);
+    }
+
+    void editsHoldAtMost254CharactersOfTheCodePage()
+    {
+        Fixture &f = StartWindow();
+        QString pasted;
+        for (int i = 0; i < 300; ++i)
+            pasted.append(QChar(u'а' + i % 32));
+        Paste(f.Edit(PersonalId::Surname), pasted);
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), pasted.left(254));
+
+        // A character the file cannot hold is refused, typed or pasted.
+        Type(f.Edit(PersonalId::GivenName), QStringLiteral("Jürgen €"));
+        QCOMPARE(f.Edit(PersonalId::GivenName)->text(), QStringLiteral("Jrgen €"));
+        Paste(f.Edit(PersonalId::Patronymic), QStringLiteral("Müller"));
+        QVERIFY(f.Edit(PersonalId::Patronymic)->text().isEmpty());
+        Paste(f.Edit(PersonalId::ResidenceLine1), QStringLiteral("г. Королёв,\nул. Ленина"));
+        QCOMPARE(f.Edit(PersonalId::ResidenceLine1)->text(), QStringLiteral("г. Королёв, ул. Ленина"));
+
+        f.ClickTab(Tab::Document);
+        QCOMPARE(f.record.surname, pasted.left(254));
+        QCOMPARE(f.record.givenName, QStringLiteral("Jrgen €"));
+        QVERIFY(f.record.patronymic.isEmpty());
+        QCOMPARE(f.record.residenceLine1, QStringLiteral("г. Королёв, ул. Ленина"));
+    }
+};
+
+QTEST_MAIN(TestWindowFields)
+#include "tst_window_fields.moc"

@@ -1,0 +1,198 @@
+// The children's and work places' pages: their lists, the item dialogs that
+// add and change rows, and when the rows reach the record.
+#include "app/StartWindow.h"
+#include "record/RecordFile.h"
+#include "tests/RecordFixtures.h"
+#include "tests/WindowFixture.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestWindowLists : public WindowTestCase {
+    Q_OBJECT
+private Q_SLOTS:
+    void itemDialogsKeepTheirOwnCaptions()
+    {
+        ChildEntry child;
+        WorkPlaceEntry place;
+        QCOMPARE(ChildDialog(&child).windowTitle(), QStringLiteral("Данные о ребенке"));
+        QCOMPARE(WorkPlaceDialog(&place).windowTitle(), QStringLiteral("Место работы"));
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Бланкир"));
+        UsePlainCaptions();
+        QVERIFY(QGuiApplication::applicationDisplayName().isEmpty());
+    }
+
+    void listPagesEditRowsAndCommitThemWhole_data()
+    {
+        QTest::addColumn<Tab>("tab");
+        QTest::addColumn<QStringList>("edits"); // the item dialog's edits, in column order
+        QTest::addColumn<QString>("dialogCaption");
+        QTest::addColumn<QString>("tabWord");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("children") << Tab::Children << EditsByColumn<ChildEntry>(kChildColumns, kChildFields)
+                                  << QStringLiteral("Данные о ребенке") << QStringLiteral("Дети")
+                                  << QStringList{QStringLiteral("Имя"), QStringLiteral("Дата и место рождения")}
+                                  << QList<int>{200, 300};
+        QTest::newRow("work places") << Tab::WorkPlaces
+                                     << EditsByColumn<WorkPlaceEntry>(kWorkPlaceColumns, kWorkPlaceFields)
+                                     << QStringLiteral("Место работы") << QStringLiteral("Места работы")
+                                     << QStringList{QStringLiteral("Поступил"), QStringLiteral("Уволен"),
+                                                    QStringLiteral("Наименование места"), QStringLiteral("Адрес")}
+                                     << QList<int>{100, 100, 200, 200};
+    }
+
+    void listPagesEditRowsAndCommitThemWhole()
+    {
+        QFETCH(Tab, tab);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, dialogCaption);
+        QFETCH(QString, tabWord);
+        QFETCH(QStringList, headings);
+        QFETCH(QList<int>, widths);
+
+        Fixture &f = StartWindow();
+        f.ClickTab(tab);
+        auto *list = f.List(tab);
+        QCOMPARE(edits.size(), list->columnCount()); // every column has its edit
+        QStringList shownHeadings;
+        QList<int> shownWidths;
+        for (int c = 0; c < list->columnCount(); ++c) {
+            shownHeadings.append(list->headerItem()->text(c));
+            shownWidths.append(list->columnWidth(c));
+        }
+        QCOMPARE(shownHeadings, headings);
+        QCOMPARE(shownWidths, widths);
+
+        const auto rowOf = [&](const QString &name) {
+            QStringList texts;
+            for (int c = 0; c < edits.size(); ++c)
+                texts.append(QStringLiteral("%1 %2").arg(name).arg(c));
+            return texts;
+        };
+        const auto add = [&](const QStringList &texts, bool ok) {
+            ItemDialogAnswer answer;
+            for (int c = 0; c < edits.size(); ++c)
+                answer.typed[edits[c]] = texts[c];
+            answer.ok = ok;
+            AnswerNextItemDialog(answer);
+            f.ClickAdd(tab);
+            QTRY_VERIFY(answer.answered);
+            QVERIFY(answer.opened);
+            QCOMPARE(answer.caption, dialogCaption);
+            QCOMPARE(answer.shown.size(), size_t(edits.size()));
+            for (const QString &edit : edits)
+                QVERIFY2(answer.shown[edit].isEmpty(), "a new entry starts empty");
+        };
+
+        // Added rows go after the last one, unselected.
+        add(rowOf(QStringLiteral("А")), true);
+        add(rowOf(QStringLiteral("Б")), true);
+        add(rowOf(QStringLiteral("В")), true);
+        add(rowOf(QStringLiteral("Отменённая")), false);
+        const QStringList empty(edits.size());
+        add(empty, true); // OK with nothing typed still appends a row
+        QList<QStringList> expected
+            = {rowOf(QStringLiteral("А")), rowOf(QStringLiteral("Б")), rowOf(QStringLiteral("В")), empty};
+        QCOMPARE(ListRows(list), expected);
+        QVERIFY(list->selectedItems().isEmpty());
+
+        // Edit and Delete with no row selected do nothing.
+        ItemDialogAnswer none;
+        AnswerNextItemDialog(none);
+        f.ClickChange(tab);
+        QTRY_VERIFY(none.answered);
+        QVERIFY(!none.opened);
+        f.ClickDelete(tab);
+        QCOMPARE(ListRows(list), expected);
+
+        // Edit shows the selected row; Cancel keeps it.
+        SelectRow(list, 1);
+        ItemDialogAnswer cancelled;
+        cancelled.typed[edits.last()] = QStringLiteral("не то");
+        cancelled.ok = false;
+        AnswerNextItemDialog(cancelled);
+        f.ClickChange(tab);
+        QTRY_VERIFY(cancelled.answered);
+        QVERIFY(cancelled.opened);
+        for (int c = 0; c < edits.size(); ++c)
+            QCOMPARE(cancelled.shown[edits[c]], expected[1][c]);
+        QCOMPARE(ListRows(list), expected);
+
+        // OK rewrites the row from the dialog: only the changed column differs.
+        ItemDialogAnswer changed;
+        changed.typed[edits[1]] = QStringLiteral("изменено");
+        AnswerNextItemDialog(changed);
+        f.ClickChange(tab);
+        QTRY_VERIFY(changed.answered);
+        expected[1][1] = QStringLiteral("изменено");
+        QCOMPARE(ListRows(list), expected);
+
+        // None of this has reached the record; the tab counts the rows shown.
+        QVERIFY(RecordRows(f.record, tab).isEmpty());
+        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": 4"));
+
+        // Delete takes the selected row at once, without a question, and
+        // leaves no row selected: a second click deletes nothing more.
+        SelectRow(list, 1);
+        f.ClickDelete(tab);
+        expected.removeAt(1);
+        QCOMPARE(ListRows(list), expected);
+        QVERIFY(list->selectedItems().isEmpty());
+        f.ClickDelete(tab);
+        f.OnListPage(
+            tab, [&f](auto id) { QTest::mouseDClick(f.Control<QPushButton>(decltype(id)::Delete), Qt::LeftButton); });
+        QCOMPARE(ListRows(list), expected);
+        QVERIFY(RecordRows(f.record, tab).isEmpty());
+        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": 3"));
+
+        f.ClickTab(Tab::Personal);
+        QCOMPARE(RecordRows(f.record, tab), expected);
+        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": 3"));
+
+        // Back on the page, the rows are as committed; deleting them all
+        // empties the list and the caption says so after the next change.
+        f.ClickTab(tab);
+        list = f.List(tab);
+        QCOMPARE(ListRows(list), expected);
+        while (list->topLevelItemCount() > 0) {
+            SelectRow(list, 0);
+            f.ClickDelete(tab);
+        }
+        f.ClickTab(Tab::Document);
+        QVERIFY(RecordRows(f.record, tab).isEmpty());
+        QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": нет"));
+    }
+
+    void aLongTextFromAFileIsCutOnlyWhenItPassesThroughAnItemDialog()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.vkt"));
+        ApplicantRecord onFile = FullRecord(0, 2);
+        onFile.workPlaces[0].positionAndPlace = QString(400, u'ж');
+        QVERIFY(WriteRecordFile(path, onFile).Ok());
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {path};
+        f.Click(MainId::Load);
+        f.ClickTab(Tab::WorkPlaces);
+        auto *list = f.Control<QTreeWidget>(WorkPlacesPageId::List);
+        QCOMPARE(list->topLevelItem(0)->text(2).size(), 400);
+        f.ClickTab(Tab::Personal);
+        QCOMPARE(f.record.workPlaces[0].positionAndPlace.size(), 400);
+
+        f.ClickTab(Tab::WorkPlaces);
+        list = f.Control<QTreeWidget>(WorkPlacesPageId::List);
+        SelectRow(list, 0);
+        ItemDialogAnswer unchanged;
+        AnswerNextItemDialog(unchanged);
+        f.Click(WorkPlacesPageId::Change);
+        QTRY_VERIFY(unchanged.answered);
+        QCOMPARE(list->topLevelItem(0)->text(2), QString(254, u'ж'));
+        QCOMPARE(list->topLevelItem(0)->text(3), onFile.workPlaces[0].address);
+    }
+};
+
+QTEST_MAIN(TestWindowLists)
+#include "tst_window_lists.moc"

@@ -1,0 +1,153 @@
+// The notes beside fields and rows: their marks, when they come and go, and
+// that they never change what is saved.
+#include "pages/NoteMarks.h"
+#include "record/Notes.h"
+#include "record/RecordFile.h"
+#include "tests/RecordFixtures.h"
+#include "tests/WindowFixture.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QIcon>
+#include <QLabel>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestWindowNotes : public WindowTestCase {
+    Q_OBJECT
+private Q_SLOTS:
+    // A mark is the style's warning sign, inside an edit and beside a list
+    // alike, however late the sign is looked up.
+    void theMarksShowTheStylesWarningSign()
+    {
+        Fixture &f = StartWindow(); // an empty record: no surname
+        const QIcon warning = f.window.style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        QVERIFY(!warning.isNull());
+
+        QLineEdit *surname = f.Edit(PersonalId::Surname);
+        QVERIFY(!NoteBeside(surname).isEmpty());
+        QCOMPARE(surname->actions().size(), 1);
+        const QIcon inside = surname->actions().constFirst()->icon();
+        QVERIFY(!inside.isNull());
+        for (const int side : {12, 16, 32})
+            QCOMPARE(inside.pixmap(side, side).toImage(), warning.pixmap(side, side).toImage());
+
+        // A female status for a man.
+        f.Control<QComboBox>(PersonalId::Sex)->setCurrentIndex(0);
+        auto *marital = f.Control<QComboBox>(PersonalId::MaritalStatus);
+        marital->setCurrentIndex(3);
+        QVERIFY(!NoteBeside(marital).isEmpty());
+        QLabel *beside = nullptr;
+        for (QLabel *label : f.window.findChildren<QLabel *>())
+            if (label->accessibleName() == u"Замечание" && label->accessibleDescription() == NoteBeside(marital))
+                beside = label;
+        QVERIFY(beside);
+        QVERIFY(!beside->pixmap().isNull());
+        QCOMPARE(beside->pixmap().size(), beside->size());
+        beside->grab(); // drawn, as on the screen
+        QCOMPARE(beside->pixmap().toImage(), warning.pixmap(beside->size()).toImage());
+    }
+
+    void aNoteAppearsBesideItsFieldAndGoesWhenCorrected()
+    {
+        Fixture &f = StartWindow();
+        f.ClickTab(Tab::Document);
+        QLineEdit *series = f.Edit(PassportId::Series);
+        Type(series, QStringLiteral("45 01"));
+        QVERIFY2(NoteBeside(series).isEmpty(), qPrintable(NoteBeside(series)));
+        Type(series, QStringLiteral("7"));
+        const QString note = NoteBeside(series);
+        QVERIFY2(note.contains(QStringLiteral("четыре цифры")), qPrintable(note));
+        QCOMPARE(series->accessibleDescription(), note);
+        // Beside the field, nothing else: no dialog, and the text as typed.
+        QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == &f.window);
+        QCOMPARE(series->text(), QStringLiteral("45 017"));
+        QTest::keyClick(series, Qt::Key_Backspace);
+        QVERIFY(NoteBeside(series).isEmpty());
+        QVERIFY(series->accessibleDescription().isEmpty());
+
+        // Drop-down lists have theirs too: a female status for a man.
+        f.ClickTab(Tab::Personal);
+        auto *marital = f.Control<QComboBox>(PersonalId::MaritalStatus);
+        auto *sex = f.Control<QComboBox>(PersonalId::Sex);
+        sex->setCurrentIndex(0);
+        marital->setCurrentIndex(3); // "Замужем"
+        QVERIFY2(NoteBeside(marital).contains(QStringLiteral("Замужем")), qPrintable(NoteBeside(marital)));
+        sex->setCurrentIndex(1);
+        QVERIFY(NoteBeside(marital).isEmpty());
+
+        // On a list page, per row.
+        f.ClickTab(Tab::Children);
+        ItemDialogAnswer answer;
+        answer.Enter(ChildDialogId::FullName, QStringLiteral("Пётр"))
+            .Enter(ChildDialogId::BirthDateAndPlace, QStringLiteral("31.02.2015 г. Москва"));
+        AnswerNextItemDialog(answer);
+        f.ClickAdd(Tab::Children);
+        QTRY_VERIFY(answer.answered);
+        QTreeWidgetItem *row = f.List(Tab::Children)->topLevelItem(0);
+        QVERIFY2(row->toolTip(0).contains(QStringLiteral("31.02.2015")), qPrintable(row->toolTip(0)));
+        QVERIFY(!row->icon(0).isNull());
+        SelectRow(f.List(Tab::Children), 0);
+        ItemDialogAnswer fixed;
+        fixed.Enter(ChildDialogId::BirthDateAndPlace, QStringLiteral("28.02.2015 г. Москва"));
+        AnswerNextItemDialog(fixed);
+        f.ClickChange(Tab::Children);
+        QTRY_VERIFY(fixed.answered);
+        QVERIFY2(row->toolTip(0).isEmpty(), qPrintable(row->toolTip(0)));
+        QVERIFY(row->icon(0).isNull());
+    }
+
+    void notesNeverChangeTheSavedFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.vkt"));
+        // Notes on nearly every page: dates out of the calendar, a wrong
+        // series, a female status for a man, a child born before the applicant.
+        ApplicantRecord withNotes = FullRecord(1, 2);
+        withNotes.birthDate = QStringLiteral("31.02.1975");
+        withNotes.idSeries = QStringLiteral("4501 7");
+        withNotes.sex = 0;
+        withNotes.maritalStatus = 3;
+        withNotes.children[0].birthDateAndPlace = QStringLiteral("1950 г. Тула");
+        withNotes.workPlaces[1].leftOn = QStringLiteral("13.2001");
+        QVERIFY(!CheckRecord(withNotes, QDate::currentDate()).empty());
+        QVERIFY(WriteRecordFile(path, withNotes).Ok());
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {path};
+        f.Click(MainId::Load);
+        QVERIFY(!NoteBeside(f.Edit(PersonalId::BirthDate)).isEmpty());
+        // Through every page, each checked as it is shown.
+        for (int i = 0; i < f.Tabs()->count(); ++i)
+            f.Tabs()->setCurrentIndex(i);
+        const QString resaved = dir.filePath(QStringLiteral("resaved.vkt"));
+        f.dialogs.savePaths = {resaved};
+        f.Click(MainId::Save);
+        QFile saved(resaved);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), bytes);
+
+        // Typed to a note and back: the same file as typed without one.
+        f.Tabs()->setCurrentIndex(MainDialog::TabIndex(Tab::Personal));
+        QLineEdit *birth = f.Edit(PersonalId::BirthDate);
+        birth->clear();
+        Type(birth, QStringLiteral("12.04.1975"));
+        QVERIFY(NoteBeside(birth).isEmpty());
+        const QString corrected = dir.filePath(QStringLiteral("corrected.vkt"));
+        f.dialogs.savePaths = {corrected};
+        f.Click(MainId::Save);
+        ApplicantRecord expected = withNotes;
+        expected.birthDate = QStringLiteral("12.04.1975");
+        QFile correctedFile(corrected);
+        QVERIFY(correctedFile.open(QIODevice::ReadOnly));
+        QCOMPARE(correctedFile.readAll(), EncodeRecord(expected));
+    }
+};
+
+QTEST_MAIN(TestWindowNotes)
+#include "tst_window_notes.moc"

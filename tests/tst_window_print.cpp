@@ -1,0 +1,109 @@
+// Печать from the window: the commit before it, the two jobs' dialogs and
+// their titles, and how each failure is told.
+#include "app/UserDialogs.h"
+#include "tests/WindowFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vector>
+
+class TestWindowPrint : public WindowTestCase {
+    Q_OBJECT
+private Q_SLOTS:
+    void printCommitsThenAsksForBothJobsAndReportsFailures()
+    {
+        QTemporaryDir dir;
+        const QString portrait = dir.filePath(QStringLiteral("portrait.pdf"));
+        Fixture &f = StartWindow();
+        Type(f.Edit(PersonalId::Surname), QStringLiteral("Смирнова"));
+        f.dialogs.printerPdfs = {portrait, std::nullopt};
+        f.Click(MainId::Print);
+        QCOMPARE(f.record.surname, QStringLiteral("Смирнова"));
+        QCOMPARE(f.dialogs.printerQuestions,
+                 (std::vector<PrintJobKind>{PrintJobKind::Portrait, PrintJobKind::Landscape}));
+        QVERIFY(QFile(portrait).size() > 0);
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QCOMPARE(f.Edit(PersonalId::Surname)->text(), QStringLiteral("Смирнова"));
+
+        const QString nowhere = dir.filePath(QStringLiteral("нет/x.pdf"));
+        f.dialogs.printerPdfs = {std::nullopt, nowhere};
+        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+        f.Click(MainId::Print);
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY2(f.dialogs.errors[0].startsWith(QStringLiteral("Печать: ")), qPrintable(f.dialogs.errors[0]));
+        QVERIFY2(f.dialogs.errors[0].contains(nowhere), qPrintable(f.dialogs.errors[0]));
+    }
+
+    void printDialogTitlesTellTheJobsApart_data()
+    {
+        QTest::addColumn<int>("job"); // PrintJobKind
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("portrait") << int(PrintJobKind::Portrait) << 3
+                                  << QStringLiteral("Печать 1 из 2: сведения и заявление (3 листа, книжная)");
+        QTest::newRow("one request sheet")
+            << int(PrintJobKind::Landscape) << 1 << QStringLiteral("Печать 2 из 2: требование (1 лист, альбомная)");
+        QTest::newRow("two request sheets")
+            << int(PrintJobKind::Landscape) << 2 << QStringLiteral("Печать 2 из 2: требование (2 листа, альбомная)");
+        QTest::newRow("eleven") << int(PrintJobKind::Landscape) << 11
+                                << QStringLiteral("Печать 2 из 2: требование (11 листов, альбомная)");
+    }
+
+    void printDialogTitlesTellTheJobsApart()
+    {
+        QFETCH(int, job);
+        QFETCH(int, sheets);
+        QFETCH(QString, title);
+        QCOMPARE(PrintDialogTitle(PrintJobKind(job), sheets), title);
+    }
+
+    void eachPrintFailureIsToldAtOnceNamingTheJob()
+    {
+        QTemporaryDir dir;
+        const QString nowhere = dir.filePath(QStringLiteral("нет/x.pdf"));
+        Fixture &f = StartWindow();
+        Type(f.Edit(PersonalId::Surname), QStringLiteral("Смирнова"));
+
+        // The portrait job fails: told before the second dialog opens.
+        f.dialogs.printerPdfs = {nowhere, std::nullopt};
+        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+        f.Click(MainId::Print);
+        QCOMPARE(f.dialogs.sheetsAsked, (std::vector<int>{3, 1}));
+        QCOMPARE(f.dialogs.errorsWhenAsked, (std::vector<qsizetype>{0, 1}));
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QCOMPARE(f.dialogs.errors[0],
+                 QStringLiteral("Печать: Не удалось напечатать «сведения и заявление» на «%1»: "
+                                "не удалось начать печать.")
+                     .arg(nowhere));
+
+        // The request fails after the first job went out: the clerk must not print that again.
+        f.dialogs.errors.clear();
+        f.dialogs.printerPdfs = {dir.filePath(QStringLiteral("portrait.pdf")), nowhere};
+        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+        f.Click(MainId::Print);
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY2(f.dialogs.errors[0].startsWith(
+                     QStringLiteral("Печать: Не удалось напечатать «требование» на «%1»").arg(nowhere)),
+                 qPrintable(f.dialogs.errors[0]));
+        QVERIFY2(f.dialogs.errors[0].endsWith(
+                     QStringLiteral("Сведения и заявление уже отправлены на печать: не печатайте их ещё раз.")),
+                 qPrintable(f.dialogs.errors[0]));
+    }
+
+    void withNoPrinterTheClerkIsToldOnce()
+    {
+        Fixture &f = StartWindow();
+        f.dialogs.printersInstalled = false;
+        f.Click(MainId::Print);
+        QVERIFY(f.dialogs.printerQuestions.empty());
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("не установлено ни одного принтера")),
+                 qPrintable(f.dialogs.errors[0]));
+        QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("--export-pdf")), qPrintable(f.dialogs.errors[0]));
+    }
+};
+
+QTEST_MAIN(TestWindowPrint)
+#include "tst_window_print.moc"
