@@ -2,6 +2,8 @@
 
 // A record whose texts all look alike but for a tag in each that names its
 // field, so a test can tell from a drawn text which fields it really shows.
+#include "draw/RecordingDevice.h"
+#include "forms/SheetJobs.h"
 #include "record/RecordFields.h"
 #include "tests/RecordFixtures.h"
 
@@ -60,4 +62,14 @@ inline TaggedRecord MakeTaggedRecord(int children, int workPlaces, int words = 1
         t.record.workPlaces.push_back(place);
     }
     return t;
+}
+
+// Both jobs, page after page as the printer gets them, on a device that keeps
+// every text with its fields.
+inline RecordingDevice DrawBothJobs(const ApplicantRecord &record, const Clock &clock)
+{
+    RecordingDevice dc(2400, 3393);
+    (void)PrintApplicationSet(dc, record, clock);
+    (void)PrintRequestSet(dc, record, clock);
+    return dc;
 }

@@ -1,7 +1,5 @@
 // The paper fit check: records that lose one thing each, and full ones that lose nothing.
-#include "draw/RecordingDevice.h"
 #include "fitcheck/FitCheck.h"
-#include "forms/SheetJobs.h"
 #include "tests/FitFixtures.h"
 #include "tests/TaggedRecord.h"
 #include "tests/TestSupport.h"
@@ -96,9 +94,7 @@ private Q_SLOTS:
         QFETCH(int, words);
         const TaggedRecord tagged = MakeTaggedRecord(children, workPlaces, words);
         // Which fields each sheet prints at all, read off the drawing.
-        RecordingDevice dc(2400, 3393);
-        (void)PrintApplicationSet(dc, tagged.record, Noon);
-        (void)PrintRequestSet(dc, tagged.record, Noon);
+        const RecordingDevice dc = DrawBothJobs(tagged.record, Noon);
         std::map<int, std::vector<FieldRef>> printed;
         for (const RecordingDevice::Text &t : dc.Texts())
             for (const SheetText::Span &s : t.spans)

@@ -1,6 +1,4 @@
 // Every text the sheets draw names the fields of the record it shows.
-#include "draw/RecordingDevice.h"
-#include "forms/SheetJobs.h"
 #include "tests/TaggedRecord.h"
 
 #include <QTest>
@@ -10,15 +8,6 @@ namespace {
 SheetTime Noon()
 {
     return QDateTime(QDate(2024, 3, 5), QTime(12, 0)).toSecsSinceEpoch();
-}
-
-// Both jobs, page after page, as the printer gets them.
-RecordingDevice DrawBothJobs(const ApplicantRecord &record)
-{
-    RecordingDevice dc(2400, 3393);
-    (void)PrintApplicationSet(dc, record, Noon);
-    (void)PrintRequestSet(dc, record, Noon);
-    return dc;
 }
 
 } // namespace
@@ -64,7 +53,7 @@ private Q_SLOTS:
         QFETCH(int, words);
         const TaggedRecord tagged = MakeTaggedRecord(children, workPlaces, words);
         QSet<QString> shown;
-        for (const RecordingDevice::Text &t : DrawBothJobs(tagged.record).Texts()) {
+        for (const RecordingDevice::Text &t : DrawBothJobs(tagged.record, Noon).Texts()) {
             const QString where = QStringLiteral("page %1: «%2»").arg(t.page).arg(t.text);
             // Each span shows only its own field's tags.
             for (const SheetText::Span &span : t.spans) {
@@ -91,7 +80,7 @@ private Q_SLOTS:
     void choicesNameTheirField()
     {
         ApplicantRecord record = MakeTaggedRecord(0, 0).record;
-        const RecordingDevice dc = DrawBothJobs(record);
+        const RecordingDevice dc = DrawBothJobs(record, Noon);
         const auto fieldsOf = [&](const QString &start) {
             for (const RecordingDevice::Text &t : dc.Texts())
                 if (t.text.startsWith(start)) {
