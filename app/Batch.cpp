@@ -225,7 +225,7 @@ RecordList ReadRecordList(const CommandLine &command)
         return list;
     }
     int lineNumber = 0;
-    for (QByteArrayView line : QByteArrayView(bytes).split('\n')) {
+    for (QByteArray line : bytes.split('\n')) {
         ++lineNumber;
         if (line.endsWith('\r'))
             line.chop(1);
@@ -446,7 +446,7 @@ QString ForStderr(const QString &text)
         const qsizetype next = end < 0 ? text.size() : end + 1;
         const QStringView line = QStringView(text).sliced(at, next - at);
         if (output.stderrAtLineStart && line.startsWith(kWarning))
-            out += kWarning + output.recordShown + QStringLiteral(": ") + line.sliced(kWarning.size());
+            out += kWarning + output.recordShown + QStringLiteral(": ") + line.sliced(kWarning.size()).toString();
         else
             out += line;
         output.stderrAtLineStart = end >= 0;

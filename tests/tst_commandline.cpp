@@ -685,6 +685,46 @@ private Q_SLOTS:
         QVERIFY(IsWholePdf(first));
     }
 
+    // A disk that fills up half-way (here: a file size limit the large PDF
+    // exceeds): the PDFs done are whole, the one that failed leaves nothing,
+    // the record is named, and the rest are still done.
+    void aFullDiskLeavesNoPartialFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+        ApplicantRecord small;
+        small.surname = QStringLiteral("Ли");
+        ApplicantRecord large = FullRecord();
+        large.formerSurname1 = QStringLiteral("Петрова");
+        large.formerSurname2 = QStringLiteral("Сидорова");
+        for (const auto &[name, record] : {std::pair{"a.vkt", small}, {"large.vkt", large}, {"c.vkt", small}})
+            QVERIFY(WriteRecordFile(dir.filePath(QString::fromLatin1(name)), record).Ok());
+        const QStringList arguments{QStringLiteral("--export-pdf"), QStringLiteral("out"), QStringLiteral("a.vkt"),
+                                    QStringLiteral("large.vkt"), QStringLiteral("c.vkt")};
+        // The limit between the two sizes, from a run without it.
+        const Run free = BlankirWith(arguments, dir.path(), {});
+        QCOMPARE(free.exitCode, 0);
+        const qint64 smallSize = QFileInfo(dir.filePath(QStringLiteral("out/a.pdf"))).size();
+        const qint64 largeSize = QFileInfo(dir.filePath(QStringLiteral("out/large.pdf"))).size();
+        QVERIFY2(largeSize > smallSize + 2048, qPrintable(QStringLiteral("%1 %2").arg(smallSize).arg(largeSize)));
+        for (const QString &pdf : FilesIn(dir.filePath(QStringLiteral("out"))))
+            QVERIFY(QFile::remove(dir.filePath(QStringLiteral("out/") + pdf)));
+
+        const Run full = BlankirWith(
+            arguments, dir.path(), {},
+            QStringLiteral("trap '' XFSZ; exec prlimit --fsize=%1 \"$0\" \"$@\"").arg((smallSize + largeSize) / 2));
+        QCOMPARE(full.exitCode, 1);
+        const QStringList err = Lines(full.err);
+        QCOMPARE(err.size(), 2);
+        QVERIFY2(err[0].startsWith(QStringLiteral("blankir: не удалось записать PDF «out/large.pdf»: ")),
+                 qPrintable(full.err));
+        QCOMPARE(err[1], QStringLiteral("blankir: выгружено в PDF 2 из 3 анкет."));
+        QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("a.pdf"), QStringLiteral("c.pdf")}));
+        for (const char *pdf : {"out/a.pdf", "out/c.pdf"})
+            QVERIFY2(IsWholePdf(dir.filePath(QString::fromLatin1(pdf))), pdf);
+    }
+
     // After "--" every argument is a record, even one that looks like an option.
     void doubleDashEndsTheOptions()
     {
