@@ -3,6 +3,7 @@
 
 #include "app/Commands.h"
 #include "draw/SheetFonts.h"
+#include "record/FileProblems.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,8 +220,9 @@ RecordList ReadRecordList(const CommandLine &command)
     if (opened)
         bytes = file.readAll();
     if (!opened || file.error() != QFileDevice::NoError) {
-        list.problem
-            = QStringLiteral("не удалось прочитать список файлов из %1: %2").arg(shownList, file.errorString());
+        const QString why = fromStdin ? QString() : ReadProblemAt(command.filesFrom);
+        list.problem = QStringLiteral("не удалось прочитать список файлов из %1: %2")
+                           .arg(shownList, why.isEmpty() ? QStringLiteral("ошибка чтения") : why);
         list.exitCode = kExitFailed;
         return list;
     }

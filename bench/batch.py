@@ -2,7 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Many records in one process against one process per record.
 
-  bench/batch.py BUILD_DIR [--records N] [--rounds R]
+  bench/batch.py BUILD_DIR [--records N] [--rounds R] [--work DIR]
+
+The records and PDFs live in a new folder inside DIR (the system's temporary
+folder unless given): every PDF is flushed to disk before it is put in place,
+so the disk under DIR shows in the wall times (/dev/shm leaves it out).
 
 1. N full records (200 unless given) exported into a folder by one process,
    and the same records exported by N processes, one record each, side by
@@ -44,11 +48,12 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--records", type=int, default=200)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--work", default=None)
     args = parser.parse_args()
     blankir = os.path.join(args.build, "app", "blankir")
     env = headless_env()
     n = args.records
-    with tempfile.TemporaryDirectory() as work:
+    with tempfile.TemporaryDirectory(dir=args.work) as work:
         records = []
         for i in range(n):
             path = os.path.join(work, f"r{i + 1:03}.vkt")
