@@ -111,7 +111,9 @@ def main():
 
         print("## One record inside the process (bench_batch, microseconds)")
         sys.stdout.flush()
-        subprocess.run([os.path.join(args.build, "bench", "bench_batch"), *records], env=env, check=True)
+        # Its PDFs go to a folder in TMPDIR: the same disk as the runs above.
+        subprocess.run([os.path.join(args.build, "bench", "bench_batch"), *records], env={**env, "TMPDIR": work},
+                       check=True)
 
 
 if __name__ == "__main__":
