@@ -652,28 +652,38 @@ private Q_SLOTS:
     }
 
     // Stopped half-way: the PDFs done are whole, the one in hand is gone,
-    // and the exit code says the run was stopped.
+    // and the exit code says the run was stopped. The PDF in hand is written
+    // under a temporary name beside its own, as on file systems without
+    // unnamed temporary files, and the stop comes while that file is there.
     void interruptedBatchLeavesNoPartialFile()
     {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
         QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
-        // Long enough to draw that the stop comes while it is in hand.
+        // Long enough to draw that its PDF is seen half-written.
         QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("big.vkt")), FullRecord(30000, 30000)).Ok());
         QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("c.vkt")), FullRecord()).Ok());
         QProcess process;
         process.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(BLANKIR_NO_TMPFILE));
+        // Under AddressSanitizer its runtime would want to be first.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        process.setProcessEnvironment(env);
         process.start(QStringLiteral(BLANKIR_EXE),
                       {QStringLiteral("--export-pdf"), QStringLiteral("out"), QStringLiteral("a.vkt"),
                        QStringLiteral("big.vkt"), QStringLiteral("c.vkt")});
         QVERIFY(process.waitForStarted());
-        const QString first = dir.filePath(QStringLiteral("out/a.pdf"));
-        QDeadlineTimer deadline(30000);
-        while (!QFile::exists(first) && !deadline.hasExpired() && process.state() == QProcess::Running)
-            usleep(2000);
-        QVERIFY(QFile::exists(first));
-        usleep(50000);
-        QVERIFY(process.state() == QProcess::Running);
+        const auto partial = [&] {
+            const QStringList files = FilesIn(dir.filePath(QStringLiteral("out")));
+            return std::any_of(files.begin(), files.end(),
+                               [](const QString &f) { return f.startsWith(QStringLiteral("big.pdf.")); });
+        };
+        QDeadlineTimer deadline(60000);
+        while (!partial() && !deadline.hasExpired() && process.state() == QProcess::Running)
+            usleep(1000);
+        QVERIFY2(partial(), qPrintable(FilesIn(dir.filePath(QStringLiteral("out"))).join(u' ')));
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -682,7 +692,7 @@ private Q_SLOTS:
         QVERIFY(!err.isEmpty());
         QCOMPARE(err.constLast(), QStringLiteral("blankir: прервано: выгружено в PDF 1 из 3 анкет."));
         QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("a.pdf")});
-        QVERIFY(IsWholePdf(first));
+        QVERIFY(IsWholePdf(dir.filePath(QStringLiteral("out/a.pdf"))));
     }
 
     // A disk that fills up half-way (here: a file size limit the large PDF
