@@ -16,14 +16,16 @@ namespace {
 const QString kProgram = QStringLiteral("blankir");
 
 const QString kUsage = QStringLiteral("Использование: blankir [ФАЙЛ.vkt], blankir --export-pdf ВЫХОД.pdf "
-                                      "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt или blankir --print ОЧЕРЕДЬ "
-                                      "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt, blankir --check [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt "
+                                      "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt, blankir --export-pdf ПАПКА ФАЙЛ.vkt…, "
+                                      "blankir --print ОЧЕРЕДЬ [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt… или "
+                                      "blankir --check [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt… "
                                       "(подробнее: blankir --help)");
 
 const QString kHelp = QStringLiteral("Использование: blankir [ФАЙЛ.vkt]\n"
                                      "               blankir --export-pdf ВЫХОД.pdf [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
-                                     "               blankir --print ОЧЕРЕДЬ [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
-                                     "               blankir --check [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
+                                     "               blankir --export-pdf ПАПКА [ПАРАМЕТРЫ] [--] ФАЙЛ.vkt…\n"
+                                     "               blankir --print ОЧЕРЕДЬ [--date ГГГГ-ММ-ДД] [--] ФАЙЛ.vkt…\n"
+                                     "               blankir --check [--date ГГГГ-ММ-ДД] [--] ФАЙЛ.vkt…\n"
                                      "\n"
                                      "Бланкир: анкета на заграничный паспорт и печать её бланков.\n"
                                      "\n"
@@ -38,13 +40,28 @@ const QString kHelp = QStringLiteral("Использование: blankir [ФА�
                                      "                           замечания к анкете\n"
                                      "  --date ГГГГ-ММ-ДД        дата на бланках (полдень этого дня);\n"
                                      "                           без неё берётся текущее время\n"
+                                     "  --files-from СПИСОК      взять ещё файлы анкет из файла СПИСОК, по имени\n"
+                                     "                           в строке («-»: со стандартного ввода)\n"
+                                     "  --                       дальше только файлы анкет, даже если имя\n"
+                                     "                           начинается с «-»\n"
                                      "  -h, --help               показать эту справку\n"
                                      "  -v, --version            показать версию программы\n"
                                      "\n"
                                      "Код выхода: 0 готово, 1 работа не удалась, 2 ошибка в командной строке,\n"
                                      "3 (--check) часть анкеты не поместится на бланки. Для --export-pdf и\n"
                                      "--print то, что не поместится, выводится предупреждениями, а работа\n"
-                                     "всё равно делается.\n");
+                                     "всё равно делается.\n"
+                                     "\n"
+                                     "Много анкет за один запуск: --export-pdf кладёт в существующую ПАПКУ\n"
+                                     "по PDF на анкету с именем анкеты (a.vkt → ПАПКА/a.pdf; две анкеты с\n"
+                                     "одинаковым именем не принимаются); --check начинает каждую строку с\n"
+                                     "имени файла; --print печатает оба задания каждой анкеты по порядку.\n"
+                                     "Анкета, которую не удалось прочитать или записать, называется одной\n"
+                                     "строкой и пропускается, остальные делаются; тогда код выхода 1, а\n"
+                                     "последняя строка говорит, сколько анкет из скольких сделано (у --check\n"
+                                     "1 важнее 3). На терминале ход работы показывается строкой «12/200 a.vkt».\n"
+                                     "Прерванный запуск (Ctrl+C) не оставляет недописанных файлов, код\n"
+                                     "выхода 128 + номер сигнала (130, 143).\n");
 
 CommandLine Refuse(const QString &mistake)
 {
@@ -175,14 +192,15 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     const QCommandLineOption print(QStringLiteral("print"), {}, QStringLiteral("QUEUE"));
     const QCommandLineOption date(QStringLiteral("date"), {}, QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption check(QStringLiteral("check"), {});
+    const QCommandLineOption filesFrom(QStringLiteral("files-from"), {}, QStringLiteral("LIST"));
     QCommandLineParser parser;
-    parser.addOptions({help, showVersion, exportPdf, print, date, check});
+    parser.addOptions({help, showVersion, exportPdf, print, date, check, filesFrom});
 
     if (!parser.parse(WithoutQtOptions(arguments)))
         return Refuse(ParseMistake(parser));
 
     // "The last one wins" would quietly drop what the clerk typed first.
-    for (const QCommandLineOption *option : {&exportPdf, &print, &date})
+    for (const QCommandLineOption *option : {&exportPdf, &print, &date, &filesFrom})
         if (parser.values(*option).size() > 1)
             return Refuse(QStringLiteral("параметр «--%1» указан больше одного раза").arg(option->names().constLast()));
 
@@ -197,9 +215,19 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     }
 
     const QStringList files = parser.positionalArguments();
-    if (files.size() > 1)
+    const bool unattended = parser.isSet(exportPdf) || parser.isSet(print) || parser.isSet(check);
+    if (files.size() > 1 && !unattended)
         return Refuse(QStringLiteral("лишние аргументы: нужен один файл анкеты, а дано %1").arg(files.size()));
+    if (parser.isSet(filesFrom) && !unattended)
+        return Refuse(QStringLiteral(
+            "параметр «--files-from» действует только вместе с «--export-pdf», «--print» или «--check»"));
+    if (parser.isSet(filesFrom) && parser.value(filesFrom).isEmpty())
+        return Refuse(QStringLiteral("не указан список файлов для «--files-from»"));
     command.recordPath = files.value(0);
+    command.recordPaths = files;
+    command.filesFrom = parser.value(filesFrom);
+    command.batch = files.size() > 1 || parser.isSet(filesFrom);
+    const bool noRecord = files.isEmpty() && !parser.isSet(filesFrom);
 
     if (parser.isSet(exportPdf) && parser.isSet(print))
         return Refuse(QStringLiteral("параметры «--export-pdf» и «--print» не сочетаются: выберите один"));
@@ -220,15 +248,21 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
         command.pdfPath = parser.value(exportPdf);
         if (command.pdfPath.isEmpty())
             return Refuse(QStringLiteral("не указан файл PDF для «--export-pdf»"));
-        if (command.recordPath.isEmpty())
+        if (noRecord)
             return Refuse(QStringLiteral("не указан файл анкеты для «--export-pdf»"));
+        // A folder takes one PDF per record, named after it; many records need one.
+        if (QFileInfo(command.pdfPath).isDir())
+            command.batch = true;
+        else if (command.batch)
+            return Refuse(QStringLiteral("для нескольких анкет «--export-pdf» ждёт существующую папку, а %1 не папка")
+                              .arg(u'«' + command.pdfPath + u'»'));
         // Writing the PDF over the record file would lose the record.
-        if (SameFile(command.pdfPath, command.recordPath))
+        if (!command.batch && SameFile(command.pdfPath, command.recordPath))
             return Refuse(QStringLiteral("файл PDF не может быть тем же файлом, что и анкета"));
     }
     if (parser.isSet(check)) {
         command.action = CommandLine::Action::Check;
-        if (command.recordPath.isEmpty())
+        if (noRecord)
             return Refuse(QStringLiteral("не указан файл анкеты для «--check»"));
     }
     if (parser.isSet(print)) {
@@ -236,7 +270,7 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
         command.queue = parser.value(print);
         if (command.queue.isEmpty())
             return Refuse(QStringLiteral("не указана очередь печати для «--print»"));
-        if (command.recordPath.isEmpty())
+        if (noRecord)
             return Refuse(QStringLiteral("не указан файл анкеты для «--print»"));
     }
     return command;

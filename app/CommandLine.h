@@ -11,8 +11,9 @@ struct ApplicantRecord;
 // What the program is asked to do:
 //   blankir [FILE.vkt]
 //   blankir --export-pdf OUT.pdf [--date YYYY-MM-DD] FILE.vkt
-//   blankir --print QUEUE [--date YYYY-MM-DD] FILE.vkt
-//   blankir --check [--date YYYY-MM-DD] FILE.vkt
+//   blankir --export-pdf DIR [--date YYYY-MM-DD] [--files-from LIST] [--] FILE.vkt...
+//   blankir --print QUEUE [--date YYYY-MM-DD] [--files-from LIST] [--] FILE.vkt...
+//   blankir --check [--date YYYY-MM-DD] [--files-from LIST] [--] FILE.vkt...
 struct CommandLine {
     enum class Action {
         RunWindow, // the main window, loading recordPath first when there is one
@@ -24,6 +25,12 @@ struct CommandLine {
     };
     Action action = Action::RunWindow;
     QString recordPath;
+    // Many records in one run (app/Batch.h): every record named on the
+    // command line, in order, and where more names come from, one a line
+    // ("-" for standard input). For the export, pdfPath is then the folder.
+    bool batch = false;
+    QStringList recordPaths;
+    QString filesFrom;
     QString pdfPath;
     QString queue;
     QDate date; // for the sheets; invalid means today

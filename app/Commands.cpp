@@ -2,6 +2,7 @@
 // and the check (printing is in the window library, PrintCommand.cpp).
 #include "app/Commands.h"
 
+#include "app/Batch.h"
 #include "draw/SheetFonts.h"
 #include "fitcheck/FitCheck.h"
 #include "pdf/PdfExport.h"
@@ -35,12 +36,12 @@ QString QuotedPath(const QString &path)
 
 void WriteStdout(const QString &text)
 {
-    Write(stdout, text);
+    Write(stdout, ForStdout(text));
 }
 
 void WriteStderr(const QString &text)
 {
-    Write(stderr, text);
+    Write(stderr, ForStderr(text));
 }
 
 namespace {

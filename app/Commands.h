@@ -22,6 +22,8 @@ int RunExport(const CommandLine &command);
 // the spooler accepted both. Needs a QGuiApplication. It needs the printing
 // libraries and CUPS, so it is in the window library (PrintCommand.cpp).
 int RunPrint(const CommandLine &command);
+// RunPrint for each record of the command; the queue is asked once, before the first.
+int RunPrintRecords(const CommandLine &command);
 // Loads the record file and prints what will not fit on paper, one a line,
 // then the notes, each marked «замечание». Exit code 3 when something will not
 // fit (notes never change it), 0 when everything fits. Needs a QGuiApplication.

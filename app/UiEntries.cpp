@@ -18,7 +18,7 @@ extern "C" Q_DECL_EXPORT int BlankirRunWindow(int *argc, char **argv, const Comm
 
 extern "C" Q_DECL_EXPORT int BlankirRunPrint(const CommandLine *command)
 {
-    return RunPrint(*command);
+    return RunPrintRecords(*command);
 }
 
 // The entries must keep the types the program calls them through.

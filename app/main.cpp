@@ -1,3 +1,4 @@
+#include "app/Batch.h"
 #include "app/Commands.h"
 #include "app/UiLibrary.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char *argv[])
         // Both need only the record and the sheets: no window library.
         PrepareHeadless();
         QGuiApplication app(argc, argv);
-        return command.action == CommandLine::Action::Check ? RunCheck(command) : RunExport(command);
+        return RunRecords(command, command.action == CommandLine::Action::Check ? RunCheck : RunExport);
     }
     case CommandLine::Action::Print: {
         PrepareHeadless();

@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -104,6 +108,47 @@ bool WriteBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The program with `input` on its standard input, or run by `shell` (sh -c
+// text; the program is $0, the arguments follow).
+Run BlankirWith(const QStringList &arguments, const QString &dir, const QByteArray &input,
+                const QString &shell = QStringLiteral("exec \"$0\" \"$@\""))
+{
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.start(QStringLiteral("/bin/sh"),
+                  QStringList{QStringLiteral("-c"), shell, QStringLiteral(BLANKIR_EXE)} + arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Every file in `dir` (hidden ones too), sorted.
+QStringList FilesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A whole PDF: its header, and its end marker at the end.
+bool IsWholePdf(const QString &path)
+{
+    const QByteArray bytes = ReadAll(path);
+    return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
+}
+
+QStringList Lines(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 } // namespace
 
 class TestCommandLine : public QObject {
@@ -121,7 +166,9 @@ private Q_SLOTS:
         QVERIFY(help.out.startsWith(QStringLiteral("Использование: blankir [ФАЙЛ.vkt]\n")));
         QVERIFY(help.out.contains(QStringLiteral("--export-pdf ВЫХОД.pdf")));
         QVERIFY(help.out.contains(QStringLiteral("--date ГГГГ-ММ-ДД")));
-        QVERIFY(help.out.contains(QStringLiteral("--check [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt")));
+        QVERIFY(help.out.contains(QStringLiteral("blankir --export-pdf ПАПКА [ПАРАМЕТРЫ] [--] ФАЙЛ.vkt…")));
+        QVERIFY(help.out.contains(QStringLiteral("--files-from СПИСОК")));
+        QVERIFY(help.out.contains(QStringLiteral("--check [--date ГГГГ-ММ-ДД] [--] ФАЙЛ.vkt…")));
         QVERIFY(help.out.contains(QStringLiteral("3 (--check) часть анкеты не поместится")));
         QCOMPARE(help.err, QString());
     }
@@ -180,6 +227,10 @@ private Q_SLOTS:
                                                   date, QStringLiteral("2024-03-06"),
                                                   vkt}
                                    << QStringLiteral("параметр «--date» указан больше одного раза");
+        QTest::newRow("several records into a file") << QStringList{pdf, out, vkt, QStringLiteral("b.vkt")}
+                                                     << QStringLiteral("ждёт существующую папку, а «out.pdf» не папка");
+        QTest::newRow("a list for the window") << QStringList{QStringLiteral("--files-from"), QStringLiteral("-")}
+                                               << QStringLiteral("«--files-from» действует только вместе с");
         QTest::newRow("version and more") << QStringList{QStringLiteral("--version"), QStringLiteral("extra")}
                                           << QStringLiteral("«--version» не сочетается ни с чем");
     }
@@ -476,6 +527,233 @@ private Q_SLOTS:
         QCOMPARE(run.err,
                  QStringLiteral("blankir: не удалось напечатать на «forms»: служба печати (CUPS) "
                                 "не отвечает (127.0.0.1).\n"));
+    }
+
+    // Many records into a folder: one PDF each, named after the record alone;
+    // a broken record is named and skipped, the others are written.
+    void batchExportSkipsTheBrokenRecord()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("in/sub")) && QDir(dir.path()).mkpath(QStringLiteral("out")));
+        const QString in = dir.filePath(QStringLiteral("in"));
+        QVERIFY(WriteRecordFile(in + QStringLiteral("/a.vkt"), FullRecord()).Ok());
+        QVERIFY(WriteBytes(in + QStringLiteral("/broken.vkt"), QByteArray("%PDF-1.4\n\0\0", 11)));
+        QVERIFY(WriteRecordFile(in + QStringLiteral("/sub/c.d.vkt"), FullRecord(0, 0)).Ok());
+        // The list: names on the command line, then from standard input.
+        const Run run
+            = BlankirWith({QStringLiteral("--export-pdf"), QStringLiteral("out"), QStringLiteral("--date"),
+                           QStringLiteral("2024-03-05"), QStringLiteral("--files-from"), QStringLiteral("-"),
+                           QStringLiteral("in/a.vkt"), QStringLiteral("in/broken.vkt")},
+                          dir.path(), "\n../" + dir.path().section(u'/', -1).toUtf8() + "/in/sub/c.d.vkt\r\n");
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        const QStringList err = Lines(run.err);
+        QCOMPARE(err.size(), 2);
+        QVERIFY2(err[0].startsWith(QStringLiteral("blankir: не удалось загрузить «in/broken.vkt»: ")),
+                 qPrintable(run.err));
+        QCOMPARE(err[1], QStringLiteral("blankir: выгружено в PDF 2 из 3 анкет."));
+        QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("a.pdf"), QStringLiteral("c.d.pdf")}));
+        for (const char *pdf : {"out/a.pdf", "out/c.d.pdf"})
+            QVERIFY2(IsWholePdf(dir.filePath(QString::fromLatin1(pdf))), pdf);
+        // Nothing beside the records, nor above the folder.
+        QCOMPARE(FilesIn(in), (QStringList{QStringLiteral("a.vkt"), QStringLiteral("broken.vkt")}));
+        QCOMPARE(FilesIn(in + QStringLiteral("/sub")), QStringList{QStringLiteral("c.d.vkt")});
+        QCOMPARE(FilesIn(dir.path()), QStringList());
+
+        // One record and an existing folder: its PDF in the folder, quietly.
+        const Run one = Blankir(
+            {QStringLiteral("--export-pdf"), QStringLiteral("out"), QStringLiteral("in/sub/c.d.vkt")}, dir.path());
+        QCOMPARE(one.err, QString());
+        QCOMPARE(one.exitCode, 0);
+        QVERIFY(IsWholePdf(dir.filePath(QStringLiteral("out/c.d.pdf"))));
+    }
+
+    // Each line says which file it is about; 1 (a record not read) wins over 3 (text lost).
+    void batchCheckExitRule_data()
+    {
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("lastError");
+        QTest::newRow("all fit") << QStringList{QStringLiteral("fits.vkt"), QStringLiteral("fits2.vkt")} << 0
+                                 << QString();
+        QTest::newRow("one loses text") << QStringList{QStringLiteral("fits.vkt"), QStringLiteral("loses.vkt")} << 3
+                                        << QString();
+        QTest::newRow("one missing, one losing")
+            << QStringList{QStringLiteral("loses.vkt"), QStringLiteral("missing.vkt"), QStringLiteral("fits.vkt")} << 1
+            << QStringLiteral("blankir: проверено 2 из 3 анкет.");
+        QTest::newRow("none read") << QStringList{QStringLiteral("missing.vkt")}
+                + QStringList(20, QStringLiteral("missing.vkt"))
+                                   << 1 << QStringLiteral("blankir: проверено 0 из 21 анкеты.");
+    }
+
+    void batchCheckExitRule()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(int, exitCode);
+        QFETCH(QString, lastError);
+        QTemporaryDir dir;
+        ApplicantRecord fits = FullRecord();
+        fits.birthDate = QStringLiteral("31.02.1975"); // a note: never changes the exit code
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("fits.vkt")), fits).Ok());
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("fits2.vkt")), FullRecord()).Ok());
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("loses.vkt")), LossCases().front().record).Ok());
+
+        const Run run = Blankir(QStringList{QStringLiteral("--check")} + records, dir.path());
+        QCOMPARE(run.exitCode, exitCode);
+        for (const QString &line : Lines(run.out))
+            QVERIFY2(std::any_of(records.begin(), records.end(),
+                                 [&](const QString &r) { return line.startsWith(r + QStringLiteral(": ")); }),
+                     qPrintable(line));
+        QCOMPARE(run.out.contains(QStringLiteral("fits.vkt: замечание: ")),
+                 records.contains(QStringLiteral("fits.vkt")));
+        QCOMPARE(run.out.contains(QStringLiteral("loses.vkt: ") + LossCases().front().sheet),
+                 records.contains(QStringLiteral("loses.vkt")));
+        const QStringList err = Lines(run.err);
+        QCOMPARE(err.isEmpty(), lastError.isEmpty());
+        if (!lastError.isEmpty()) {
+            QCOMPARE(err.constLast(), lastError);
+            QCOMPARE(err.size(), records.count(QStringLiteral("missing.vkt")) + 1);
+            QVERIFY2(err.constFirst().startsWith(QStringLiteral("blankir: не удалось загрузить «missing.vkt»")),
+                     qPrintable(run.err));
+        }
+    }
+
+    // Refused before anything is written: two records that would make one
+    // PDF, and a PDF that would fall on a record.
+    void clashingNamesAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("mistake");
+        QTest::newRow("same base name in two folders")
+            << QStringList{QStringLiteral("a/x.vkt"), QStringLiteral("b/x.vkt")}
+            << QStringLiteral("blankir: анкеты «a/x.vkt» и «b/x.vkt» дали бы один файл PDF «out/x.pdf»");
+        QTest::newRow("same record twice") << QStringList{QStringLiteral("a/x.vkt"), QStringLiteral("a/../a/x.vkt")}
+                                           << QStringLiteral("дали бы один файл PDF «out/x.pdf»");
+        QTest::newRow("PDF over a record") << QStringList{QStringLiteral("a/x.vkt"), QStringLiteral("out/y.pdf")}
+                                           << QStringLiteral("PDF анкеты «out/y.pdf» записался бы поверх файла анкеты");
+    }
+
+    void clashingNamesAreRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, mistake);
+        QTemporaryDir dir;
+        for (const char *folder : {"a", "b", "out"})
+            QVERIFY(QDir(dir.path()).mkdir(QString::fromLatin1(folder)));
+        for (const char *record : {"a/x.vkt", "b/x.vkt", "out/y.pdf"})
+            QVERIFY(WriteRecordFile(dir.filePath(QString::fromLatin1(record)), FullRecord()).Ok());
+        const Run run
+            = Blankir(QStringList{QStringLiteral("--export-pdf"), QStringLiteral("out")} + arguments, dir.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(mistake), qPrintable(run.err));
+        QCOMPARE(Lines(run.err).size(), 1);
+        QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("y.pdf")});
+    }
+
+    // Stopped half-way: the PDFs done are whole, the one in hand is gone,
+    // and the exit code says the run was stopped. The PDF in hand is written
+    // under a temporary name beside its own, as on file systems without
+    // unnamed temporary files, and the stop comes while that file is there.
+    void interruptedBatchLeavesNoPartialFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        // Long enough to draw that its PDF is seen half-written.
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("big.vkt")), FullRecord(30000, 30000)).Ok());
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("c.vkt")), FullRecord()).Ok());
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(BLANKIR_NO_TMPFILE));
+        // Under AddressSanitizer its runtime would want to be first.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(BLANKIR_EXE),
+                      {QStringLiteral("--export-pdf"), QStringLiteral("out"), QStringLiteral("a.vkt"),
+                       QStringLiteral("big.vkt"), QStringLiteral("c.vkt")});
+        QVERIFY(process.waitForStarted());
+        const auto partial = [&] {
+            const QStringList files = FilesIn(dir.filePath(QStringLiteral("out")));
+            return std::any_of(files.begin(), files.end(),
+                               [](const QString &f) { return f.startsWith(QStringLiteral("big.pdf.")); });
+        };
+        QDeadlineTimer deadline(60000);
+        while (!partial() && !deadline.hasExpired() && process.state() == QProcess::Running)
+            usleep(1000);
+        QVERIFY2(partial(), qPrintable(FilesIn(dir.filePath(QStringLiteral("out"))).join(u' ')));
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + SIGTERM);
+        const QStringList err = Lines(QString::fromUtf8(process.readAllStandardError()));
+        QVERIFY(!err.isEmpty());
+        QCOMPARE(err.constLast(), QStringLiteral("blankir: прервано: выгружено в PDF 1 из 3 анкет."));
+        QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("a.pdf")});
+        QVERIFY(IsWholePdf(dir.filePath(QStringLiteral("out/a.pdf"))));
+    }
+
+    // A disk that fills up half-way (here: a file size limit the large PDF
+    // exceeds): the PDFs done are whole, the one that failed leaves nothing,
+    // the record is named, and the rest are still done.
+    void aFullDiskLeavesNoPartialFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+        ApplicantRecord small;
+        small.surname = QStringLiteral("Ли");
+        ApplicantRecord large = FullRecord();
+        large.formerSurname1 = QStringLiteral("Петрова");
+        large.formerSurname2 = QStringLiteral("Сидорова");
+        for (const auto &[name, record] : {std::pair{"a.vkt", small}, {"large.vkt", large}, {"c.vkt", small}})
+            QVERIFY(WriteRecordFile(dir.filePath(QString::fromLatin1(name)), record).Ok());
+        const QStringList arguments{QStringLiteral("--export-pdf"), QStringLiteral("out"), QStringLiteral("a.vkt"),
+                                    QStringLiteral("large.vkt"), QStringLiteral("c.vkt")};
+        // The limit between the two sizes, from a run without it.
+        const Run free = BlankirWith(arguments, dir.path(), {});
+        QCOMPARE(free.exitCode, 0);
+        const qint64 smallSize = QFileInfo(dir.filePath(QStringLiteral("out/a.pdf"))).size();
+        const qint64 largeSize = QFileInfo(dir.filePath(QStringLiteral("out/large.pdf"))).size();
+        QVERIFY2(largeSize > smallSize + 2048, qPrintable(QStringLiteral("%1 %2").arg(smallSize).arg(largeSize)));
+        for (const QString &pdf : FilesIn(dir.filePath(QStringLiteral("out"))))
+            QVERIFY(QFile::remove(dir.filePath(QStringLiteral("out/") + pdf)));
+
+        const Run full = BlankirWith(
+            arguments, dir.path(), {},
+            QStringLiteral("trap '' XFSZ; exec prlimit --fsize=%1 \"$0\" \"$@\"").arg((smallSize + largeSize) / 2));
+        QCOMPARE(full.exitCode, 1);
+        const QStringList err = Lines(full.err);
+        QCOMPARE(err.size(), 2);
+        QVERIFY2(err[0].startsWith(QStringLiteral("blankir: не удалось записать PDF «out/large.pdf»: ")),
+                 qPrintable(full.err));
+        QCOMPARE(err[1], QStringLiteral("blankir: выгружено в PDF 2 из 3 анкет."));
+        QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("a.pdf"), QStringLiteral("c.pdf")}));
+        for (const char *pdf : {"out/a.pdf", "out/c.pdf"})
+            QVERIFY2(IsWholePdf(dir.filePath(QString::fromLatin1(pdf))), pdf);
+    }
+
+    // After "--" every argument is a record, even one that looks like an option.
+    void doubleDashEndsTheOptions()
+    {
+        QTemporaryDir dir;
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("-x.vkt")), FullRecord()).Ok());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+        const Run check
+            = Blankir({QStringLiteral("--check"), QStringLiteral("--"), QStringLiteral("-x.vkt")}, dir.path());
+        QCOMPARE(check.err, QString());
+        QCOMPARE(check.exitCode, 0);
+        const Run exported = Blankir({QStringLiteral("--export-pdf"), QStringLiteral("out"), QStringLiteral("--"),
+                                      QStringLiteral("-x.vkt"), QStringLiteral("--check")},
+                                     dir.path());
+        QCOMPARE(exported.exitCode, 1);
+        QVERIFY2(exported.err.startsWith(QStringLiteral("blankir: не удалось загрузить «--check»: ")),
+                 qPrintable(exported.err));
+        QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("-x.pdf")});
+        // Without it, the name is taken for an option.
+        QCOMPARE(Blankir({QStringLiteral("--check"), QStringLiteral("-x.vkt")}, dir.path()).exitCode, 2);
     }
 };
 

@@ -215,3 +215,30 @@ grep -q 'sides=two-sided-long-edge' <(head -n1 "$WORK/sides") || fail "portrait 
 # The driver's default names the long edge; an edge named is kept when turned.
 grep -q 'sides=two-sided-long-edge' <(tail -n1 "$WORK/sides") || fail "landscape job sides: $(cat "$WORK/sides")"
 echo "ok: landscape job inside the turned area; sides received: $(tr '\n' ' ' < "$WORK/sides")"
+
+# 6. Many records in one run: both jobs of each record in order; a record
+# that cannot be read is named and skipped; a stopped queue fails the whole
+# run in one line before anything is printed.
+before=$(ls "$WORK/out" | grep -c '^job-[0-9]*$' || true)
+if "$BLANKIR" --print forms "$RECORD" "$WORK/missing.vkt" "$RECORD" 2>"$WORK/stderr"; then
+  fail "--print with a missing record exited 0"
+fi
+grep -q 'не удалось загрузить «.*missing.vkt»' "$WORK/stderr" || fail "missing record not named: $(cat "$WORK/stderr")"
+[ "$(tail -n1 "$WORK/stderr")" = "blankir: напечатано 2 из 3 анкет." ] || fail "last line: $(tail -n1 "$WORK/stderr")"
+for _ in $(seq 1 300); do
+  [ "$(ls "$WORK/out" | grep -c '^job-[0-9]*$')" -ge $((before + 4)) ] && break
+  sleep 0.1
+done
+mapfile -t jobs < <(ls "$WORK/out" | grep '^job-[0-9]*$' | sort -t- -k2 -n | tail -n +$((before + 1)))
+[ ${#jobs[@]} -eq 4 ] || fail "expected 4 more jobs, found ${#jobs[@]}"
+for i in 0 2; do
+  [ "$(orientations "$WORK/out/${jobs[i]}")" = portrait ] || fail "job $((i + 1)) of the run is not the portrait job"
+  [ "$(orientations "$WORK/out/${jobs[i + 1]}")" = landscape ] || fail "job $((i + 2)) of the run is not the landscape job"
+done
+before=$(ls "$WORK/out" | wc -l)
+if "$BLANKIR" --print stopped "$RECORD" "$RECORD" 2>"$WORK/stderr"; then fail "--print of many to a stopped queue exited 0"; fi
+[ "$(wc -l < "$WORK/stderr")" = 2 ] && grep -q 'остановлена' "$WORK/stderr" \
+  || fail "stopped queue for many records: $(cat "$WORK/stderr")"
+sleep 0.5
+[ "$(ls "$WORK/out" | wc -l)" = "$before" ] || fail "a job came out of a run refused up front"
+echo "ok: two records printed in order, a missing one named; a stopped queue refused once"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+#include <QString>
+
+#include <functional>
+
+// Many records in one run: the export into a folder, the check and printing
+// over a list of files. Each record is done by the same function that does a
+// single one (RunExport, RunCheck, RunPrint), with a command of its own; the
+// run only chooses the names, keeps going past a record that fails, and
+// reports how it went.
+//
+// A record that cannot be read or written is named on standard error in one
+// line (by the per-record function) and skipped; the others are done; the
+// exit code is then 1, and the last line says how many of how many were done.
+// The check's exit code is 1 when any record failed, else 3 when any loses
+// text on paper. On a terminal, standard error shows which record is in hand
+// («12/200 a.vkt») on one line, rewritten.
+//
+// SIGINT, SIGTERM and SIGHUP stop the run: a PDF being written is removed
+// (the PDFs done are complete), the last line says how many were done, and
+// the exit code is 128 plus the signal's number.
+
+// One record's work, for a command naming one record: its exit code.
+using RecordCommand = int (*)(const CommandLine &command);
+// What must hold before the first record (the face is always checked): empty,
+// or the sentence that says why nothing can be done.
+using BatchCheck = std::function<QString()>;
+
+// Runs `command` as one record (perRecord itself) or, when command.batch is
+// set, as many. Needs a QGuiApplication.
+int RunRecords(const CommandLine &command, RecordCommand perRecord, const BatchCheck &before = {});
+
+// The name of the PDF the export into a folder writes for a record: its base
+// name with ".pdf", never any folder of its path; empty when the path names
+// no file.
+QString PdfNameFor(const QString &recordPath);
+
+// What a record's work writes, as the run shows it: the check's lines start
+// with the record's name when there are several records, warnings name the
+// record, and the progress line is cleared first. Outside a run, the text as it is.
+QString ForStdout(const QString &text);
+QString ForStderr(const QString &text);

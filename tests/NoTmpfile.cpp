@@ -1,0 +1,62 @@
+// Preloaded into the program by tst_commandline: the file system seems to
+// have no unnamed temporary files (O_TMPFILE), as NFS and older ones do not,
+// so that each PDF is written under a temporary name beside its own until it
+// is put in place, and a stopped run can be seen to remove it.
+#include <cerrno>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
+
+namespace {
+
+bool Unnamed(int flags)
+{
+    return (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+mode_t ModeOf(va_list arguments)
+{
+    return static_cast<mode_t>(va_arg(arguments, int));
+}
+
+template<class Function> Function Next(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+#define BLANKIR_OPEN(name)                                                                                             \
+    extern "C" int name(const char *path, int flags, ...)                                                              \
+    {                                                                                                                  \
+        va_list arguments;                                                                                             \
+        va_start(arguments, flags);                                                                                    \
+        const mode_t mode = ModeOf(arguments);                                                                         \
+        va_end(arguments);                                                                                             \
+        if (Unnamed(flags)) {                                                                                          \
+            errno = EOPNOTSUPP;                                                                                        \
+            return -1;                                                                                                 \
+        }                                                                                                              \
+        static const auto next = Next<int (*)(const char *, int, ...)>(#name);                                         \
+        return next(path, flags, mode);                                                                                \
+    }
+#define BLANKIR_OPENAT(name)                                                                                           \
+    extern "C" int name(int folder, const char *path, int flags, ...)                                                  \
+    {                                                                                                                  \
+        va_list arguments;                                                                                             \
+        va_start(arguments, flags);                                                                                    \
+        const mode_t mode = ModeOf(arguments);                                                                         \
+        va_end(arguments);                                                                                             \
+        if (Unnamed(flags)) {                                                                                          \
+            errno = EOPNOTSUPP;                                                                                        \
+            return -1;                                                                                                 \
+        }                                                                                                              \
+        static const auto next = Next<int (*)(int, const char *, int, ...)>(#name);                                    \
+        return next(folder, path, flags, mode);                                                                        \
+    }
+
+BLANKIR_OPEN(open)
+BLANKIR_OPEN(open64)
+BLANKIR_OPENAT(openat)
+BLANKIR_OPENAT(openat64)
