@@ -26,6 +26,11 @@ public:
     // start in its folder and list it among the recent records.
     virtual void RememberRecordFile(const QString &path) = 0;
     virtual bool ConfirmExit() = 0;
+    // A load or a drop would replace work that differs from what was last
+    // loaded or saved: go on (true) or keep the work (false). Replacing is
+    // what happened before anything was asked, so that is the answer of an
+    // implementation that does not ask.
+    virtual bool ConfirmReplaceUnsaved() { return true; }
     // Whether the system has any printer at all to offer in a print dialog.
     virtual bool PrintersInstalled() { return true; }
     virtual void ShowError(const QString &title, const QString &message) = 0;
@@ -40,6 +45,17 @@ public:
     {
         Q_UNUSED(path);
         Q_UNUSED(firstMissingLine);
+        Q_UNUSED(loaded);
+        return true;
+    }
+    // The file loaded but may be no record file at all (`doubt` says why):
+    // keep what it held as the record (true), or go back to what the form
+    // held before (false). Keeping is what happened before anything was
+    // asked, so that is the answer of an implementation that does not ask.
+    virtual bool KeepUnlikelyRecord(const QString &path, const QString &doubt, const ApplicantRecord &loaded)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(doubt);
         Q_UNUSED(loaded);
         return true;
     }
@@ -63,6 +79,8 @@ public:
 
 // The question about a file that broke off, saying what it held.
 QString IncompleteLoadQuestion(const QString &path, int firstMissingLine, const ApplicantRecord &loaded);
+// The question about a file that may be no record file, saying why and what it held.
+QString UnlikelyRecordQuestion(const QString &path, const QString &doubt, const ApplicantRecord &loaded);
 
 // The record files the clerk loaded or saved last, most recent first, and the
 // folder of the last one, kept across runs in `settings`.
@@ -95,9 +113,11 @@ public:
     std::optional<QString> AskSavePath(const QString &proposed) override;
     void RememberRecordFile(const QString &path) override;
     bool ConfirmExit() override;
+    bool ConfirmReplaceUnsaved() override;
     void ShowError(const QString &title, const QString &message) override;
     void ShowNotice(const QString &title, const QString &message) override;
     bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded) override;
+    bool KeepUnlikelyRecord(const QString &path, const QString &doubt, const ApplicantRecord &loaded) override;
     LossAnswer AskPrintDespiteLoss(const QStringList &losses) override;
     std::optional<QString> AskPdfPath(const QString &proposedName) override;
 
