@@ -247,8 +247,9 @@ void MainDialog::LoadChosenFile(const QString &path)
     // A file that looks like no record at all (a letter saved as .vkt) gets
     // the stronger question in place of the one about a file cut short.
     const RecordLoad &load = loaded.Value();
-    const bool keep = !load.doubt.isEmpty() ? dialogs_.KeepUnlikelyRecord(path, load.doubt, record_)
-                                            : load.Complete() || dialogs_.KeepIncompleteLoad(path, load.firstMissingLine, record_);
+    const bool keep = !load.doubt.isEmpty()
+        ? dialogs_.KeepUnlikelyRecord(path, load.doubt, record_)
+        : load.Complete() || dialogs_.KeepIncompleteLoad(path, load.firstMissingLine, record_);
     if (!keep) {
         CommitCurrentPage();
         record_ = before;
@@ -269,11 +270,6 @@ ApplicantRecord MainDialog::TypedRecord() const
     if (currentPage_)
         currentPage_->StoreInto(typed);
     return typed;
-}
-
-bool MainDialog::HasUnsavedChanges() const
-{
-    return TypedRecord() != stored_;
 }
 
 void MainDialog::RestoreRecord(const ApplicantRecord &record, const QString &file)
@@ -422,8 +418,10 @@ void MainDialog::OnPrint()
 
 void MainDialog::reject()
 {
-    if (dialogs_.ConfirmExit())
+    if (dialogs_.ConfirmExit()) {
+        exitConfirmed_ = true;
         QDialog::reject();
+    }
 }
 
 void MainDialog::paintEvent(QPaintEvent *)

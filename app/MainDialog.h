@@ -41,7 +41,9 @@ public:
     ApplicantRecord TypedRecord() const;
     // Whether the record as typed differs from what was last loaded or saved
     // (from the empty form before either).
-    bool HasUnsavedChanges() const;
+    bool HasUnsavedChanges() const { return !IsStored(TypedRecord()); }
+    // Whether `typed` is what was last loaded or saved.
+    bool IsStored(const ApplicantRecord &typed) const { return typed == stored_; }
     // The file last loaded or saved, if any.
     const QString &RecordFile() const { return recordFile_; }
     // Puts a record kept elsewhere (a draft) in the form, as edited under
@@ -54,6 +56,8 @@ public:
     // Esc on the window, "Выход" and the close box: leave only after the
     // clerk confirms; nothing is saved.
     void reject() override;
+    // Whether the clerk has left through the exit question.
+    bool ExitConfirmed() const { return exitConfirmed_; }
 
 Q_SIGNALS:
     // The record was loaded or saved: it is no longer unsaved.
@@ -95,5 +99,6 @@ private:
     // What was last loaded or saved, to tell unsaved work by.
     ApplicantRecord stored_;
     QPointer<PreviewWindow> preview_;
+    bool exitConfirmed_ = false;
     bool fitSeen_ = false; // printing from the preview: the clerk has seen the findings
 };

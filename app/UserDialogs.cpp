@@ -187,8 +187,8 @@ bool QtUserDialogs::ConfirmReplaceUnsaved()
 {
     // "Нет" is the default, as in the exit question: Enter must not throw
     // away what was typed.
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Загрузка"),
-                    QStringLiteral("Заменить несохранённые данные?"), QMessageBox::Yes | QMessageBox::No, parent_);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Загрузка"), QStringLiteral("Заменить несохранённые данные?"),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
     box.setInformativeText(QStringLiteral("Данные в форме изменены после последнего сохранения или загрузки "
                                           "и будут заменены данными из файла."));
     box.setDefaultButton(QMessageBox::No);
@@ -220,6 +220,25 @@ bool QtUserDialogs::KeepUnlikelyRecord(const QString &path, const QString &doubt
     return QMessageBox::warning(parent_, QStringLiteral("Загрузка"), UnlikelyRecordQuestion(path, doubt, loaded),
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+DraftAnswer QtUserDialogs::AskAboutDraft(const QString &question, bool restorable)
+{
+    QMessageBox box(restorable ? QMessageBox::Question : QMessageBox::Warning, QStringLiteral("Черновик"), question,
+                    QMessageBox::NoButton, parent_);
+    QPushButton *restore
+        = restorable ? box.addButton(QStringLiteral("Восстановить"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *remove = box.addButton(QStringLiteral("Удалить"), QMessageBox::DestructiveRole);
+    QPushButton *later = box.addButton(QStringLiteral("Позже"), QMessageBox::RejectRole);
+    // Enter never deletes the draft.
+    box.setDefaultButton(restore ? restore : later);
+    box.setEscapeButton(later);
+    box.exec();
+    if (restore && box.clickedButton() == restore)
+        return DraftAnswer::Restore;
+    if (box.clickedButton() == remove)
+        return DraftAnswer::Remove;
+    return DraftAnswer::Later;
 }
 
 LossAnswer QtUserDialogs::AskPrintDespiteLoss(const QStringList &losses)

@@ -10,6 +10,10 @@ struct ApplicantRecord;
 class QSettings;
 class QWidget;
 
+// What the clerk chose about a draft left by a run that did not end
+// deliberately: load it, delete it, or leave it for the next start.
+enum class DraftAnswer { Restore, Remove, Later };
+
 // What the clerk chose when told that part of the record will not fit on paper.
 enum class LossAnswer { PrintAnyway, Preview, Cancel };
 
@@ -58,6 +62,16 @@ public:
         Q_UNUSED(doubt);
         Q_UNUSED(loaded);
         return true;
+    }
+    // A run ended without the exit question and left a draft (`question`
+    // says when it was written and what it holds). Restoring is offered only
+    // when the draft is `restorable`. Leaving it for later is the answer of an
+    // implementation that does not ask.
+    virtual DraftAnswer AskAboutDraft(const QString &question, bool restorable)
+    {
+        Q_UNUSED(question);
+        Q_UNUSED(restorable);
+        return DraftAnswer::Later;
     }
     // Part of the record will be lost on paper (`losses`, one a line): print
     // all the same, look at the preview first, or do nothing. Printing is what
@@ -118,6 +132,7 @@ public:
     void ShowNotice(const QString &title, const QString &message) override;
     bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded) override;
     bool KeepUnlikelyRecord(const QString &path, const QString &doubt, const ApplicantRecord &loaded) override;
+    DraftAnswer AskAboutDraft(const QString &question, bool restorable) override;
     LossAnswer AskPrintDespiteLoss(const QStringList &losses) override;
     std::optional<QString> AskPdfPath(const QString &proposedName) override;
 

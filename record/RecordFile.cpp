@@ -194,8 +194,7 @@ qint64 MemoryBeyondRoom(QByteArrayView layout)
 bool IsNumberLine(QByteArrayView line)
 {
     const QByteArrayView trimmed = line.trimmed();
-    const QByteArrayView digits
-        = trimmed.startsWith('-') || trimmed.startsWith('+') ? trimmed.sliced(1) : trimmed;
+    const QByteArrayView digits = trimmed.startsWith('-') || trimmed.startsWith('+') ? trimmed.sliced(1) : trimmed;
     return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 

@@ -20,8 +20,9 @@
 // Each question takes the next answer queued for it. A question with no
 // answer queued is noted in `unexpected` and answered as the clerk's cancel
 // would be (no exit, no printer, no path, the incomplete file kept, a file
-// that looks like no record not kept, the unsaved work kept): a test that
-// checks `unexpected` cannot pass on a question it did not foresee.
+// that looks like no record not kept, the unsaved work kept, a draft left
+// for later): a test that checks `unexpected` cannot pass on a question it
+// did not foresee.
 class ScriptedDialogs : public UserDialogs {
 public:
     std::deque<std::optional<QString>> openPaths;
@@ -33,6 +34,7 @@ public:
     std::deque<bool> keepIncompleteAnswers;
     std::deque<bool> keepUnlikelyAnswers;
     std::deque<LossAnswer> lossAnswers;
+    std::deque<DraftAnswer> draftAnswers;
 
     QStringList errors;  // "title: message"
     QStringList notices; // "title: message"
@@ -42,6 +44,9 @@ public:
     QStringList incompleteQuestions; // what the window showed while asking, as "surname children places"
     std::function<void()> whileAskingIncomplete;
     QStringList unlikelyQuestions;
+    QStringList draftQuestions;
+    std::vector<bool> draftsRestorable; // whether each draft question offered «Восстановить»
+    std::function<void()> whileAskingDraft;
     QStringList lossQuestions; // the lines each question listed, joined
     QStringList unexpected;
     int exitQuestions = 0;
@@ -99,6 +104,14 @@ public:
     {
         unlikelyQuestions.append(UnlikelyRecordQuestion(path, doubt, loaded));
         return Next(keepUnlikelyAnswers, QStringLiteral("keep unlikely record"), false);
+    }
+    DraftAnswer AskAboutDraft(const QString &question, bool restorable) override
+    {
+        draftQuestions.append(question);
+        draftsRestorable.push_back(restorable);
+        if (whileAskingDraft)
+            whileAskingDraft();
+        return Next(draftAnswers, QStringLiteral("draft"), DraftAnswer::Later);
     }
     LossAnswer AskPrintDespiteLoss(const QStringList &losses) override
     {
