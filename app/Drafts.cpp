@@ -308,6 +308,18 @@ void DraftKeeper::OfferLeftDrafts()
 {
     if (!writer_)
         return;
+    // A window that ended before it wrote a draft leaves its lock, and
+    // perhaps the name of its file: they go once nothing holds them.
+    for (const QFileInfo &found :
+         QDir(folder_).entryInfoList({kPrefix + u'*' + kLockSuffix}, QDir::Files | QDir::Hidden)) {
+        const QString id = found.fileName().sliced(kPrefix.size()).chopped(kLockSuffix.size());
+        if (id == id_ || QFileInfo::exists(PathOf(id, kRecordSuffix)))
+            continue;
+        QLockFile theirs(found.filePath());
+        theirs.setStaleLockTime(0);
+        if (theirs.tryLock(0))
+            QFile::remove(PathOf(id, kFileSuffix));
+    }
     const QFileInfoList drafts
         = QDir(folder_).entryInfoList({kPrefix + u'*' + kRecordSuffix}, QDir::Files | QDir::Hidden, QDir::Time);
     for (const QFileInfo &found : drafts) {
