@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -273,6 +274,26 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(firstDraft));
         QCOMPARE(DraftsIn(folder.path()), QStringList{QFileInfo(secondKeeper.DraftPath()).fileName()});
         QVERIFY(DraftHolds(secondKeeper.DraftPath(), second.window.TypedRecord()));
+
+        // A window killed before it wrote a draft leaves its lock and the
+        // name of its file; they go, the running window's lock stays.
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForStarted());
+        const qint64 deadPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QDir dir(folder.path());
+        QVERIFY(WriteWholeFile(dir.filePath(QStringLiteral("draft-gone.lock")),
+                               QByteArray::number(deadPid) + "\ntst_window_drafts\n"
+                                   + QSysInfo::machineHostName().toUtf8() + '\n')
+                    .Ok());
+        QVERIFY(WriteWholeFile(dir.filePath(QStringLiteral("draft-gone.file")), "/x.vkt").Ok());
+        secondKeeper.OfferLeftDrafts();
+        QCOMPARE(second.dialogs.draftQuestions.size(), 2);
+        const QStringList left = dir.entryList(QDir::Files);
+        QVERIFY2(!left.join(u' ').contains(QStringLiteral("gone")), qPrintable(left.join(u' ')));
+        QVERIFY2(left.contains(QFileInfo(secondKeeper.DraftPath()).completeBaseName() + QStringLiteral(".lock")),
+                 qPrintable(left.join(u' ')));
     }
 
     void aDamagedDraftIsNeverLoaded_data()
