@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 // Drags `file` over `target` and drops it there; whether the drag was accepted.
@@ -438,6 +441,41 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.replaceQuestions, 2);
         QCOMPARE(f.record, onFile);
         QCOMPARE(ListRows(f.List(Tab::Children)), RecordRows(onFile, Tab::Children));
+    }
+
+    // Qt's own boxes: Enter keeps what the form holds (and restores a
+    // draft, which replaces nothing); Esc leaves a draft for later.
+    void theRealQuestionsDefaultToKeepingWhatIsThere()
+    {
+        QtUserDialogs dialogs;
+        ApplicantRecord loaded;
+        // Presses `key` on the message box once it is up.
+        const auto pressOnNextBox = [](Qt::Key key) {
+            auto press = std::make_shared<std::function<void()>>();
+            *press = [key, press] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box) {
+                    QTimer::singleShot(10, qApp, *press);
+                    return;
+                }
+                QTest::keyClick(box, key);
+            };
+            QTimer::singleShot(0, qApp, *press);
+        };
+        pressOnNextBox(Qt::Key_Return);
+        QVERIFY(!dialogs.ConfirmReplaceUnsaved());
+        pressOnNextBox(Qt::Key_Return);
+        QVERIFY(!dialogs.KeepIncompleteLoad(QStringLiteral("a.vkt"), 5, loaded));
+        pressOnNextBox(Qt::Key_Return);
+        QVERIFY(!dialogs.KeepUnlikelyRecord(QStringLiteral("a.vkt"), QStringLiteral("в нём строк: 3"), loaded));
+        pressOnNextBox(Qt::Key_Return);
+        QVERIFY(!dialogs.ConfirmExit());
+        pressOnNextBox(Qt::Key_Return);
+        QCOMPARE(dialogs.AskAboutDraft(QStringLiteral("?"), true), DraftAnswer::Restore);
+        pressOnNextBox(Qt::Key_Escape);
+        QCOMPARE(dialogs.AskAboutDraft(QStringLiteral("?"), true), DraftAnswer::Later);
+        pressOnNextBox(Qt::Key_Return);
+        QCOMPARE(dialogs.AskAboutDraft(QStringLiteral("?"), false), DraftAnswer::Later);
     }
 
     void cancellingTheOpenDialogKeepsTheTypedText()
