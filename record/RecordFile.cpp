@@ -214,8 +214,9 @@ QString DoubtAbout(QByteArrayView layout)
                 return QStringLiteral("в строке %1 должно стоять число %2, а там не число")
                     .arg(line)
                     .arg(line == kChildCountLine ? QStringLiteral("детей") : QStringLiteral("мест работы"));
-            if (line == kChildCountLine)
-                workPlaceCountLine = line + 1 + 2 * qint64(std::max(ReadInteger(content), 0));
+            if (line == workPlaceCountLine)
+                return {}; // both counts are numbers: the rest is texts
+            workPlaceCountLine = line + 1 + 2 * qint64(std::max(ReadInteger(content), 0));
         }
         start = lf < 0 ? layout.size() : lf + 1;
     }
