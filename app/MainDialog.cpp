@@ -104,6 +104,7 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     tabArea_ = units.ToPixels(FindControlTemplate(kMainTemplate, MainId::Tabs)->rect);
 
     ResetRecord(record_);
+    stored_ = record_;
 
     tabs_ = FindControl<QTabBar>(this, MainId::Tabs);
     for (const TabDescriptor &tab : kTabs)
@@ -214,6 +215,8 @@ void MainDialog::OnSave()
         return;
     }
     recordFile_ = *path;
+    stored_ = record_;
+    Q_EMIT RecordStored();
     dialogs_.RememberRecordFile(*path);
 }
 
@@ -227,6 +230,8 @@ void MainDialog::OnLoad()
 
 void MainDialog::LoadChosenFile(const QString &path)
 {
+    if (HasUnsavedChanges() && !dialogs_.ConfirmReplaceUnsaved())
+        return;
     CommitCurrentPage();
     const ApplicantRecord before = record_;
     const Result<RecordLoad> loaded = ReadRecordFile(path, record_);
@@ -239,16 +244,40 @@ void MainDialog::LoadChosenFile(const QString &path)
     // A file that breaks off loads up to the break; the clerk decides, with
     // what it held in view behind the question, whether that is better than
     // what the form held before.
-    if (!loaded.Value().Complete() && !dialogs_.KeepIncompleteLoad(path, loaded.Value().firstMissingLine, record_)) {
+    // A file that looks like no record at all (a letter saved as .vkt) gets
+    // the stronger question in place of the one about a file cut short.
+    const RecordLoad &load = loaded.Value();
+    const bool keep = !load.doubt.isEmpty()
+        ? dialogs_.KeepUnlikelyRecord(path, load.doubt, record_)
+        : load.Complete() || dialogs_.KeepIncompleteLoad(path, load.firstMissingLine, record_);
+    if (!keep) {
         CommitCurrentPage();
         record_ = before;
         CreateSelectedPage();
         return;
     }
     recordFile_ = path;
+    stored_ = record_;
+    Q_EMIT RecordStored();
     dialogs_.RememberRecordFile(path);
     if (loaded.Value().fromUtf8)
         dialogs_.ShowNotice(QStringLiteral("Загрузка"), Utf8LoadNotice(path, loaded.Value().unstorable));
+}
+
+ApplicantRecord MainDialog::TypedRecord() const
+{
+    ApplicantRecord typed = record_;
+    if (currentPage_)
+        currentPage_->StoreInto(typed);
+    return typed;
+}
+
+void MainDialog::RestoreRecord(const ApplicantRecord &record, const QString &file)
+{
+    CommitCurrentPage();
+    record_ = record;
+    CreateSelectedPage();
+    recordFile_ = file;
 }
 
 QString MainDialog::Utf8LoadNotice(const QString &path, const QString &unstorable)
@@ -389,8 +418,10 @@ void MainDialog::OnPrint()
 
 void MainDialog::reject()
 {
-    if (dialogs_.ConfirmExit())
+    if (dialogs_.ConfirmExit()) {
+        exitConfirmed_ = true;
         QDialog::reject();
+    }
 }
 
 void MainDialog::paintEvent(QPaintEvent *)

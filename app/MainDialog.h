@@ -1,11 +1,12 @@
 #pragma once
 
+#include "record/ApplicantRecord.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QPointer>
 #include <QRect>
 
-struct ApplicantRecord;
 class Page;
 class PreviewWindow;
 class QTabBar;
@@ -36,12 +37,31 @@ public:
     // The tab's place in the row of tabs.
     static int TabIndex(Tab tab) { return int(tab); }
 
+    // The record as typed: the record with the page shown written into it.
+    ApplicantRecord TypedRecord() const;
+    // Whether the record as typed differs from what was last loaded or saved
+    // (from the empty form before either).
+    bool HasUnsavedChanges() const { return !IsStored(TypedRecord()); }
+    // Whether `typed` is what was last loaded or saved.
+    bool IsStored(const ApplicantRecord &typed) const { return typed == stored_; }
+    // The file last loaded or saved, if any.
+    const QString &RecordFile() const { return recordFile_; }
+    // Puts a record kept elsewhere (a draft) in the form, as edited under
+    // `file`; it counts as unsaved.
+    void RestoreRecord(const ApplicantRecord &record, const QString &file);
+
     // What the clerk is told once a UTF-8 file has loaded.
     static QString Utf8LoadNotice(const QString &path, const QString &unstorable);
 
     // Esc on the window, "Выход" and the close box: leave only after the
     // clerk confirms; nothing is saved.
     void reject() override;
+    // Whether the clerk has left through the exit question.
+    bool ExitConfirmed() const { return exitConfirmed_; }
+
+Q_SIGNALS:
+    // The record was loaded or saved: it is no longer unsaved.
+    void RecordStored();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -76,6 +96,9 @@ private:
     Page *currentPage_ = nullptr;
     // The file last loaded or saved without a failure, which the save dialog proposes.
     QString recordFile_;
+    // What was last loaded or saved, to tell unsaved work by.
+    ApplicantRecord stored_;
     QPointer<PreviewWindow> preview_;
+    bool exitConfirmed_ = false;
     bool fitSeen_ = false; // printing from the preview: the clerk has seen the findings
 };

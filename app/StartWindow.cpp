@@ -1,5 +1,6 @@
 #include "app/StartWindow.h"
 
+#include "app/Drafts.h"
 #include "app/MainDialog.h"
 #include "app/UserDialogs.h"
 
@@ -36,9 +37,17 @@ int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &
     auto *qtDialogs = dynamic_cast<QtUserDialogs *>(&dialogs);
     if (qtDialogs)
         qtDialogs->SetParent(&window);
-    if (!fileToLoad.isEmpty())
-        QTimer::singleShot(0, &window, [&] { window.LoadChosenFile(fileToLoad); });
+    DraftKeeper drafts(window, dialogs);
+    QTimer::singleShot(0, &window, [&] {
+        if (!fileToLoad.isEmpty())
+            window.LoadChosenFile(fileToLoad);
+        drafts.OfferLeftDrafts();
+    });
     const int result = window.exec();
+    // A deliberate exit leaves no draft to offer; anything else that ends the
+    // window (the session ending) keeps it.
+    if (window.ExitConfirmed())
+        drafts.Discard();
     if (qtDialogs)
         qtDialogs->SetParent(nullptr);
     return result;

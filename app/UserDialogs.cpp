@@ -63,20 +63,38 @@ QString RecentRecords::LastFolder() const
     return settings_.value(kFolderKey).toString();
 }
 
-QString IncompleteLoadQuestion(const QString &path, int firstMissingLine, const ApplicantRecord &loaded)
+namespace {
+
+QString LoadedSummary(const ApplicantRecord &loaded)
 {
     const QString name = loaded.surname.isEmpty() && loaded.givenName.isEmpty()
         ? QStringLiteral("без фамилии и имени")
         : QStringLiteral("«%1»").arg(QStringList{loaded.surname, loaded.givenName}.join(u' ').trimmed());
-    return QStringLiteral("Файл «%1» неполный: он обрывается перед строкой %2.\n\n"
-                          "Загружено: заявитель %3, детей — %4, мест работы — %5.\n\n"
+    return QStringLiteral("Загружено: заявитель %1, детей — %2, мест работы — %3.")
+        .arg(name)
+        .arg(loaded.ChildCount())
+        .arg(loaded.WorkPlaceCount());
+}
+
+} // namespace
+
+QString IncompleteLoadQuestion(const QString &path, int firstMissingLine, const ApplicantRecord &loaded)
+{
+    return QStringLiteral("Файл «%1» неполный: он обрывается перед строкой %2.\n\n%3\n\n"
                           "Оставить то, что удалось загрузить? "
                           "«Нет» вернёт данные, которые были в форме до загрузки.")
         .arg(path)
         .arg(firstMissingLine)
-        .arg(name)
-        .arg(loaded.ChildCount())
-        .arg(loaded.WorkPlaceCount());
+        .arg(LoadedSummary(loaded));
+}
+
+QString UnlikelyRecordQuestion(const QString &path, const QString &doubt, const ApplicantRecord &loaded)
+{
+    return QStringLiteral("Файл «%1», похоже, вовсе не анкета: %2. Его строки разложены по полям формы "
+                          "наугад.\n\n%3\n\n"
+                          "Всё равно оставить загруженное? "
+                          "«Нет» вернёт данные, которые были в форме до загрузки.")
+        .arg(path, doubt, LoadedSummary(loaded));
 }
 
 QString PrintDialogTitle(PrintJobKind job, int sheets)
@@ -165,6 +183,18 @@ bool QtUserDialogs::ConfirmExit()
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtUserDialogs::ConfirmReplaceUnsaved()
+{
+    // "Нет" is the default, as in the exit question: Enter must not throw
+    // away what was typed.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Загрузка"), QStringLiteral("Заменить несохранённые данные?"),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setInformativeText(QStringLiteral("Данные в форме изменены после последнего сохранения или загрузки "
+                                          "и будут заменены данными из файла."));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void QtUserDialogs::ShowError(const QString &title, const QString &message)
 {
     QMessageBox::critical(parent_, title, message);
@@ -175,12 +205,40 @@ void QtUserDialogs::ShowNotice(const QString &title, const QString &message)
     QMessageBox::information(parent_, title, message);
 }
 
+// Both questions default to "Нет": one Enter must not replace the form with
+// whatever the file held.
 bool QtUserDialogs::KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded)
 {
     return QMessageBox::question(parent_, QStringLiteral("Загрузка"),
                                  IncompleteLoadQuestion(path, firstMissingLine, loaded),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+bool QtUserDialogs::KeepUnlikelyRecord(const QString &path, const QString &doubt, const ApplicantRecord &loaded)
+{
+    return QMessageBox::warning(parent_, QStringLiteral("Загрузка"), UnlikelyRecordQuestion(path, doubt, loaded),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+DraftAnswer QtUserDialogs::AskAboutDraft(const QString &question, bool restorable)
+{
+    QMessageBox box(restorable ? QMessageBox::Question : QMessageBox::Warning, QStringLiteral("Черновик"), question,
+                    QMessageBox::NoButton, parent_);
+    QPushButton *restore
+        = restorable ? box.addButton(QStringLiteral("Восстановить"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *remove = box.addButton(QStringLiteral("Удалить"), QMessageBox::DestructiveRole);
+    QPushButton *later = box.addButton(QStringLiteral("Позже"), QMessageBox::RejectRole);
+    // Enter never deletes the draft.
+    box.setDefaultButton(restore ? restore : later);
+    box.setEscapeButton(later);
+    box.exec();
+    if (restore && box.clickedButton() == restore)
+        return DraftAnswer::Restore;
+    if (box.clickedButton() == remove)
+        return DraftAnswer::Remove;
+    return DraftAnswer::Later;
 }
 
 LossAnswer QtUserDialogs::AskPrintDespiteLoss(const QStringList &losses)

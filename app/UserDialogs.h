@@ -10,6 +10,10 @@ struct ApplicantRecord;
 class QSettings;
 class QWidget;
 
+// What the clerk chose about a draft left by a run that did not end
+// deliberately: load it, delete it, or leave it for the next start.
+enum class DraftAnswer { Restore, Remove, Later };
+
 // What the clerk chose when told that part of the record will not fit on paper.
 enum class LossAnswer { PrintAnyway, Preview, Cancel };
 
@@ -26,6 +30,11 @@ public:
     // start in its folder and list it among the recent records.
     virtual void RememberRecordFile(const QString &path) = 0;
     virtual bool ConfirmExit() = 0;
+    // A load or a drop would replace work that differs from what was last
+    // loaded or saved: go on (true) or keep the work (false). Replacing is
+    // what happened before anything was asked, so that is the answer of an
+    // implementation that does not ask.
+    virtual bool ConfirmReplaceUnsaved() { return true; }
     // Whether the system has any printer at all to offer in a print dialog.
     virtual bool PrintersInstalled() { return true; }
     virtual void ShowError(const QString &title, const QString &message) = 0;
@@ -42,6 +51,27 @@ public:
         Q_UNUSED(firstMissingLine);
         Q_UNUSED(loaded);
         return true;
+    }
+    // The file loaded but may be no record file at all (`doubt` says why):
+    // keep what it held as the record (true), or go back to what the form
+    // held before (false). Keeping is what happened before anything was
+    // asked, so that is the answer of an implementation that does not ask.
+    virtual bool KeepUnlikelyRecord(const QString &path, const QString &doubt, const ApplicantRecord &loaded)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(doubt);
+        Q_UNUSED(loaded);
+        return true;
+    }
+    // A run ended without the exit question and left a draft (`question`
+    // says when it was written and what it holds). Restoring is offered only
+    // when the draft is `restorable`. Leaving it for later is the answer of an
+    // implementation that does not ask.
+    virtual DraftAnswer AskAboutDraft(const QString &question, bool restorable)
+    {
+        Q_UNUSED(question);
+        Q_UNUSED(restorable);
+        return DraftAnswer::Later;
     }
     // Part of the record will be lost on paper (`losses`, one a line): print
     // all the same, look at the preview first, or do nothing. Printing is what
@@ -63,6 +93,8 @@ public:
 
 // The question about a file that broke off, saying what it held.
 QString IncompleteLoadQuestion(const QString &path, int firstMissingLine, const ApplicantRecord &loaded);
+// The question about a file that may be no record file, saying why and what it held.
+QString UnlikelyRecordQuestion(const QString &path, const QString &doubt, const ApplicantRecord &loaded);
 
 // The record files the clerk loaded or saved last, most recent first, and the
 // folder of the last one, kept across runs in `settings`.
@@ -95,9 +127,12 @@ public:
     std::optional<QString> AskSavePath(const QString &proposed) override;
     void RememberRecordFile(const QString &path) override;
     bool ConfirmExit() override;
+    bool ConfirmReplaceUnsaved() override;
     void ShowError(const QString &title, const QString &message) override;
     void ShowNotice(const QString &title, const QString &message) override;
     bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded) override;
+    bool KeepUnlikelyRecord(const QString &path, const QString &doubt, const ApplicantRecord &loaded) override;
+    DraftAnswer AskAboutDraft(const QString &question, bool restorable) override;
     LossAnswer AskPrintDespiteLoss(const QStringList &losses) override;
     std::optional<QString> AskPdfPath(const QString &proposedName) override;
 

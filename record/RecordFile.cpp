@@ -189,6 +189,42 @@ qint64 MemoryBeyondRoom(QByteArrayView layout)
     return need > 2 * qint64(layout.size()) + kLoadRoom ? need : 0;
 }
 
+// A count line as a record file has it: digits, perhaps a sign and spaces
+// around them.
+bool IsNumberLine(QByteArrayView line)
+{
+    const QByteArrayView trimmed = line.trimmed();
+    const QByteArrayView digits = trimmed.startsWith('-') || trimmed.startsWith('+') ? trimmed.sliced(1) : trimmed;
+    return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Why the layout, loaded, may be another kind of text: a letter saved as
+// .vkt reads as a record cut short, its lines taken for fields. Every record
+// starts with kChildCountLine lines, the last of them a count.
+QString DoubtAbout(QByteArrayView layout)
+{
+    qint64 line = 0;
+    qint64 workPlaceCountLine = -1;
+    for (qsizetype start = 0; start < layout.size();) {
+        const qsizetype lf = layout.indexOf('\n', start);
+        const QByteArrayView content = Content(layout.sliced(start, (lf < 0 ? layout.size() : lf) - start));
+        ++line;
+        if (line == kChildCountLine || line == workPlaceCountLine) {
+            if (!IsNumberLine(content))
+                return QStringLiteral("в строке %1 должно стоять число %2, а там не число")
+                    .arg(line)
+                    .arg(line == kChildCountLine ? QStringLiteral("детей") : QStringLiteral("мест работы"));
+            if (line == workPlaceCountLine)
+                return {}; // both counts are numbers: the rest is texts
+            workPlaceCountLine = line + 1 + 2 * qint64(std::max(ReadInteger(content), 0));
+        }
+        start = lf < 0 ? layout.size() : lf + 1;
+    }
+    if (line < kChildCountLine)
+        return QStringLiteral("в нём строк: %1, а в любом файле анкеты их не меньше %2").arg(line).arg(kChildCountLine);
+    return {};
+}
+
 QString ReadText(QByteArrayView line, bool utf8)
 {
     // Only spaces and line feeds are trimmed; a tab at either end is text.
@@ -379,6 +415,7 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
         if (!ReadLayout(in, loaded))
             load.firstMissingLine = in.MissingLine();
         load.fromUtf8 = utf8;
+        load.doubt = DoubtAbout(layout);
         if (utf8)
             load.unstorable = UnstorableIn(loaded);
         record = std::move(loaded);

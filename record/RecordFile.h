@@ -20,6 +20,10 @@ struct RecordLoad {
     // once, in the order the file has them. They are in the record as loaded;
     // a save would write each as '?'.
     QString unstorable;
+    // Why the file may be no record file at all although it loaded (its
+    // count lines are not numbers, or it ends before the lines every record
+    // starts with), as a phrase; empty when it looks like one.
+    QString doubt;
 
     bool Complete() const { return firstMissingLine == 0; }
 };

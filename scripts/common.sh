@@ -18,6 +18,7 @@ PACKAGES=(
   libdeflate-dev
   desktop-file-utils shared-mime-info appstream
   clang-format git python3
+  xvfb xdotool
   ${EXTRA_PACKAGES:-}
 )
 # What building the Debian package and checking it need besides

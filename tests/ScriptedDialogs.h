@@ -19,8 +19,10 @@
 
 // Each question takes the next answer queued for it. A question with no
 // answer queued is noted in `unexpected` and answered as the clerk's cancel
-// would be (no exit, no printer, no path, the incomplete file kept): a test
-// that checks `unexpected` cannot pass on a question it did not foresee.
+// would be (no exit, no printer, no path, the incomplete file kept, a file
+// that looks like no record not kept, the unsaved work kept, a draft left
+// for later): a test that checks `unexpected` cannot pass on a question it
+// did not foresee.
 class ScriptedDialogs : public UserDialogs {
 public:
     std::deque<std::optional<QString>> openPaths;
@@ -28,8 +30,11 @@ public:
     std::deque<std::optional<QString>> printerPdfs; // a PDF file to print into, or cancel
     std::deque<std::optional<QString>> pdfPaths;    // where the preview's PDF goes, or cancel
     std::deque<bool> exitAnswers;
+    std::deque<bool> replaceAnswers; // "Заменить несохранённые данные?"
     std::deque<bool> keepIncompleteAnswers;
+    std::deque<bool> keepUnlikelyAnswers;
     std::deque<LossAnswer> lossAnswers;
+    std::deque<DraftAnswer> draftAnswers;
 
     QStringList errors;  // "title: message"
     QStringList notices; // "title: message"
@@ -38,9 +43,14 @@ public:
     QStringList proposedPdfNames;
     QStringList incompleteQuestions; // what the window showed while asking, as "surname children places"
     std::function<void()> whileAskingIncomplete;
+    QStringList unlikelyQuestions;
+    QStringList draftQuestions;
+    std::vector<bool> draftsRestorable; // whether each draft question offered «Восстановить»
+    std::function<void()> whileAskingDraft;
     QStringList lossQuestions; // the lines each question listed, joined
     QStringList unexpected;
     int exitQuestions = 0;
+    int replaceQuestions = 0;
     std::vector<PrintJobKind> printerQuestions;
     std::vector<int> sheetsAsked;           // the sheets each print dialog was told of
     std::vector<qsizetype> errorsWhenAsked; // how many errors had been shown by then
@@ -70,6 +80,11 @@ public:
         ++exitQuestions;
         return Next(exitAnswers, QStringLiteral("exit"), false);
     }
+    bool ConfirmReplaceUnsaved() override
+    {
+        ++replaceQuestions;
+        return Next(replaceAnswers, QStringLiteral("replace unsaved"), false);
+    }
     void ShowError(const QString &title, const QString &message) override
     {
         errors.append(title + QStringLiteral(": ") + message);
@@ -84,6 +99,19 @@ public:
         if (whileAskingIncomplete)
             whileAskingIncomplete();
         return Next(keepIncompleteAnswers, QStringLiteral("keep incomplete"), true);
+    }
+    bool KeepUnlikelyRecord(const QString &path, const QString &doubt, const ApplicantRecord &loaded) override
+    {
+        unlikelyQuestions.append(UnlikelyRecordQuestion(path, doubt, loaded));
+        return Next(keepUnlikelyAnswers, QStringLiteral("keep unlikely record"), false);
+    }
+    DraftAnswer AskAboutDraft(const QString &question, bool restorable) override
+    {
+        draftQuestions.append(question);
+        draftsRestorable.push_back(restorable);
+        if (whileAskingDraft)
+            whileAskingDraft();
+        return Next(draftAnswers, QStringLiteral("draft"), DraftAnswer::Later);
     }
     LossAnswer AskPrintDespiteLoss(const QStringList &losses) override
     {

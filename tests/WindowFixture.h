@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
@@ -224,6 +225,8 @@ private Q_SLOTS:
         QVERIFY(settingsHome_.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsHome_.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsHome_.path());
+        // Nor do the drafts of a window started as the program starts it.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(settingsHome_.path()));
     }
 
     // Every question the window asked had an answer waiting: a test that

@@ -465,6 +465,51 @@ private Q_SLOTS:
         QCOMPARE(record, before);
     }
 
+    // A letter saved as .vkt loads as a record cut short; the load says that
+    // it may be no record at all, and where a real one, even cut short, does not.
+    void doubtsWhatLooksLikeNoRecord_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("doubt"); // a part of it; empty: no doubt
+
+        QList<QByteArray> lines = InitialLines();
+        QTest::newRow("a fresh record") << Join(lines) << QString();
+        lines[20] = " 1 ";
+        lines.insert(21, "name");
+        lines.insert(21, "birth");
+        QTest::newRow("counts with spaces, a child") << Join(lines) << QString();
+        QTest::newRow("cut inside the child, after the header") << Join(lines.mid(0, 22)) << QString();
+        QTest::newRow("cut just after the child count") << Join(lines.mid(0, 21)) << QString();
+
+        lines = InitialLines();
+        lines[20] = kIvanov;
+        QTest::newRow("text where the child count stands")
+            << Join(lines) << QStringLiteral("в строке 21 должно стоять число детей");
+        lines[20] = "";
+        QTest::newRow("an empty child count") << Join(lines) << QStringLiteral("в строке 21");
+        lines = InitialLines();
+        lines[21] = "2 places";
+        QTest::newRow("text where the work place count stands")
+            << Join(lines) << QStringLiteral("в строке 22 должно стоять число мест работы");
+        QTest::newRow("ends before the child count")
+            << Join(lines.mid(0, 20)) << QStringLiteral("в нём строк: 20, а в любом файле анкеты их не меньше 21");
+        QTest::newRow("three lines of a letter")
+            << QByteArray("Dear Anna,\r\nthank you.\r\nIvan") << QStringLiteral("в нём строк: 3");
+    }
+
+    void doubtsWhatLooksLikeNoRecord()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, doubt);
+        ApplicantRecord record;
+        const Result<RecordLoad> result = DecodeRecord(file, record);
+        QVERIFY(result.Ok());
+        if (doubt.isEmpty())
+            QVERIFY2(result.Value().doubt.isEmpty(), qPrintable(result.Value().doubt));
+        else
+            QVERIFY2(result.Value().doubt.contains(doubt), qPrintable(result.Value().doubt));
+    }
+
     void readsFromDisk()
     {
         QTemporaryDir dir;

@@ -19,6 +19,27 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Drags `file` over `target` and drops it there; whether the drag was accepted.
+bool DropFile(QWidget *target, const QString &file)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    data.setText(file);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    const bool accepted = enter.isAccepted();
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    return accepted;
+}
+
+} // namespace
+
 class TestWindowFiles : public WindowTestCase {
     Q_OBJECT
 private Q_SLOTS:
@@ -163,23 +184,13 @@ private Q_SLOTS:
         QVERIFY(WriteRecordFile(text, FullRecord(0, 0)).Ok());
 
         Fixture &f = StartWindow();
-        const auto drop = [](QWidget *target, const QString &file) {
-            QMimeData data;
-            data.setUrls({QUrl::fromLocalFile(file)});
-            data.setText(file);
-            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &enter);
-            const bool accepted = enter.isAccepted();
-            QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &dropped);
-            return accepted;
-        };
-        QVERIFY(!drop(&f.window, text)); // not a record file: refused, nothing loaded
+        QVERIFY(!DropFile(&f.window, text)); // not a record file: refused, nothing loaded
         QVERIFY(f.record.surname.isEmpty());
 
         // On an edit it loads too, instead of landing there as text.
         Type(f.Edit(PersonalId::Patronymic), QStringLiteral("набрано"));
-        QVERIFY(drop(f.Edit(PersonalId::Surname), path));
+        f.dialogs.replaceAnswers = {true};
+        QVERIFY(DropFile(f.Edit(PersonalId::Surname), path));
         QCOMPARE(f.record, onFile);
         QCOMPARE(f.Edit(PersonalId::Surname)->text(), onFile.surname);
         QCOMPARE(f.TabText(Tab::WorkPlaces), QStringLiteral("Места работы: 2"));
@@ -187,7 +198,7 @@ private Q_SLOTS:
 
         // A failure says so, as after "Загрузить".
         QFile::remove(path);
-        QVERIFY(drop(&f.window, path));
+        QVERIFY(DropFile(&f.window, path));
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY2(f.dialogs.errors[0].startsWith(QStringLiteral("Загрузка: ")), qPrintable(f.dialogs.errors[0]));
     }
@@ -257,6 +268,7 @@ private Q_SLOTS:
         QTRY_VERIFY(answer.answered);
 
         f.dialogs.openPaths = {path};
+        f.dialogs.replaceAnswers = {true};
         f.Click(MainId::Load);
         QVERIFY(f.dialogs.errors.isEmpty());
         QCOMPARE(f.record, onFile);
@@ -286,16 +298,17 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cut.vkt"));
-        // The first ten lines of a full file.
+        // A full file up to its first child's lines: the second child is missing.
         const QList<QByteArray> lines = EncodeRecord(FullRecord(2, 0)).split('\n');
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(lines.mid(0, 10).join('\n') + '\n');
+        file.write(lines.mid(0, 23).join('\n') + '\n');
         file.close();
 
         Fixture &f = StartWindow();
         Type(f.Edit(PersonalId::GivenName), QStringLiteral("Ольга"));
         f.dialogs.openPaths = {path};
+        f.dialogs.replaceAnswers = {true};
         f.dialogs.keepIncompleteAnswers = {false};
         f.Click(MainId::Load);
         // No: the form is as it was before the load, committed edits included.
@@ -304,13 +317,165 @@ private Q_SLOTS:
         QCOMPARE(f.Edit(PersonalId::GivenName)->text(), QStringLiteral("Ольга"));
 
         f.dialogs.openPaths = {path};
+        f.dialogs.replaceAnswers = {true};
         f.dialogs.keepIncompleteAnswers = {true};
         f.Click(MainId::Load);
         QCOMPARE(f.record.surname, FullRecord().surname);
-        QCOMPARE(f.record.birthPlace, FullRecord().birthPlace); // line 10
-        QVERIFY(f.record.residenceLine1.isEmpty());
+        QCOMPARE(f.record.ChildCount(), 1);
+        QCOMPARE(f.record.children[0], FullRecord(2, 0).children[0]);
         QCOMPARE(f.Edit(PersonalId::Surname)->text(), FullRecord().surname);
         QVERIFY(f.dialogs.errors.isEmpty());
+        QCOMPARE(f.dialogs.incompleteQuestions.size(), 2);
+        QVERIFY(f.dialogs.unlikelyQuestions.isEmpty());
+    }
+
+    // A letter saved as .vkt: the stronger question in place of the one
+    // about a file cut short, and nothing kept unless the clerk says so.
+    void aFileThatLooksLikeNoRecordGetsTheStrongerQuestion_data()
+    {
+        QTest::addColumn<QByteArray>("letter");
+        QTest::addColumn<QString>("why");
+        QByteArray longLetter;
+        for (int i = 1; i <= 30; ++i)
+            longLetter += ToCp1251(QStringLiteral("Строка письма номер %1\r\n").arg(i));
+        QTest::newRow("thirty lines of text") << longLetter << QStringLiteral("число детей, а там не число");
+        QTest::newRow("three lines") << ToCp1251(QStringLiteral("Здравствуйте,\r\nАнна!\r\nИван\r\n"))
+                                     << QStringLiteral("строк: 3");
+    }
+
+    void aFileThatLooksLikeNoRecordGetsTheStrongerQuestion()
+    {
+        QFETCH(QByteArray, letter);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("письмо.vkt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(letter);
+        file.close();
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {path, path};
+        f.dialogs.keepUnlikelyAnswers = {false, true};
+        f.Click(MainId::Load);
+        QCOMPARE(f.dialogs.unlikelyQuestions.size(), 1);
+        QVERIFY(f.dialogs.incompleteQuestions.isEmpty());
+        const QString question = f.dialogs.unlikelyQuestions[0];
+        for (const QString &part : {path, why, QStringLiteral("вовсе не анкета")})
+            QVERIFY2(question.contains(part), qPrintable(question + QStringLiteral(" lacks ") + part));
+        ApplicantRecord fresh;
+        ResetRecord(fresh);
+        QCOMPARE(f.record, fresh);
+        QVERIFY(f.dialogs.remembered.isEmpty());
+
+        // Kept when the clerk insists, as any load is.
+        f.Click(MainId::Load);
+        QCOMPARE(f.dialogs.unlikelyQuestions.size(), 2);
+        QCOMPARE(f.record.surname, FromCp1251(letter.left(letter.indexOf('\r'))));
+        QCOMPARE(f.dialogs.remembered, QStringList{path});
+    }
+
+    // «Загрузить» and a drop ask before they replace work that differs from
+    // what was last loaded or saved, and only then.
+    void loadAndDropAskOnlyOverUnsavedWork_data()
+    {
+        QTest::addColumn<bool>("byDrop");
+        QTest::newRow("Загрузить") << false;
+        QTest::newRow("a drop") << true;
+    }
+
+    void loadAndDropAskOnlyOverUnsavedWork()
+    {
+        QFETCH(bool, byDrop);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.vkt"));
+        const ApplicantRecord onFile = FullRecord(1, 1);
+        QVERIFY(WriteRecordFile(path, onFile).Ok());
+
+        Fixture &f = StartWindow();
+        const auto load = [&] {
+            if (byDrop) {
+                QVERIFY(DropFile(&f.window, path));
+            } else {
+                f.dialogs.openPaths = {path};
+                f.Click(MainId::Load);
+            }
+        };
+        // A load makes the page anew: its edits are looked up each time.
+        const auto surname = [&f] { return f.Edit(PersonalId::Surname); };
+        load(); // over the empty form
+        QCOMPARE(f.record, onFile);
+        load(); // over what was just loaded
+        QCOMPARE(f.dialogs.replaceQuestions, 0);
+
+        // Typed, not yet committed: asked, and "Нет" keeps the typing.
+        surname()->clear();
+        Type(surname(), QStringLiteral("Новиков"));
+        f.dialogs.replaceAnswers = {false};
+        load();
+        QCOMPARE(f.dialogs.replaceQuestions, 1);
+        QCOMPARE(surname()->text(), QStringLiteral("Новиков"));
+        QCOMPARE(f.dialogs.remembered.size(), 2);
+
+        // Typed back to what was loaded: nothing to lose.
+        surname()->clear();
+        Type(surname(), onFile.surname);
+        load();
+        QCOMPARE(f.dialogs.replaceQuestions, 1);
+
+        // Saved: nothing to lose either.
+        Type(f.Edit(PersonalId::Patronymic), QStringLiteral("-ич"));
+        f.dialogs.savePaths = {dir.filePath(QStringLiteral("b.vkt"))};
+        f.Click(MainId::Save);
+        load();
+        QCOMPARE(f.dialogs.replaceQuestions, 1);
+        QCOMPARE(f.record, onFile);
+
+        // A change on a list page counts too; "Да" replaces it.
+        f.ClickTab(Tab::Children);
+        SelectRow(f.List(Tab::Children), 0);
+        f.ClickDelete(Tab::Children);
+        QCOMPARE(f.List(Tab::Children)->topLevelItemCount(), 0);
+        f.dialogs.replaceAnswers = {true};
+        load();
+        QCOMPARE(f.dialogs.replaceQuestions, 2);
+        QCOMPARE(f.record, onFile);
+        QCOMPARE(ListRows(f.List(Tab::Children)), RecordRows(onFile, Tab::Children));
+    }
+
+    // Qt's own boxes: Enter keeps what the form holds (and restores a
+    // draft, which replaces nothing); Esc leaves a draft for later.
+    void theRealQuestionsDefaultToKeepingWhatIsThere()
+    {
+        QtUserDialogs dialogs;
+        ApplicantRecord loaded;
+        // Presses `key` on the message box once it is up.
+        const auto pressOnNextBox = [](Qt::Key key) {
+            auto press = std::make_shared<std::function<void()>>();
+            *press = [key, press] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box) {
+                    QTimer::singleShot(10, qApp, *press);
+                    return;
+                }
+                QTest::keyClick(box, key);
+            };
+            QTimer::singleShot(0, qApp, *press);
+        };
+        pressOnNextBox(Qt::Key_Return);
+        QVERIFY(!dialogs.ConfirmReplaceUnsaved());
+        pressOnNextBox(Qt::Key_Return);
+        QVERIFY(!dialogs.KeepIncompleteLoad(QStringLiteral("a.vkt"), 5, loaded));
+        pressOnNextBox(Qt::Key_Return);
+        QVERIFY(!dialogs.KeepUnlikelyRecord(QStringLiteral("a.vkt"), QStringLiteral("в нём строк: 3"), loaded));
+        pressOnNextBox(Qt::Key_Return);
+        QVERIFY(!dialogs.ConfirmExit());
+        pressOnNextBox(Qt::Key_Return);
+        QCOMPARE(dialogs.AskAboutDraft(QStringLiteral("?"), true), DraftAnswer::Restore);
+        pressOnNextBox(Qt::Key_Escape);
+        QCOMPARE(dialogs.AskAboutDraft(QStringLiteral("?"), true), DraftAnswer::Later);
+        pressOnNextBox(Qt::Key_Return);
+        QCOMPARE(dialogs.AskAboutDraft(QStringLiteral("?"), false), DraftAnswer::Later);
     }
 
     void cancellingTheOpenDialogKeepsTheTypedText()

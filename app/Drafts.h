@@ -1,0 +1,86 @@
+#pragma once
+
+#include "record/ApplicantRecord.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class MainDialog;
+class QLockFile;
+class UserDialogs;
+
+// The folder the window keeps its drafts in: $XDG_STATE_HOME/blankir, or
+// ~/.local/state/blankir when XDG_STATE_HOME is not set (a draft is state of
+// a run, not data the clerk keeps; Qt 6.4 names no state location).
+QString DraftFolder();
+
+// What a draft left by a run that did not end deliberately holds, for the
+// question that offers it back. `damage` is empty when it can be restored.
+struct LeftDraft {
+    QDateTime written;
+    ApplicantRecord record;
+    QString recordFile; // the file it was edited under, if any
+    QString damage;     // why it cannot be restored, as a phrase
+};
+
+// The question offering a left draft back, naming when it was written and
+// what it holds.
+QString DraftQuestion(const LeftDraft &draft);
+
+// Keeps a draft of what the clerk types in the window, so that a run that
+// ends without a deliberate exit (killed, crashed, power cut) loses nothing.
+//
+// Every second the window's record as typed (the page shown included) is
+// taken; once it has stopped changing and differs from what was last loaded
+// or saved, a worker thread writes it to `draft-ID.vkt` in the folder (the
+// file it was edited under beside it, in `draft-ID.file`), atomically and
+// readable by the clerk alone. Work that is stored (saved, loaded, or the
+// empty form) leaves no draft. Each running window has its own ID and holds
+// `draft-ID.lock`, so two windows keep two drafts, and a draft whose lock no
+// running window holds is one left behind, offered to the one window that
+// takes its lock.
+class DraftKeeper : public QObject {
+    Q_OBJECT
+public:
+    DraftKeeper(MainDialog &window, UserDialogs &dialogs, const QString &folder = DraftFolder(),
+                std::chrono::milliseconds poll = std::chrono::seconds(1));
+    // Stops the writer; a draft written stays, as after a crash.
+    ~DraftKeeper() override;
+
+    // Asks about each draft left behind, newest first, until one is restored.
+    void OfferLeftDrafts();
+    // The clerk left the window deliberately: the draft goes.
+    void Discard();
+
+    // This window's draft (it exists only while there is unsaved work).
+    QString DraftPath() const;
+    // Returns once the worker has written or removed all it was given.
+    void WaitForWriter();
+
+private:
+    class Writer;
+
+    void Poll();
+    void Tell(const QString &cause);
+    QString PathOf(const QString &id, const QString &suffix) const;
+
+    MainDialog &window_;
+    UserDialogs &dialogs_;
+    QString folder_;
+    QString id_;
+    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<Writer> writer_;
+    QTimer poll_;
+    std::optional<ApplicantRecord> lastSeen_;    // at the last poll
+    std::optional<ApplicantRecord> lastWritten_; // handed to the writer; none when there is no draft
+    QString lastWrittenFile_;
+    QElapsedTimer unwrittenSince_; // valid while a change waits for typing to stop
+    bool told_ = false;            // the clerk knows that drafts cannot be kept
+};
