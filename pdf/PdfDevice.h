@@ -4,10 +4,12 @@
 #include "draw/SheetFonts.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QPageLayout>
 #include <QPointF>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -54,10 +56,10 @@ public:
 private:
     struct Face {
         QRawFont font;
-        int object = 0; // the font dictionary's object number; named /F<object> on the pages
-        QHash<quint32, quint16> ids;
-        std::vector<quint32> glyphs; // the face's glyph for each subset glyph
-        std::vector<char32_t> text;  // what each subset glyph shows, for copying text out
+        int object = 0;              // the font dictionary's object number; named /F<object> on the pages
+        QHash<quint64, quint16> ids; // by glyph and the character it shows
+        std::vector<quint32> glyphs; // the face's glyph for each code
+        std::vector<char32_t> text;  // what each code shows, for copying text out
     };
 
     int NewObject();
@@ -71,7 +73,8 @@ private:
 
     QIODevice *out_;
     QString title_;
-    qint64 written_ = 0; // including what waits in unwritten_
+    qint64 written_ = 0;                                 // including what waits in unwritten_
+    QCryptographicHash digest_{QCryptographicHash::Md5}; // of every byte: the document's /ID
     QByteArray unwritten_;
     std::vector<qint64> offsets_; // by object number; 0 while not yet written
     std::vector<int> pageObjects_;
@@ -85,7 +88,7 @@ private:
     int strokeWidth_ = -1;
 
     SheetFonts fonts_;
-    QHash<int, Face> faces_; // by weight
+    std::map<int, Face> faces_; // by weight, in a fixed order: the same record gives the same bytes
     FontChoice font_;
     PenChoice pen_;
     QPointF current_;
