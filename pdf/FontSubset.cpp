@@ -31,11 +31,17 @@ hb_tag_t Tag(const char *name)
     return HB_TAG(name[0], name[1], name[2], name[3]);
 }
 
-Blob BlobOf(const QByteArray &bytes)
+// The blob keeps the table's bytes alive rather than copying them: the
+// face's file is put together once more from its tables, and a copy of each
+// on top would be a third copy of the face in memory.
+Blob BlobOf(QByteArray bytes)
 {
-    // Copied: HarfBuzz keeps the blob after the QByteArray goes.
-    return Blob(
-        hb_blob_create_or_fail(bytes.constData(), unsigned(bytes.size()), HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr));
+    auto *owned = new QByteArray(std::move(bytes));
+    hb_blob_t *blob = hb_blob_create_or_fail(owned->constData(), unsigned(owned->size()), HB_MEMORY_MODE_READONLY,
+                                             owned, [](void *data) { delete static_cast<QByteArray *>(data); });
+    if (!blob) // HarfBuzz calls the destroy function on failure too
+        throw std::bad_alloc();
+    return Blob(blob);
 }
 
 // A signed 16-bit field of a table; 0 where the table is too short.
@@ -97,23 +103,26 @@ Result<FontSubset> Subset(const QRawFont &raw, const std::vector<quint32> &glyph
         return Failure{QStringLiteral("шрифт «%1» нельзя встроить в PDF: %2").arg(family, why), {}};
     };
     const Failure failed{QStringLiteral("шрифт «%1» не удалось встроить в PDF").arg(family), {}};
-    if (!raw.isValid() || raw.fontTable("glyf").isEmpty() || raw.fontTable("loca").isEmpty())
-        return refused(QStringLiteral("его буквы описаны не контурами TrueType"));
+    const auto notTrueType = [&refused] { return refused(QStringLiteral("его буквы описаны не контурами TrueType")); };
+    if (!raw.isValid())
+        return notTrueType();
 
     // The face's file is gathered anew from its tables: Qt does not say where the file lies.
-    const Face builder(hb_face_builder_create());
+    Face builder(hb_face_builder_create());
     quint64 faceSize = 0;
+    int outlineTables = 0; // glyf and loca
     for (const char *name : kTables) {
-        const QByteArray table = raw.fontTable(name);
+        QByteArray table = raw.fontTable(name);
         if (table.isEmpty())
             continue;
-        const Blob blob = BlobOf(table);
-        if (!blob)
-            throw std::bad_alloc();
-        hb_face_builder_add_table(builder.get(), Tag(name), blob.get());
+        outlineTables += qstrcmp(name, "glyf") == 0 || qstrcmp(name, "loca") == 0;
         faceSize += quint64(table.size());
+        hb_face_builder_add_table(builder.get(), Tag(name), BlobOf(std::move(table)).get());
     }
+    if (outlineTables != 2)
+        return notTrueType();
     const Blob whole(hb_face_reference_blob(builder.get()));
+    builder.reset(); // the tables go; the file holds them now
     if (hb_blob_get_length(whole.get()) == 0)
         throw std::bad_alloc();
     const Face face(hb_face_create(whole.get(), 0));
