@@ -144,8 +144,11 @@ QDateTime CreationTime()
 
 } // namespace
 
-PdfDevice::PdfDevice(QIODevice *out, const QString &title)
-    : out_(out), title_(title), layout_(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())
+PdfDevice::PdfDevice(QIODevice *out, const QString &title, int resolution)
+    : out_(out),
+      title_(title),
+      resolution_(std::max(1, resolution)),
+      layout_(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())
 {
     SetPageLayout(layout_);
     offsets_.assign(4, 0); // 1 the catalogue, 2 the page tree, 3 the information
@@ -155,10 +158,12 @@ PdfDevice::PdfDevice(QIODevice *out, const QString &title)
 
 PdfDevice::~PdfDevice() = default;
 
-void PdfDevice::SetPageLayout(const QPageLayout &layout)
+void PdfDevice::SetPageLayout(const QPageLayout &layout, const QRect &printable)
 {
     layout_ = layout;
-    pixels_ = layout_.paintRectPixels(kResolution).size();
+    paintPixels_ = layout_.paintRectPixels(resolution_).size();
+    pixels_ = printable.isEmpty() ? paintPixels_ : printable.size();
+    printableOrigin_ = printable.isEmpty() ? QPointF() : QPointF(printable.topLeft());
 }
 
 int PdfDevice::NewObject()
@@ -221,7 +226,7 @@ int PdfDevice::PrintableHeight() const
 
 Result<> PdfDevice::StartDoc(const QString &)
 {
-    origin_ = {};
+    origin_ = printableOrigin_;
     if (failure_)
         return *failure_;
     return {};
@@ -233,12 +238,16 @@ void PdfDevice::StartPage()
         EndPage();
     pageOpen_ = true;
     content_.clear();
-    // Device pixels from the top-left corner, as the sheets count them.
-    AppendReal(content_, 72.0 / kResolution);
+    // Device pixels from the top-left corner of the paint rectangle, as the
+    // sheets count them.
+    const QRectF paint = layout_.paintRect(QPageLayout::Point);
+    AppendReal(content_, 72.0 / resolution_);
     content_.append(" 0 0 ");
-    AppendReal(content_, -72.0 / kResolution);
-    content_.append(" 0 ");
-    AppendReal(content_, layout_.fullRectPoints().height());
+    AppendReal(content_, -72.0 / resolution_);
+    content_.append(' ');
+    AppendReal(content_, paint.left());
+    content_.append(' ');
+    AppendReal(content_, layout_.fullRectPoints().height() - paint.top());
     content_.append(" cm\n1 J 1 j\n");
     fill_ = 0;
     strokeWidth_ = -1;
@@ -328,7 +337,7 @@ void PdfDevice::TextOut(int x, int y, const SheetText &shown)
     // As on a printer: a cell wholly off the page is left out.
     const int cellHeight = std::max(1, font_.cellHeight);
     const QPointF topLeft = origin_ + QPointF(x, y);
-    const QRectF page(QPointF(0, 0), QSizeF(pixels_));
+    const QRectF page(QPointF(0, 0), QSizeF(paintPixels_));
     if (!page.intersects(InkReach(topLeft, kUnknownWidth, cellHeight)))
         return;
     SheetFonts::SizedFont &sized = fonts_.Font(font_);
@@ -440,7 +449,7 @@ void PdfDevice::LineTo(int x, int y)
 
 void PdfDevice::SetViewportOrigin(int x, int y)
 {
-    origin_ = QPointF(x, y);
+    origin_ = printableOrigin_ + QPointF(x, y);
 }
 
 Result<> PdfDevice::WriteFace(const Face &face)

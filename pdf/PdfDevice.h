@@ -26,12 +26,17 @@ class QIODevice;
 // memory stays that of one page whatever the record's size.
 class PdfDevice : public DrawDevice {
 public:
-    // `out` must be open for writing; `title` goes into the document's information.
-    PdfDevice(QIODevice *out, const QString &title);
+    // `out` must be open for writing; `title` goes into the document's
+    // information; the sheets are laid out in device pixels of `resolution`
+    // per inch, as on a printer of that resolution.
+    PdfDevice(QIODevice *out, const QString &title, int resolution = kResolution);
     ~PdfDevice() override;
 
-    // The paper of the pages begun from now on; the printable area is all of it.
-    void SetPageLayout(const QPageLayout &layout);
+    // The paper of the pages begun from now on. The sheets are drawn inside
+    // `printable` (device pixels from the top-left of the layout's paint
+    // rectangle, as a printer's QPainter counts them); empty: all of the
+    // paint rectangle.
+    void SetPageLayout(const QPageLayout &layout, const QRect &printable = {});
     // Writes the fonts and the document's tables; fails if anything could not
     // be written or a face could not be embedded.
     Result<> Finish();
@@ -80,8 +85,11 @@ private:
     std::vector<int> pageObjects_;
     std::optional<Failure> failure_;
 
+    int resolution_;
     QPageLayout layout_;
     QSize pixels_;
+    QPointF printableOrigin_; // device pixels from the paint rectangle's top-left
+    QSize paintPixels_;       // what a cell must touch to be drawn, as on a printer
     bool pageOpen_ = false;
     QByteArray content_;
     int fill_ = -1; // gray level of the open page's fill colour; -1 unknown

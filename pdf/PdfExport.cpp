@@ -23,31 +23,26 @@ Result<> DrawAll(PdfDevice &device, const ApplicantRecord &record, const Clock &
     return drawn;
 }
 
-Result<> Draw(OutputFile &file, const ApplicantRecord &record, const Clock &clock)
+// Whatever a face makes the writer allocate, running short of memory is a
+// failure like any other: the window keeps the clerk's typing.
+template<class DrawOn> Result<> Draw(OutputFile &file, int resolution, DrawOn draw)
 {
-    // Whatever a face makes the writer allocate, running short of memory is
-    // a failure like any other: the window keeps the clerk's typing.
     try {
-        PdfDevice device(file.Device(), kJobName);
-        return DrawAll(device, record, clock);
+        PdfDevice device(file.Device(), kJobName, resolution);
+        return draw(device);
     } catch (const std::bad_alloc &) {
         return Failure{QStringLiteral("не хватило памяти, чтобы составить PDF"), {}};
     }
 }
 
-} // namespace
-
-Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock)
+// A regular file is replaced only once the whole PDF is on disk; a device or
+// a named pipe is written as it is, never replaced by a file.
+template<class DrawOn> Result<> WriteWhole(const QString &path, int resolution, DrawOn draw)
 {
-    if (Result<> face = CheckSheetFace(); !face)
-        return face.Error();
-    // A regular file is replaced only once the whole PDF is on disk; a device
-    // or a named pipe is written as it is, never replaced by a file.
     OutputFile file(path);
     if (Result<> opened = file.Open(); !opened)
         return opened;
-
-    Result<> drawn = Draw(file, record, clock);
+    Result<> drawn = Draw(file, resolution, draw);
     if (!drawn) {
         // Nothing is put in place. A write that failed is told in the
         // system's words; the device knows only that it failed.
@@ -56,4 +51,28 @@ Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clo
         return drawn;
     }
     return file.Finish();
+}
+
+} // namespace
+
+Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock)
+{
+    if (Result<> face = CheckSheetFace(); !face)
+        return face.Error();
+    return WriteWhole(path, PdfDevice::kResolution, [&](PdfDevice &device) { return DrawAll(device, record, clock); });
+}
+
+Result<> WritePrintJob(const ApplicantRecord &record, PrintJobKind job, const QPageLayout &layout, int resolution,
+                       const QRect &printable, const QString &path, const Clock &clock)
+{
+    if (Result<> face = CheckSheetFace(); !face)
+        return face.Error();
+    return WriteWhole(path, resolution, [&](PdfDevice &device) {
+        device.SetPageLayout(layout, printable);
+        Result<> drawn = job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
+                                                       : PrintRequestSet(device, record, clock);
+        if (Result<> finished = device.Finish(); drawn && !finished)
+            drawn = finished;
+        return drawn;
+    });
 }
