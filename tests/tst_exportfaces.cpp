@@ -278,7 +278,12 @@ private Q_SLOTS:
         const QString fresh = dir.filePath(QStringLiteral("fresh.pdf"));
         // Each copy of the stretch is 50 KB: the thousands a subsetter would
         // make do not fit in the room the export is given.
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's shadow memory needs an address space without limit.
+        const QStringList room;
+#else
         const QStringList room{QStringLiteral("TST_EXPORT_ROOM=%1").arg(256 << 20)};
+#endif
         for (const QString &pdf : {old, fresh}) {
             const ChildRun run = ExportInChild(conf, pdf, {}, room);
             QCOMPARE(run.exitCode, 1);
