@@ -3,12 +3,19 @@
 //   bench_print export OUT.pdf [N]  one export (N children and N work places,
 //                                   20 unless given), for timing the whole
 //                                   process without the paper check
+//   bench_print subset [iterations]  CPU time to cut the regular and the bold
+//                                   face down to the glyphs of a full record
 #include "draw/RecordingDevice.h"
+#include "draw/SheetFonts.h"
 #include "forms/SheetJobs.h"
+#include "pdf/FontSubset.h"
 #include "pdf/PdfExport.h"
 #include "tests/RecordFixtures.h"
 
 #include <QGuiApplication>
+#include <QRawFont>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -42,6 +49,35 @@ int main(int argc, char *argv[])
         if (const Result<> exported = ExportPdf(record, QString::fromLocal8Bit(argv[2]), Fixed); !exported) {
             std::fprintf(stderr, "%s\n", qPrintable(exported.Error().Text()));
             return 1;
+        }
+        return 0;
+    }
+    if (mode == QStringLiteral("subset")) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        const int iterations = argc > 2 ? std::atoi(argv[2]) : 200;
+        // Every letter a full record and the sheets' own texts draw, near enough.
+        const QString text = QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
+                                            "0123456789.,:;-()«»№/ ");
+        for (int weight : {400, 700}) {
+            const QRawFont face = QRawFont::fromFont(SheetFonts::FaceFont(weight, SheetFonts::kProbeSize));
+            std::vector<quint32> glyphs{0};
+            for (quint32 g : face.glyphIndexesForString(text))
+                if (std::find(glyphs.begin(), glyphs.end(), g) == glyphs.end())
+                    glyphs.push_back(g);
+            const double start = CpuSeconds();
+            qsizetype bytes = 0;
+            for (int i = 0; i < iterations; ++i) {
+                const Result<FontSubset> subset = SubsetTrueType(face, glyphs);
+                if (!subset) {
+                    std::fprintf(stderr, "%s\n", qPrintable(subset.Error().Text()));
+                    return 1;
+                }
+                bytes = subset.Value().program.size();
+            }
+            std::printf("subset of %s, %zu glyphs: %.2f ms CPU each, %lld bytes\n", qPrintable(face.styleName()),
+                        glyphs.size(), (CpuSeconds() - start) / iterations * 1e3, static_cast<long long>(bytes));
         }
         return 0;
     }

@@ -138,6 +138,41 @@ namespace {
 
 const QLatin1String kArialWidths[] = {QLatin1String("Arial"), QLatin1String("Liberation Sans"), QLatin1String("Arimo")};
 
+bool IsArialWidthsFamily(const QString &family)
+{
+    return std::any_of(std::begin(kArialWidths), std::end(kArialWidths),
+                       [&family](QLatin1String same) { return family.compare(same, Qt::CaseInsensitive) == 0; });
+}
+
+// The titles, the agency names and the warning are bold, laid out for Arial
+// Bold's widths. A family without a bold face of its own is drawn thicker by
+// the font engine with the regular widths, which moves words by up to 26 pt.
+Result<> FindBoldFace()
+{
+    const QRawFont bold = QRawFont::fromFont(SheetFonts::FaceFont(700, SheetFonts::kProbeSize));
+    // Arial Bold's advances, in thousandths of the em, of letters whose
+    // regular advances differ.
+    struct Advance {
+        char16_t letter;
+        int width;
+    };
+    static constexpr Advance kArialBold[] = {{u'b', 611}, {u'i', 278}, {u'm', 889}, {u'r', 389}, {u't', 333}};
+    bool sameWidths = bold.isValid() && IsArialWidthsFamily(bold.familyName());
+    for (const Advance &a : kArialBold) {
+        if (!sameWidths)
+            break;
+        const QList<quint32> glyph = bold.glyphIndexesForString(QString(QChar(a.letter)));
+        const QList<QPointF> advance = bold.advancesForGlyphIndexes(glyph, QRawFont::UseDesignMetrics);
+        const double perThousand = advance.value(0).x() * 1000 / SheetFonts::kProbeSize;
+        sameWidths = glyph.value(0) != 0 && std::abs(perThousand - a.width) <= 1;
+    }
+    if (sameWidths)
+        return {};
+    return Failure{QStringLiteral("нет полужирного шрифта Arial или равного ему по ширине букв Liberation Sans Bold, "
+                                  "установите пакет fonts-liberation2"),
+                   QStringLiteral("вместо него нашёлся «%1 %2»").arg(bold.familyName(), bold.styleName())};
+}
+
 Result<> FindSheetFace()
 {
     // Looked up as the sheets look it up, so the face is found once for both.
@@ -149,10 +184,7 @@ Result<> FindSheetFace()
         return Failure{QStringLiteral("не найден ни один шрифт, %1").arg(needed), {}};
     // Faces with Arial's letter widths; any other moves the line breaks and
     // pushes text off the paper.
-    const bool sameWidths
-        = std::any_of(std::begin(kArialWidths), std::end(kArialWidths),
-                      [&family](QLatin1String same) { return family.compare(same, Qt::CaseInsensitive) == 0; });
-    if (!sameWidths)
+    if (!IsArialWidthsFamily(family))
         return Failure{QStringLiteral("нет шрифта Arial или равного ему по ширине букв Liberation Sans, "
                                       "установите пакет fonts-liberation2"),
                        QStringLiteral("вместо него нашёлся «%1»").arg(family)};
@@ -160,7 +192,7 @@ Result<> FindSheetFace()
     // draw it: every letter would come out as a black box.
     if (!face.supportsCharacter(u'Ж') || !face.supportsCharacter(u'я'))
         return Failure{QStringLiteral("шрифт «%1» не может нарисовать русские буквы, %2").arg(family, needed), {}};
-    return {};
+    return FindBoldFace();
 }
 
 } // namespace

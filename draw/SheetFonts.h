@@ -61,5 +61,6 @@ private:
 // The sheets are laid out for Arial's letter widths. Fails, naming the missing
 // font and the package that provides it, when "Arial" resolves to a face of
 // other widths, or to no face that can draw Cyrillic letters at all (a display
-// platform without fonts would print every letter as a black box).
+// platform without fonts would print every letter as a black box); fails as
+// well when the bold face is not Arial Bold or a bold of its widths.
 Result<> CheckSheetFace();

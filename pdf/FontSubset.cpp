@@ -1,256 +1,213 @@
 #include "pdf/FontSubset.h"
 
-#include <QHash>
-#include <QList>
+#include <hb-ot.h>
+#include <hb-subset.h>
+#include <hb.h>
+
 #include <QtEndian>
 
 #include <algorithm>
-#include <array>
+#include <memory>
+#include <new>
 
 namespace {
 
-// TrueType tables are big-endian throughout.
-quint16 U16(const QByteArray &data, qsizetype at)
+template<class T, void (*Destroy)(T *)> struct Deleter {
+    void operator()(T *p) const { Destroy(p); }
+};
+using Blob = std::unique_ptr<hb_blob_t, Deleter<hb_blob_t, hb_blob_destroy>>;
+using Face = std::unique_ptr<hb_face_t, Deleter<hb_face_t, hb_face_destroy>>;
+using Font = std::unique_ptr<hb_font_t, Deleter<hb_font_t, hb_font_destroy>>;
+using Input = std::unique_ptr<hb_subset_input_t, Deleter<hb_subset_input_t, hb_subset_input_destroy>>;
+using Plan = std::unique_ptr<hb_subset_plan_t, Deleter<hb_subset_plan_t, hb_subset_plan_destroy>>;
+
+// The tables a TrueType face in a PDF may use. Layout tables, kerning and the
+// character map are left behind: the page names every glyph by number.
+constexpr const char *kTables[]
+    = {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "name", "OS/2", "post", "fpgm", "prep", "cvt ", "gasp"};
+
+hb_tag_t Tag(const char *name)
 {
-    return qFromBigEndian<quint16>(data.constData() + at);
+    return HB_TAG(name[0], name[1], name[2], name[3]);
 }
 
-qint16 S16(const QByteArray &data, qsizetype at)
+// The blob keeps the table's bytes alive rather than copying them: the
+// face's file is put together once more from its tables, and a copy of each
+// on top would be a third copy of the face in memory.
+Blob BlobOf(QByteArray bytes)
 {
-    return qFromBigEndian<qint16>(data.constData() + at);
+    auto *owned = new QByteArray(std::move(bytes));
+    hb_blob_t *blob = hb_blob_create_or_fail(owned->constData(), unsigned(owned->size()), HB_MEMORY_MODE_READONLY,
+                                             owned, [](void *data) { delete static_cast<QByteArray *>(data); });
+    if (!blob) // HarfBuzz calls the destroy function on failure too
+        throw std::bad_alloc();
+    return Blob(blob);
 }
 
-quint32 U32(const QByteArray &data, qsizetype at)
+// A signed 16-bit field of a table; 0 where the table is too short.
+int S16At(hb_face_t *face, const char *table, unsigned offset)
 {
-    return qFromBigEndian<quint32>(data.constData() + at);
+    const Blob blob(hb_face_reference_table(face, Tag(table)));
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob.get(), &length);
+    return offset + 2 <= length ? qFromBigEndian<qint16>(data + offset) : 0;
 }
 
-void PutU16(QByteArray &data, qsizetype at, quint16 value)
+// The most bytes the subset's glyph data can take: the sum of the retained
+// glyphs' lengths as the face's own index gives them. A face whose glyphs all
+// point at one stretch of data would have it copied once per glyph.
+quint64 GlyphDataBound(hb_face_t *face, const hb_map_t *newToOld)
 {
-    qToBigEndian(value, data.data() + at);
-}
-
-void PutU32(QByteArray &data, qsizetype at, quint32 value)
-{
-    qToBigEndian(value, data.data() + at);
-}
-
-void AppendU16(QByteArray &data, quint16 value)
-{
-    data.resize(data.size() + 2);
-    PutU16(data, data.size() - 2, value);
-}
-
-void AppendU32(QByteArray &data, quint32 value)
-{
-    data.resize(data.size() + 4);
-    PutU32(data, data.size() - 4, value);
-}
-
-quint32 Checksum(const QByteArray &table)
-{
-    quint32 sum = 0;
-    for (qsizetype i = 0; i < table.size(); i += 4) {
-        quint32 word = 0;
-        for (qsizetype k = 0; k < 4; ++k)
-            word = (word << 8) | (i + k < table.size() ? static_cast<quint8>(table[i + k]) : 0);
-        sum += word;
+    const Blob loca(hb_face_reference_table(face, Tag("loca")));
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(loca.get(), &length);
+    const bool longOffsets = S16At(face, "head", 50) != 0;
+    const auto offset = [&](quint64 glyph) -> quint64 {
+        if (longOffsets)
+            return glyph * 4 + 4 <= length ? qFromBigEndian<quint32>(data + glyph * 4) : 0;
+        return glyph * 2 + 2 <= length ? 2 * quint64(qFromBigEndian<quint16>(data + glyph * 2)) : 0;
+    };
+    quint64 total = 0;
+    // The subset numbers its glyphs from 0 without gaps.
+    const unsigned count = hb_map_get_population(newToOld);
+    for (hb_codepoint_t glyph = 0; glyph < count; ++glyph) {
+        const hb_codepoint_t old = hb_map_get(newToOld, glyph);
+        if (old == HB_MAP_VALUE_INVALID)
+            continue;
+        const quint64 from = offset(old), to = offset(quint64(old) + 1);
+        total += to > from ? to - from : 0;
     }
-    return sum;
+    return total;
 }
 
-// Composite glyph flags.
-constexpr quint16 kArgsAreWords = 0x0001;
-constexpr quint16 kHaveScale = 0x0008;
-constexpr quint16 kMoreComponents = 0x0020;
-constexpr quint16 kHaveXYScale = 0x0040;
-constexpr quint16 kHaveTwoByTwo = 0x0080;
-
-// Calls `component(offset)` with the offset of every component's glyph index
-// inside a composite glyph's data; false if the data runs short.
-template<class Visit> bool ForEachComponent(const QByteArray &glyph, Visit component)
+QByteArray PostScriptName(hb_face_t *face, const QRawFont &raw)
 {
-    qsizetype at = 10; // past the glyph header
-    for (;;) {
-        if (at + 4 > glyph.size())
-            return false;
-        const quint16 flags = U16(glyph, at);
-        component(at + 2);
-        at += 4 + ((flags & kArgsAreWords) ? 4 : 2);
-        if (flags & kHaveScale)
-            at += 2;
-        else if (flags & kHaveXYScale)
-            at += 4;
-        else if (flags & kHaveTwoByTwo)
-            at += 8;
-        if (!(flags & kMoreComponents))
-            return at <= glyph.size();
-    }
-}
-
-QByteArray PostScriptName(const QByteArray &name, const QRawFont &face)
-{
-    QByteArray found;
-    if (name.size() >= 6) {
-        const quint16 count = U16(name, 2);
-        const qsizetype strings = U16(name, 4);
-        for (quint16 i = 0; i < count && found.isEmpty(); ++i) {
-            const qsizetype record = 6 + qsizetype(i) * 12;
-            if (record + 12 > name.size())
-                break;
-            const quint16 platform = U16(name, record);
-            const quint16 id = U16(name, record + 6);
-            const qsizetype length = U16(name, record + 8);
-            const qsizetype offset = strings + U16(name, record + 10);
-            if (id != 6 || offset + length > name.size())
-                continue;
-            if (platform == 1) {
-                found = name.mid(offset, length);
-            } else if (platform == 3 || platform == 0) {
-                for (qsizetype k = 0; k + 1 < length; k += 2)
-                    if (name[offset + k] == 0)
-                        found.append(name[offset + k + 1]);
-            }
-        }
-    }
+    char name[128] = {};
+    unsigned size = sizeof name;
+    hb_ot_name_get_utf8(face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size, name);
+    QByteArray found(name);
     if (found.isEmpty())
-        found = face.familyName().toLatin1();
+        found = raw.familyName().toLatin1();
     // A PDF name may hold only these without escapes.
-    found.removeIf([](char c) {
-        return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-');
-    });
-    return found.isEmpty() ? QByteArrayLiteral("Font") : found;
+    QByteArray clean;
+    for (char c : std::as_const(found))
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
+            clean.append(c);
+    return clean.isEmpty() ? QByteArrayLiteral("Face") : clean;
+}
+
+Result<FontSubset> Subset(const QRawFont &raw, const std::vector<quint32> &glyphs)
+{
+    const QString family = raw.familyName();
+    const auto refused = [&family](const QString &why) {
+        return Failure{QStringLiteral("шрифт «%1» нельзя встроить в PDF: %2").arg(family, why), {}};
+    };
+    const Failure failed{QStringLiteral("шрифт «%1» не удалось встроить в PDF").arg(family), {}};
+    const auto notTrueType = [&refused] { return refused(QStringLiteral("его буквы описаны не контурами TrueType")); };
+    if (!raw.isValid())
+        return notTrueType();
+
+    // The face's file is gathered anew from its tables: Qt does not say where the file lies.
+    Face builder(hb_face_builder_create());
+    quint64 faceSize = 0;
+    int outlineTables = 0; // glyf and loca
+    for (const char *name : kTables) {
+        QByteArray table = raw.fontTable(name);
+        if (table.isEmpty())
+            continue;
+        outlineTables += qstrcmp(name, "glyf") == 0 || qstrcmp(name, "loca") == 0;
+        faceSize += quint64(table.size());
+        hb_face_builder_add_table(builder.get(), Tag(name), BlobOf(std::move(table)).get());
+    }
+    if (outlineTables != 2)
+        return notTrueType();
+    const Blob whole(hb_face_reference_blob(builder.get()));
+    builder.reset(); // the tables go; the file holds them now
+    if (hb_blob_get_length(whole.get()) == 0)
+        throw std::bad_alloc();
+    const Face face(hb_face_create(whole.get(), 0));
+    const unsigned count = hb_face_get_glyph_count(face.get());
+    if (count == 0)
+        return refused(QStringLiteral("в нём нет ни одного знака"));
+
+    const Input input(hb_subset_input_create_or_fail());
+    if (!input)
+        throw std::bad_alloc();
+    hb_set_t *asked = hb_subset_input_glyph_set(input.get());
+    hb_set_add(asked, 0);
+    for (quint32 glyph : glyphs) {
+        if (glyph >= count)
+            return refused(QStringLiteral("в нём нет знака номер %1").arg(glyph));
+        hb_set_add(asked, glyph);
+    }
+    if (!hb_set_allocation_successful(asked))
+        throw std::bad_alloc();
+    // The missing-glyph box draws as in the face (HarfBuzz would empty it).
+    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
+    // Only the names a PDF reader may show; everything else keeps HarfBuzz's defaults (hinting included).
+    hb_set_t *names = hb_subset_input_set(input.get(), HB_SUBSET_SETS_NAME_ID);
+    hb_set_clear(names);
+    for (hb_codepoint_t id : {1u, 2u, 4u, 6u})
+        hb_set_add(names, id);
+
+    const Plan plan(hb_subset_plan_create_or_fail(face.get(), input.get()));
+    if (!plan)
+        return failed;
+    const hb_map_t *oldToNew = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+    const hb_map_t *newToOld = hb_subset_plan_new_to_old_glyph_mapping(plan.get());
+    if (GlyphDataBound(face.get(), newToOld) > faceSize)
+        return refused(QStringLiteral("его знаки ссылаются друг на друга так, что подмножество вышло бы больше "
+                                      "самого шрифта"));
+    const Face cut(hb_subset_plan_execute_or_fail(plan.get()));
+    if (!cut)
+        return failed;
+    const Blob program(hb_face_reference_blob(cut.get()));
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(program.get(), &length);
+    if (length == 0)
+        return failed;
+    if (length > faceSize)
+        return refused(QStringLiteral("его подмножество вышло бы больше самого шрифта"));
+
+    FontSubset subset;
+    subset.program = QByteArray(data, qsizetype(length));
+    subset.glyphCount = int(hb_map_get_population(newToOld));
+    subset.unitsPerEm = std::max(16, int(hb_face_get_upem(face.get())));
+    subset.ascender = S16At(face.get(), "hhea", 4);
+    subset.descender = S16At(face.get(), "hhea", 6);
+    subset.box = QRectF(QPointF(S16At(face.get(), "head", 36), S16At(face.get(), "head", 38)),
+                        QPointF(S16At(face.get(), "head", 40), S16At(face.get(), "head", 42)));
+    subset.postScriptName = PostScriptName(face.get(), raw);
+
+    const Font font(hb_font_create(face.get()));
+    hb_font_set_scale(font.get(), subset.unitsPerEm, subset.unitsPerEm);
+    hb_position_t capHeight = 0;
+    if (!hb_ot_metrics_get_position(font.get(), HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight) || capHeight <= 0) {
+        // An older OS/2 table has no cap height: the top of the capital H is it.
+        hb_glyph_extents_t extents{};
+        const QList<quint32> h = raw.glyphIndexesForString(QStringLiteral("H"));
+        if (!h.isEmpty() && hb_font_get_glyph_extents(font.get(), h.front(), &extents))
+            capHeight = extents.y_bearing;
+        if (capHeight <= 0)
+            capHeight = subset.ascender;
+    }
+    subset.capHeight = capHeight;
+    subset.subsetGlyphs.reserve(glyphs.size());
+    subset.advances.reserve(glyphs.size());
+    for (quint32 glyph : glyphs) {
+        subset.subsetGlyphs.push_back(quint16(hb_map_get(oldToNew, glyph)));
+        subset.advances.push_back(hb_font_get_glyph_h_advance(font.get(), glyph));
+    }
+    return subset;
 }
 
 } // namespace
 
-Result<FontSubset> SubsetTrueType(const QRawFont &face, std::vector<quint32> &glyphs)
+Result<FontSubset> SubsetTrueType(const QRawFont &face, const std::vector<quint32> &glyphs)
 {
-    const QByteArray head = face.fontTable("head");
-    const QByteArray hhea = face.fontTable("hhea");
-    const QByteArray hmtx = face.fontTable("hmtx");
-    const QByteArray maxp = face.fontTable("maxp");
-    const QByteArray loca = face.fontTable("loca");
-    const QByteArray glyf = face.fontTable("glyf");
-    const Failure broken{QStringLiteral("шрифт «%1» нельзя встроить в PDF").arg(face.familyName()), {}};
-    if (glyf.isEmpty() || head.size() < 54 || hhea.size() < 36 || maxp.size() < 6)
-        return broken;
-
-    const int glyphCount = U16(maxp, 4);
-    const bool longOffsets = S16(head, 50) != 0;
-    const int metricsCount = U16(hhea, 34);
-    if (metricsCount < 1 || hmtx.size() < metricsCount * 4 || loca.size() < (glyphCount + 1) * (longOffsets ? 4 : 2))
-        return broken;
-    const auto location = [&](int glyph) -> qsizetype {
-        return longOffsets ? qsizetype(U32(loca, glyph * 4)) : qsizetype(U16(loca, glyph * 2)) * 2;
-    };
-    const auto advance = [&](int glyph) { return U16(hmtx, std::min(glyph, metricsCount - 1) * 4); };
-    const auto sideBearing = [&](int glyph) -> qint16 {
-        if (glyph < metricsCount)
-            return S16(hmtx, glyph * 4 + 2);
-        const qsizetype at = metricsCount * 4 + qsizetype(glyph - metricsCount) * 2;
-        return at + 2 <= hmtx.size() ? S16(hmtx, at) : 0;
-    };
-
-    QHash<quint32, quint32> renumbered;
-    for (size_t i = 0; i < glyphs.size(); ++i)
-        renumbered.insert(glyphs[i], quint32(i));
-
-    FontSubset subset;
-    QByteArray newGlyf;
-    QByteArray newLoca;
-    QByteArray newHmtx;
-    // The list grows while it is walked: a composite's components join it.
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        const quint32 old = glyphs[i] < quint32(glyphCount) ? glyphs[i] : 0;
-        const qsizetype from = location(int(old)), to = location(int(old) + 1);
-        if (from > to || to > glyf.size())
-            return broken;
-        QByteArray data = glyf.mid(from, to - from);
-        if (data.size() >= 10 && S16(data, 0) < 0) {
-            const bool whole = ForEachComponent(data, [&](qsizetype at) {
-                const quint32 part = U16(data, at);
-                auto known = renumbered.constFind(part);
-                if (known == renumbered.constEnd()) {
-                    known = renumbered.insert(part, quint32(glyphs.size()));
-                    glyphs.push_back(part);
-                }
-                PutU16(data, at, quint16(*known));
-            });
-            if (!whole)
-                return broken;
-        }
-        AppendU32(newLoca, quint32(newGlyf.size()));
-        newGlyf.append(data);
-        while (newGlyf.size() % 4)
-            newGlyf.append('\0');
-        AppendU16(newHmtx, advance(int(old)));
-        AppendU16(newHmtx, quint16(sideBearing(int(old))));
-        subset.advances.push_back(advance(int(old)));
+    try {
+        return Subset(face, glyphs);
+    } catch (const std::bad_alloc &) {
+        return Failure{QStringLiteral("не хватило памяти, чтобы встроить шрифт «%1» в PDF").arg(face.familyName()), {}};
     }
-    if (glyphs.size() > 0xffff)
-        return broken;
-    AppendU32(newLoca, quint32(newGlyf.size()));
-
-    QByteArray newHead = head;
-    PutU32(newHead, 8, 0); // the file's checksum adjustment, set below
-    PutU16(newHead, 50, 1);
-    QByteArray newHhea = hhea;
-    PutU16(newHhea, 34, quint16(glyphs.size()));
-    QByteArray newMaxp = maxp;
-    PutU16(newMaxp, 4, quint16(glyphs.size()));
-
-    struct Table {
-        const char *tag;
-        QByteArray data;
-    };
-    std::vector<Table> tables;
-    // In the order of their tags, as the table directory wants them.
-    if (QByteArray os2 = face.fontTable("OS/2"); !os2.isEmpty())
-        tables.push_back({"OS/2", os2});
-    tables.push_back({"glyf", newGlyf});
-    tables.push_back({"head", newHead});
-    tables.push_back({"hhea", newHhea});
-    tables.push_back({"hmtx", newHmtx});
-    tables.push_back({"loca", newLoca});
-    tables.push_back({"maxp", newMaxp});
-    const QByteArray name = face.fontTable("name");
-    if (!name.isEmpty())
-        tables.push_back({"name", name});
-
-    const quint32 count = quint32(tables.size());
-    quint32 power = 1, log2 = 0;
-    while (power * 2 <= count)
-        power *= 2, ++log2;
-    QByteArray file;
-    AppendU32(file, 0x00010000);
-    AppendU16(file, quint16(count));
-    AppendU16(file, quint16(power * 16));
-    AppendU16(file, quint16(log2));
-    AppendU16(file, quint16(count * 16 - power * 16));
-    quint32 offset = 12 + count * 16;
-    qsizetype headOffset = 0;
-    for (const Table &table : tables) {
-        file.append(table.tag, 4);
-        AppendU32(file, Checksum(table.data));
-        AppendU32(file, offset);
-        AppendU32(file, quint32(table.data.size()));
-        if (qstrcmp(table.tag, "head") == 0)
-            headOffset = offset;
-        offset += quint32((table.data.size() + 3) & ~qsizetype(3));
-    }
-    for (const Table &table : tables) {
-        file.append(table.data);
-        while (file.size() % 4)
-            file.append('\0');
-    }
-    PutU32(file, headOffset + 8, 0xB1B0AFBAu - Checksum(file));
-
-    subset.program = file;
-    subset.unitsPerEm = std::max<int>(16, U16(head, 18));
-    subset.ascender = S16(hhea, 4);
-    subset.descender = S16(hhea, 6);
-    subset.box = QRectF(QPointF(S16(head, 36), S16(head, 38)), QPointF(S16(head, 40), S16(head, 42)));
-    subset.postScriptName = PostScriptName(name, face);
-    return subset;
 }

@@ -9,20 +9,26 @@
 #include <vector>
 
 // A TrueType face cut down to the glyphs a document draws, for embedding in a
-// PDF. The glyphs are renumbered in the order given: the glyph at position i
-// of the list becomes glyph i of the subset. Glyphs that others are built of
-// are appended to the list, so the caller sees every glyph the subset holds.
-// Hinting programs are left out: the sheets are drawn unhinted.
+// PDF, by HarfBuzz's subsetter: the face is outside input (any file named
+// "Arial" in the user's fonts), and HarfBuzz is fuzzed day and night and is
+// loaded with Qt Gui anyway. The subset keeps the hinting programs its glyphs
+// call, so renderers that run them draw it as they draw the whole face.
 struct FontSubset {
     QByteArray program; // a complete TrueType file
     int unitsPerEm = 1000;
     int ascender = 0;  // font units, above the baseline
     int descender = 0; // font units, below the baseline (negative)
+    int capHeight = 0; // font units
     QRectF box;        // the face's bounding box in font units, y up
     QByteArray postScriptName;
-    std::vector<int> advances; // font units, by subset glyph
+    // By position in the list asked for: the glyph's number in the subset and its advance in font units.
+    std::vector<quint16> subsetGlyphs;
+    std::vector<int> advances;
+    int glyphCount = 0; // in the subset: the glyphs asked for and the parts they are built of
 };
 
-// Fails when the face is not outlined with TrueType glyphs or its tables do
-// not hold together. `glyphs` should start with glyph 0, the missing-glyph box.
-Result<FontSubset> SubsetTrueType(const QRawFont &face, std::vector<quint32> &glyphs);
+// Fails when the face is not outlined with TrueType glyphs, when its tables do
+// not hold together, when the subset would be larger than the face itself (a
+// crafted face can make a few glyphs copy the same data thousands of times),
+// or when memory runs out.
+Result<FontSubset> SubsetTrueType(const QRawFont &face, const std::vector<quint32> &glyphs);

@@ -4,6 +4,7 @@
 
 #include <libdeflate.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QIODevice>
 #include <QPageSize>
@@ -129,10 +130,25 @@ QByteArray Deflated(const QByteArray &data)
     return packed;
 }
 
+// When the file was made; SOURCE_DATE_EPOCH (seconds since 1970, the
+// reproducible-builds convention) fixes it, so one record and one date give
+// the same file.
+QDateTime CreationTime()
+{
+    bool ok = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    if (ok && epoch >= 0 && epoch < 253402300800) // before the year 10000
+        return QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
+    return QDateTime::currentDateTimeUtc();
+}
+
 } // namespace
 
-PdfDevice::PdfDevice(QIODevice *out, const QString &title)
-    : out_(out), title_(title), layout_(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())
+PdfDevice::PdfDevice(QIODevice *out, const QString &title, int resolution)
+    : out_(out),
+      title_(title),
+      resolution_(std::max(1, resolution)),
+      layout_(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())
 {
     SetPageLayout(layout_);
     offsets_.assign(4, 0); // 1 the catalogue, 2 the page tree, 3 the information
@@ -142,10 +158,12 @@ PdfDevice::PdfDevice(QIODevice *out, const QString &title)
 
 PdfDevice::~PdfDevice() = default;
 
-void PdfDevice::SetPageLayout(const QPageLayout &layout)
+void PdfDevice::SetPageLayout(const QPageLayout &layout, const QRect &printable)
 {
     layout_ = layout;
-    pixels_ = layout_.paintRectPixels(kResolution).size();
+    paintPixels_ = layout_.paintRectPixels(resolution_).size();
+    pixels_ = printable.isEmpty() ? paintPixels_ : printable.size();
+    printableOrigin_ = printable.isEmpty() ? QPointF() : QPointF(printable.topLeft());
 }
 
 int PdfDevice::NewObject()
@@ -160,6 +178,7 @@ void PdfDevice::Write(const QByteArray &bytes)
     // one for every object.
     constexpr qsizetype kPiece = 256 * 1024;
     written_ += bytes.size();
+    digest_.addData(bytes);
     unwritten_.append(bytes);
     if (unwritten_.size() >= kPiece)
         Flush();
@@ -207,7 +226,7 @@ int PdfDevice::PrintableHeight() const
 
 Result<> PdfDevice::StartDoc(const QString &)
 {
-    origin_ = {};
+    origin_ = printableOrigin_;
     if (failure_)
         return *failure_;
     return {};
@@ -219,12 +238,16 @@ void PdfDevice::StartPage()
         EndPage();
     pageOpen_ = true;
     content_.clear();
-    // Device pixels from the top-left corner, as the sheets count them.
-    AppendReal(content_, 72.0 / kResolution);
+    // Device pixels from the top-left corner of the paint rectangle, as the
+    // sheets count them.
+    const QRectF paint = layout_.paintRect(QPageLayout::Point);
+    AppendReal(content_, 72.0 / resolution_);
     content_.append(" 0 0 ");
-    AppendReal(content_, -72.0 / kResolution);
-    content_.append(" 0 ");
-    AppendReal(content_, layout_.fullRectPoints().height());
+    AppendReal(content_, -72.0 / resolution_);
+    content_.append(' ');
+    AppendReal(content_, paint.left());
+    content_.append(' ');
+    AppendReal(content_, layout_.fullRectPoints().height() - paint.top());
     content_.append(" cm\n1 J 1 j\n");
     fill_ = 0;
     strokeWidth_ = -1;
@@ -249,7 +272,7 @@ void PdfDevice::EndPage()
     dict.append("]\n/Resources << /Font <<");
     // Every face so far, under its object's number: a page may name faces it
     // does not use.
-    for (const Face &face : std::as_const(faces_)) {
+    for (const auto &[weight, face] : faces_) {
         dict.append(" /F");
         AppendInt(dict, face.object);
         dict.append(' ');
@@ -293,9 +316,9 @@ PdfDevice::Face &PdfDevice::FaceFor(int weight, const QRawFont &font)
         face.ids.insert(0, 0);
         face.glyphs.push_back(0);
         face.text.push_back(0);
-        it = faces_.insert(weight, face);
+        it = faces_.emplace(weight, std::move(face)).first;
     }
-    return *it;
+    return it->second;
 }
 
 void PdfDevice::SetFill(int gray)
@@ -314,7 +337,7 @@ void PdfDevice::TextOut(int x, int y, const SheetText &shown)
     // As on a printer: a cell wholly off the page is left out.
     const int cellHeight = std::max(1, font_.cellHeight);
     const QPointF topLeft = origin_ + QPointF(x, y);
-    const QRectF page(QPointF(0, 0), QSizeF(pixels_));
+    const QRectF page(QPointF(0, 0), QSizeF(paintPixels_));
     if (!page.intersects(InkReach(topLeft, kUnknownWidth, cellHeight)))
         return;
     SheetFonts::SizedFont &sized = fonts_.Font(font_);
@@ -354,11 +377,20 @@ void PdfDevice::TextOut(int x, int y, const SheetText &shown)
     const QList<uint> characters = text.toUcs4();
     const bool oneEach = characters.size() == glyphs.size();
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        auto id = face.ids.constFind(glyphs[i]);
+        // Several characters may share one glyph (the hyphen and the soft
+        // hyphen, the space and the no-break space): each pair gets a code
+        // of its own, drawing the same glyph, so the text copied out of the
+        // PDF is the text typed. The codes are two bytes: past the last one
+        // (no record comes near it) a glyph shows as the missing-glyph box.
+        const quint64 key = (quint64(glyphs[i]) << 32) | (oneEach ? characters[i] : 0);
+        auto id = face.ids.constFind(key);
         if (id == face.ids.constEnd()) {
-            id = face.ids.insert(glyphs[i], quint16(face.glyphs.size()));
-            face.glyphs.push_back(glyphs[i]);
-            face.text.push_back(oneEach ? characters[i] : 0);
+            const bool roomLeft = face.glyphs.size() <= 0xffff;
+            id = face.ids.insert(key, roomLeft ? quint16(face.glyphs.size()) : quint16(0));
+            if (roomLeft) {
+                face.glyphs.push_back(glyphs[i]);
+                face.text.push_back(oneEach ? characters[i] : 0);
+            }
         }
         char op[48];
         int length = 0;
@@ -417,20 +449,30 @@ void PdfDevice::LineTo(int x, int y)
 
 void PdfDevice::SetViewportOrigin(int x, int y)
 {
-    origin_ = QPointF(x, y);
+    origin_ = printableOrigin_ + QPointF(x, y);
 }
 
 Result<> PdfDevice::WriteFace(const Face &face)
 {
-    std::vector<quint32> glyphs = face.glyphs;
-    Result<FontSubset> made = SubsetTrueType(face.font, glyphs);
+    Result<FontSubset> made = SubsetTrueType(face.font, face.glyphs);
     if (!made)
         return made.Error();
     const FontSubset &subset = made.Value();
     const double perEm = 1000.0 / subset.unitsPerEm;
-    // Six capitals and a plus mark a subset; each face of the file its own.
-    const QByteArray name = "BLNK" + QByteArray(1, char('A' + (face.object / 26) % 26))
-        + QByteArray(1, char('A' + face.object % 26)) + '+' + subset.postScriptName;
+    // Six capitals and a plus mark a subset; they are drawn from the glyphs
+    // it holds, so two different subsets of one face are told apart and the
+    // same record gives the same name.
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(subset.postScriptName);
+    QByteArray set;
+    for (quint32 glyph : face.glyphs)
+        AppendHex(set, glyph, 8);
+    hash.addData(set);
+    const QByteArray digest = hash.result();
+    QByteArray name;
+    for (int i = 0; i < 6; ++i)
+        name.append(char('A' + quint8(digest[i]) % 26));
+    name += '+' + subset.postScriptName;
 
     const int program = NewObject();
     QByteArray length("/Length1 ");
@@ -449,18 +491,31 @@ Result<> PdfDevice::WriteFace(const Face &face)
     dict.append("\n/Descent ");
     AppendReal(dict, subset.descender * perEm);
     dict.append("\n/CapHeight ");
-    AppendReal(dict, subset.ascender * perEm);
+    AppendReal(dict, subset.capHeight * perEm);
     dict.append("\n/StemV 80\n/FontFile2 ");
     AppendInt(dict, program);
     dict.append(" 0 R\n>>\nendobj\n");
     StartObject(descriptor);
     Write(dict);
 
+    // The page numbers glyphs in the order it first drew them; the subset
+    // numbers them as HarfBuzz does.
+    QByteArray toGlyph;
+    toGlyph.reserve(qsizetype(subset.subsetGlyphs.size()) * 2);
+    for (quint16 glyph : subset.subsetGlyphs) {
+        toGlyph.append(char(glyph >> 8));
+        toGlyph.append(char(glyph & 0xff));
+    }
+    const int glyphMap = NewObject();
+    WriteStream(glyphMap, toGlyph);
+
     const int cidFont = NewObject();
     dict = "<<\n/Type /Font\n/Subtype /CIDFontType2\n/BaseFont /" + name
         + "\n/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>\n/FontDescriptor ";
     AppendInt(dict, descriptor);
-    dict.append(" 0 R\n/CIDToGIDMap /Identity\n/W [0 [");
+    dict.append(" 0 R\n/CIDToGIDMap ");
+    AppendInt(dict, glyphMap);
+    dict.append(" 0 R\n/W [0 [");
     for (int advance : subset.advances) {
         AppendInt(dict, std::lround(advance * perEm));
         dict.append(' ');
@@ -509,7 +564,7 @@ Result<> PdfDevice::Finish()
 {
     if (pageOpen_)
         EndPage();
-    for (const Face &face : std::as_const(faces_))
+    for (const auto &[weight, face] : faces_)
         if (Result<> written = WriteFace(face); !written && !failure_)
             failure_ = written.Error();
 
@@ -525,7 +580,7 @@ Result<> PdfDevice::Finish()
     pages.append("\n>>\nendobj\n");
     StartObject(2);
     Write(pages);
-    const QByteArray created = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    const QByteArray created = CreationTime().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
     StartObject(3);
     Write("<<\n/Title " + TextString(title_) + "\n/Creator " + TextString(QStringLiteral("Бланкир")) + "\n/Producer "
           + TextString(QStringLiteral("Бланкир")) + "\n/CreationDate (D:" + created + "Z)\n>>\nendobj\n");
@@ -540,7 +595,12 @@ Result<> PdfDevice::Finish()
     }
     xref.append("trailer\n<<\n/Size ");
     AppendInt(xref, qint64(offsets_.size()));
-    xref.append("\n/Root 1 0 R\n/Info 3 0 R\n>>\nstartxref\n");
+    // The document's identity is drawn from its bytes: the same record gives the same file.
+    QByteArray id("<");
+    for (char c : digest_.result())
+        AppendHex(id, quint8(c), 2);
+    id.append('>');
+    xref.append("\n/Root 1 0 R\n/Info 3 0 R\n/ID [" + id + ' ' + id + "]\n>>\nstartxref\n");
     AppendInt(xref, table);
     xref.append("\n%%EOF\n");
     Write(xref);

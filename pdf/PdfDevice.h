@@ -4,10 +4,12 @@
 #include "draw/SheetFonts.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QPageLayout>
 #include <QPointF>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -24,12 +26,17 @@ class QIODevice;
 // memory stays that of one page whatever the record's size.
 class PdfDevice : public DrawDevice {
 public:
-    // `out` must be open for writing; `title` goes into the document's information.
-    PdfDevice(QIODevice *out, const QString &title);
+    // `out` must be open for writing; `title` goes into the document's
+    // information; the sheets are laid out in device pixels of `resolution`
+    // per inch, as on a printer of that resolution.
+    PdfDevice(QIODevice *out, const QString &title, int resolution = kResolution);
     ~PdfDevice() override;
 
-    // The paper of the pages begun from now on; the printable area is all of it.
-    void SetPageLayout(const QPageLayout &layout);
+    // The paper of the pages begun from now on. The sheets are drawn inside
+    // `printable` (device pixels from the top-left of the layout's paint
+    // rectangle, as a printer's QPainter counts them); empty: all of the
+    // paint rectangle.
+    void SetPageLayout(const QPageLayout &layout, const QRect &printable = {});
     // Writes the fonts and the document's tables; fails if anything could not
     // be written or a face could not be embedded.
     Result<> Finish();
@@ -54,10 +61,10 @@ public:
 private:
     struct Face {
         QRawFont font;
-        int object = 0; // the font dictionary's object number; named /F<object> on the pages
-        QHash<quint32, quint16> ids;
-        std::vector<quint32> glyphs; // the face's glyph for each subset glyph
-        std::vector<char32_t> text;  // what each subset glyph shows, for copying text out
+        int object = 0;              // the font dictionary's object number; named /F<object> on the pages
+        QHash<quint64, quint16> ids; // by glyph and the character it shows
+        std::vector<quint32> glyphs; // the face's glyph for each code
+        std::vector<char32_t> text;  // what each code shows, for copying text out
     };
 
     int NewObject();
@@ -71,21 +78,25 @@ private:
 
     QIODevice *out_;
     QString title_;
-    qint64 written_ = 0; // including what waits in unwritten_
+    qint64 written_ = 0;                                 // including what waits in unwritten_
+    QCryptographicHash digest_{QCryptographicHash::Md5}; // of every byte: the document's /ID
     QByteArray unwritten_;
     std::vector<qint64> offsets_; // by object number; 0 while not yet written
     std::vector<int> pageObjects_;
     std::optional<Failure> failure_;
 
+    int resolution_;
     QPageLayout layout_;
     QSize pixels_;
+    QPointF printableOrigin_; // device pixels from the paint rectangle's top-left
+    QSize paintPixels_;       // what a cell must touch to be drawn, as on a printer
     bool pageOpen_ = false;
     QByteArray content_;
     int fill_ = -1; // gray level of the open page's fill colour; -1 unknown
     int strokeWidth_ = -1;
 
     SheetFonts fonts_;
-    QHash<int, Face> faces_; // by weight
+    std::map<int, Face> faces_; // by weight, in a fixed order: the same record gives the same bytes
     FontChoice font_;
     PenChoice pen_;
     QPointF current_;

@@ -3,6 +3,7 @@
 #include "draw/PageSetUp.h"
 #include "draw/PainterDevice.h"
 #include "draw/SheetFonts.h"
+#include "pdf/PdfExport.h"
 #include "print/Spooler.h"
 #include "record/ApplicantRecord.h"
 
@@ -19,35 +20,35 @@ Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const Applicant
 {
     printer.setDocName(kJobName);
     const QRect printable = SetUpPage(printer, job, Paper::Chosen);
-    // A real printer: Qt's engine renders the job, we hand it to the spooler
-    // ourselves so that a refusal reaches the clerk. The file name must not
-    // end in ".pdf", or Qt would stop treating the printer as a CUPS printer.
-    const bool toSpooler = printer.outputFormat() == QPrinter::NativeFormat;
-    QTemporaryDir spoolDir;
-    const QString spoolFile = spoolDir.filePath(QStringLiteral("job.prn"));
-    if (toSpooler) {
-        if (!spoolDir.isValid())
-            return Failure{QStringLiteral("не удалось создать временный файл задания"), {}};
-        printer.setOutputFileName(spoolFile);
-    }
-
-    // Nothing is drawn for a queue that would not take the job.
-    if (toSpooler) {
+    // A real printer: the export's own writer makes the job's PDF on the
+    // printer's page set-up, and we hand it to the spooler ourselves so that
+    // a refusal reaches the clerk. Qt's engine draws only for a PDF file
+    // chosen in the dialog.
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        // Nothing is drawn for a queue that would not take the job.
         if (Result<> ready = Spooler::CheckQueue(printer.printerName()); !ready)
             return ready.Error();
+        QTemporaryDir spoolDir;
+        if (!spoolDir.isValid())
+            return Failure{QStringLiteral("не удалось создать временный файл задания"), {}};
+        const QString spoolFile = spoolDir.filePath(QStringLiteral("job.pdf"));
+        if (Result<> written
+            = WritePrintJob(record, job, printer.pageLayout(), printer.resolution(), printable, spoolFile, clock);
+            !written)
+            return written.Error();
+        if (Result<> sent = Spooler::Submit(printer.printerName(), spoolFile, kJobName,
+                                            Spooler::JobOptions(Spooler::SettingsOf(printer)));
+            !sent)
+            return sent.Error();
+        return JobEnd::Printed;
     }
+
     PainterDevice device(&printer);
     device.SetPrintableArea(printable);
     const Result<> drawn = job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
                                                          : PrintRequestSet(device, record, clock);
     if (!drawn)
         return drawn.Error();
-    if (toSpooler) {
-        if (Result<> sent = Spooler::Submit(printer.printerName(), spoolFile, kJobName,
-                                            Spooler::JobOptions(Spooler::SettingsOf(printer)));
-            !sent)
-            return sent.Error();
-    }
     return JobEnd::Printed;
 }
 

@@ -157,6 +157,24 @@ Result<> OutputFile::Finish()
     return {};
 }
 
+Result<> OutputFile::Abandon()
+{
+    const int why = writeErrno_; // set by a failed write only
+    if (replacement_) {
+        replacement_->cancelWriting();
+        replacement_.reset();
+    }
+    if (directFd_ >= 0) {
+        ::close(directFd_);
+        directFd_ = -1;
+    }
+    fd_ = -1;
+    failed_ = true;
+    if (why != 0)
+        return WriteFailure(path_, why);
+    return {};
+}
+
 Result<> WriteWholeFile(const QString &path, QByteArrayView bytes)
 {
     OutputFile file(path);

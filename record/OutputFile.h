@@ -42,6 +42,10 @@ public:
     // The first failure of any write; else the bytes are made durable and
     // put in place (or the device is closed), and that is checked too.
     Result<> Finish();
+    // Gives up on the file: a replaced file stays as it was and nothing new
+    // appears. Returns the first failed write, in the system's words, if one
+    // is why the writer stopped.
+    Result<> Abandon();
 
 private:
     class Sink;

@@ -15,7 +15,8 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
   libcups2-dev cups-daemon cups-client
-  libdeflate-dev
+  libdeflate-dev libharfbuzz-dev
+  qpdf
   desktop-file-utils shared-mime-info appstream
   clang-format git python3
   xvfb xdotool

@@ -55,9 +55,26 @@ struct PdfPage {
     QList<PdfWord> words;
 };
 
-// Every page of a PDF with its size and its words where pdftotext -bbox puts them.
+// qpdf's own reading of a PDF's structure, streams and fonts: poppler mends
+// much silently. The test stops on any error or warning.
+inline void CheckWithQpdf(const QString &pdf)
+{
+    const QString path = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (path.isEmpty())
+        qFatal("qpdf is needed by this test");
+    QProcess p;
+    p.start(path, {QStringLiteral("--check"), pdf});
+    const bool finished = p.waitForFinished(30000);
+    const QByteArray said = p.readAllStandardOutput() + p.readAllStandardError();
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || said.contains("WARNING"))
+        qFatal("qpdf --check %s: %s", qPrintable(pdf), said.constData());
+}
+
+// Every page of a PDF with its size and its words where pdftotext -bbox puts
+// them; the file is checked with qpdf first.
 inline QList<PdfPage> ReadPdf(const QString &pdf)
 {
+    CheckWithQpdf(pdf);
     QList<PdfPage> pages;
     QXmlStreamReader xml(RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
     while (!xml.atEnd()) {

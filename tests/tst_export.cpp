@@ -153,6 +153,62 @@ private Q_SLOTS:
         QCOMPARE(fromExport, fromPrinter);
     }
 
+    // A print job is written by the same writer on the printer's page set-up:
+    // margins, another resolution, and a landscape job drawn inside a turned
+    // printable area. QPainter on a PDF writer of that set-up must agree word
+    // for word.
+    void aPrintJobLaysOutAsThePrinterDoes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<QMarginsF>("margins");
+        QTest::addColumn<QRect>("printable");
+        QTest::newRow("portrait with margins at 600 dpi")
+            << int(PrintJobKind::Portrait) << 600 << QMarginsF(12, 18, 15, 9) << QRect();
+        QTest::newRow("landscape inside a turned area at 300 dpi")
+            << int(PrintJobKind::Landscape) << 300 << QMarginsF() << QRect(75, 150, 3358, 2180);
+    }
+
+    void aPrintJobLaysOutAsThePrinterDoes()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, resolution);
+        QFETCH(QMarginsF, margins);
+        QFETCH(QRect, printable);
+        const auto job = PrintJobKind(kind);
+        const QPageLayout layout(QPageSize(QPageSize::A4),
+                                 job == PrintJobKind::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                                 margins, QPageLayout::Point);
+        QTemporaryDir dir;
+        const ApplicantRecord record = FullRecord(3, 3);
+        const Clock clock = [] { return SheetTime(1709629200); };
+        const QString ours = dir.filePath(QStringLiteral("job.pdf"));
+        const Result<> written = WritePrintJob(record, job, layout, resolution, printable, ours, clock);
+        QVERIFY2(written, qPrintable(written.Error().Text()));
+        const QString painted = dir.filePath(QStringLiteral("painted.pdf"));
+        {
+            QPdfWriter writer(painted);
+            writer.setResolution(resolution);
+            QVERIFY(writer.setPageLayout(layout));
+            PainterDevice device(&writer);
+            device.SetPrintableArea(printable);
+            QVERIFY(job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
+                                                  : PrintRequestSet(device, record, clock));
+        }
+        const auto words = [](const QString &pdf) {
+            QStringList all;
+            for (const PdfPage &page : ReadPdf(pdf)) {
+                all << QStringLiteral("page %1 x %2").arg(page.width).arg(page.height);
+                for (const PdfWord &w : page.words)
+                    all << QStringLiteral("%1 %2 %3 %4 %5").arg(w.text).arg(w.x).arg(w.y).arg(w.right).arg(w.bottom);
+            }
+            return all;
+        };
+        const QStringList fromPrinter = words(painted);
+        QVERIFY(fromPrinter.size() > 200);
+        QCOMPARE(words(ours), fromPrinter);
+    }
+
     // Viewers find the objects through the table at the end of the file;
     // poppler rebuilds a broken table silently, so it is checked here.
     void theCrossReferenceTableFindsEveryObject()

@@ -20,8 +20,8 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: a private cupsd runs its backends as root only for root; run the tests as root (scripts/test does)"
   exit 77
 fi
-for tool in cupsd lpadmin cupsenable cupsreject cupsdisable pdfinfo pdftotext pdftoppm python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (packages cups-daemon, cups-client, poppler-utils)"
+for tool in cupsd lpadmin cupsenable cupsreject cupsdisable pdfinfo pdftotext pdftoppm python3 qpdf; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (packages cups-daemon, cups-client, poppler-utils, qpdf)"
 done
 
 WORK=$(mktemp -d /tmp/blankir-cups.XXXXXX)
@@ -206,6 +206,15 @@ spooled_before=$(ls "$WORK/spool" | grep -c '^d' || true)
 mapfile -t spooled < <(ls "$WORK/spool" | grep '^d' | sort)
 [ ${#spooled[@]} -eq $((spooled_before + 2)) ] || fail "expected 2 more spooled documents: ${spooled[*]}"
 landscape_doc="$WORK/spool/${spooled[-1]}"
+# The spooled documents are the export's writer's (its producer's name, its
+# subset faces), on the printer's page set-up, and sound to qpdf.
+for doc in "$WORK/spool/${spooled[-2]}" "$landscape_doc"; do
+  producer=$(pdfinfo "$doc" | sed -n 's/^Producer: *//p')
+  [ "$producer" = "Бланкир" ] || fail "spooled document $(basename "$doc") made by «$producer», not by the export's writer"
+  qpdf --check "$doc" >"$WORK/qpdf" 2>&1 || fail "qpdf --check $(basename "$doc"): $(cat "$WORK/qpdf")"
+  ! grep -q WARNING "$WORK/qpdf" || fail "qpdf --check $(basename "$doc"): $(cat "$WORK/qpdf")"
+done
+echo "ok: spooled documents written by the export's writer, checked by qpdf"
 [ "$(orientations "$landscape_doc")" = landscape ] || fail "spooled landscape job: $(orientations "$landscape_doc")"
 python3 "$(dirname "$0")/check_turned_area.py" "$landscape_doc" 36 18 36 18 \
   || fail "landscape job on the unequal-margin queue is outside or not scaled to the turned printable area"

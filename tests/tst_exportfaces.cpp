@@ -1,0 +1,444 @@
+// The export with the faces a user's machine may hold behind "Arial": each
+// case runs in a child process of this program with a fontconfig set-up of
+// its own, since a process finds its fonts once.
+#include "pdf/PdfExport.h"
+#include "tests/RecordFixtures.h"
+#include "tests/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The record of a clerk who typed a soft hyphen into the surname and a
+// no-break space into the address, before the hyphens of the phone number.
+ApplicantRecord TypedRecord()
+{
+    ApplicantRecord r = FullRecord();
+    r.surname = QStringLiteral("Ива\u00ADнова");
+    r.residenceLine2 = QStringLiteral("д.\u00A05, корп. 2, кв. 17, тел. 511-22-33");
+    return r;
+}
+
+// Child: exports the record named by TST_EXPORT_RECORD to TST_EXPORT_TO, with
+// its address space limited to TST_EXPORT_ROOM bytes beyond what it has once
+// the fonts are found; prints the failure and exits 1, or exits 0.
+int ExportAsChild(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const ApplicantRecord record
+        = qEnvironmentVariable("TST_EXPORT_RECORD") == u"typed" ? TypedRecord() : FullRecord(40, 40);
+    bool limited = false;
+    const qint64 room = qEnvironmentVariable("TST_EXPORT_ROOM").toLongLong(&limited);
+    if (limited) {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return 2;
+        const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
+        const rlimit limit{rlim_t(pages * ::sysconf(_SC_PAGESIZE) + room),
+                           rlim_t(pages * ::sysconf(_SC_PAGESIZE) + room)};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return 2;
+    }
+    const Result<> exported
+        = ExportPdf(record, qEnvironmentVariable("TST_EXPORT_TO"), [] { return SheetTime(1709629200); });
+    if (exported)
+        return 0;
+    const QByteArray text = exported.Error().Text().toUtf8();
+    (void)!::write(STDOUT_FILENO, text.constData(), size_t(text.size()));
+    return 1;
+}
+
+struct ChildRun {
+    int exitCode = -1; // -1: killed by a signal (an uncaught bad_alloc aborts) or never ended
+    QString message;
+};
+
+ChildRun ExportInChild(const QString &fontConfig, const QString &pdf, const QString &record = {},
+                       const QStringList &extra = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TST_EXPORTFACES_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TST_EXPORT_TO"), pdf);
+    env.insert(QStringLiteral("TST_EXPORT_RECORD"), record);
+    if (!fontConfig.isEmpty())
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
+    for (const QString &entry : extra)
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ChildRun run;
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = child.exitCode();
+    run.message = QString::fromUtf8(child.readAllStandardOutput());
+    return run;
+}
+
+// A fontconfig set-up reading only the folder `fonts`. `renamed` lists file
+// names whose faces are given the family "Arial"; `alias` makes "Arial" find
+// another family.
+QString WriteFontConfig(const QTemporaryDir &dir, const QString &fonts, const QStringList &renamed,
+                        const QString &alias = {})
+{
+    QString conf = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                                  "<dir>%1</dir>\n<cachedir>%2</cachedir>\n")
+                       .arg(fonts, dir.filePath(QStringLiteral("cache")));
+    for (const QString &file : renamed)
+        conf += QStringLiteral("<match target=\"scan\"><test name=\"file\"><string>%1/%2</string></test>"
+                               "<edit name=\"family\" mode=\"assign\"><string>Arial</string></edit></match>\n")
+                    .arg(fonts, file);
+    if (!alias.isEmpty())
+        conf += QStringLiteral("<alias binding=\"same\"><family>Arial</family><accept><family>%1</family></accept>"
+                               "</alias>\n")
+                    .arg(alias);
+    conf += QStringLiteral("</fontconfig>\n");
+    const QString path = dir.filePath(QStringLiteral("fonts.conf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(conf.toUtf8()) < 0)
+        return {};
+    return path;
+}
+
+// Links the named faces of the system's Liberation fonts into `folder`.
+bool LinkLiberation(const QString &folder, const QStringList &files)
+{
+    QDir().mkpath(folder);
+    for (const QString &file : files)
+        if (!QFile::link(QStringLiteral("/usr/share/fonts/truetype/liberation2/") + file, folder + u'/' + file))
+            return false;
+    return true;
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void Put16(QByteArray &out, int value)
+{
+    out.append(char((value >> 8) & 0xff));
+    out.append(char(value & 0xff));
+}
+
+void Put32(QByteArray &out, quint32 value)
+{
+    Put16(out, int(value >> 16));
+    Put16(out, int(value & 0xffff));
+}
+
+// A TrueType face named "Arial" built to blow a subsetter up: glyph 0 is a
+// composite of `parts` glyphs that all point at the same stretch of glyph
+// data, a simple glyph of `points` points. Every other glyph's index runs
+// backwards (an empty glyph). Letters U+0020 to U+04FF are glyphs 1 on, so
+// the face passes for one that draws Cyrillic.
+QByteArray CraftedFace(int parts, int points)
+{
+    QByteArray composite;
+    Put16(composite, -1);
+    for (int v : {0, 0, 500, 700})
+        Put16(composite, v);
+    for (int i = 0; i < parts; ++i) {
+        Put16(composite, i + 1 < parts ? 0x0020 : 0); // more components follow; byte offsets of 0
+        Put16(composite, 2 * i + 1);
+        composite.append(2, '\0');
+    }
+    QByteArray stretch;
+    Put16(stretch, 1);
+    for (int v : {0, 0, 500, 700})
+        Put16(stretch, v);
+    Put16(stretch, points - 1);
+    Put16(stretch, 0); // no instructions
+    stretch.append(points, '\x01');
+    for (int axis = 0; axis < 2; ++axis)
+        for (int i = 0; i < points; ++i)
+            Put16(stretch, i % 2 ? -1 : 1);
+    while (composite.size() % 4)
+        composite.append('\0');
+    const int glyphCount = 2 * parts + 1;
+    QByteArray loca;
+    Put32(loca, 0);
+    for (int g = 1; g <= glyphCount; ++g)
+        Put32(loca, quint32(g % 2 ? composite.size() : composite.size() + stretch.size()));
+    const QByteArray glyf = composite + stretch;
+
+    QByteArray head;
+    Put32(head, 0x00010000);
+    Put32(head, 0x00010000);
+    Put32(head, 0);
+    Put32(head, 0x5F0F3CF5);
+    Put16(head, 0);
+    Put16(head, 1000);
+    head.append(16, '\0');
+    for (int v : {0, 0, 500, 700, 0, 8, 2, 1, 0})
+        Put16(head, v);
+    QByteArray hhea;
+    Put32(hhea, 0x00010000);
+    for (int v : {800, -200, 0, 600, 0, 0, 600, 1, 0, 0, 0, 0, 0, 0, 0, 1})
+        Put16(hhea, v);
+    QByteArray maxp;
+    Put32(maxp, 0x00010000);
+    for (int v : {glyphCount, points, 1, points, 1, 2, 0, 0, 0, 0, 0, 0, parts, 1})
+        Put16(maxp, v);
+    QByteArray hmtx;
+    Put16(hmtx, 600);
+    Put16(hmtx, 0);
+    hmtx.append(2 * (glyphCount - 1), '\0');
+    QByteArray cmap;
+    for (int v : {0, 1, 3, 1})
+        Put16(cmap, v);
+    Put32(cmap, 12);
+    for (int v : {4, 32, 0, 4, 4, 1, 0, 0x04FF, 0xFFFF, 0, 0x0020, 0xFFFF, 1 - 0x20, 1, 0, 0})
+        Put16(cmap, v);
+    QByteArray name;
+    const QList<std::pair<int, QString>> names{{1, QStringLiteral("Arial")},
+                                               {2, QStringLiteral("Regular")},
+                                               {4, QStringLiteral("Arial")},
+                                               {6, QStringLiteral("Arial-Crafted")}};
+    Put16(name, 0);
+    Put16(name, int(names.size()));
+    Put16(name, 6 + 12 * int(names.size()));
+    QByteArray strings;
+    for (const auto &[id, text] : names) {
+        for (int v : {3, 1, 0x409, id, int(text.size() * 2), int(strings.size())})
+            Put16(name, v);
+        for (QChar c : text)
+            Put16(strings, c.unicode());
+    }
+    name += strings;
+    QByteArray post;
+    Put32(post, 0x00030000);
+    Put32(post, 0);
+    Put16(post, -100);
+    Put16(post, 50);
+    post.append(20, '\0');
+
+    const QList<std::pair<const char *, QByteArray>> tables{
+        {"cmap", cmap}, {"glyf", glyf}, {"head", head}, {"hhea", hhea}, {"hmtx", hmtx},
+        {"loca", loca}, {"maxp", maxp}, {"name", name}, {"post", post},
+    };
+    QByteArray file;
+    Put32(file, 0x00010000);
+    for (int v : {int(tables.size()), 128, 3, int(tables.size()) * 16 - 128})
+        Put16(file, v);
+    quint32 offset = quint32(12 + 16 * tables.size());
+    QByteArray data;
+    for (const auto &[tag, table] : tables) {
+        file.append(tag, 4);
+        Put32(file, 0); // checksums are not checked by the readers
+        Put32(file, offset + quint32(data.size()));
+        Put32(file, quint32(table.size()));
+        data += table;
+        while (data.size() % 4)
+            data.append('\0');
+    }
+    return file + data;
+}
+
+} // namespace
+
+class TestExportFaces : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A face the writer cannot embed fails the export after every page has
+    // been drawn and partly written: the file it was to replace stays byte for
+    // byte, a new name gets no file, and the export's memory stays that of a
+    // face, whatever its glyphs point at.
+    void anUnembeddableFaceLeavesTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString fonts = dir.filePath(QStringLiteral("fonts"));
+        QVERIFY(LinkLiberation(fonts, {QStringLiteral("LiberationSans-Bold.ttf")}));
+        const QByteArray face = CraftedFace(8000, 10000);
+        QVERIFY(WriteBytes(fonts + QStringLiteral("/crafted.ttf"), face));
+        const QString conf = WriteFontConfig(dir, fonts, {QStringLiteral("LiberationSans-Bold.ttf")});
+        QVERIFY(!conf.isEmpty());
+
+        const QString old = dir.filePath(QStringLiteral("old.pdf"));
+        const QByteArray oldBytes = "%PDF-1.4 the clerk's earlier export\n";
+        QVERIFY(WriteBytes(old, oldBytes));
+        const QString fresh = dir.filePath(QStringLiteral("fresh.pdf"));
+        // Each copy of the stretch is 50 KB: the thousands a subsetter would
+        // make do not fit in the room the export is given.
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's shadow memory needs an address space without limit.
+        const QStringList room;
+#else
+        const QStringList room{QStringLiteral("TST_EXPORT_ROOM=%1").arg(256 << 20)};
+#endif
+        for (const QString &pdf : {old, fresh}) {
+            const ChildRun run = ExportInChild(conf, pdf, {}, room);
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.message.contains(QStringLiteral("шрифт «Arial» нельзя встроить в PDF")),
+                     qPrintable(run.message));
+            QVERIFY2(run.message.contains(QStringLiteral("больше самого шрифта")), qPrintable(run.message));
+        }
+        QCOMPARE(ReadBytes(old), oldBytes);
+        QVERIFY(!QFile::exists(fresh));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("fonts.conf")} << QStringLiteral("old.pdf"));
+    }
+
+    // The bold texts (the titles, the agency names) are laid out for Arial
+    // Bold's widths: a regular face drawn thicker, or a bold of other widths,
+    // moves their words.
+    void theBoldFaceMustHaveArialBoldsWidths_data()
+    {
+        QTest::addColumn<QStringList>("liberation");
+        QTest::addColumn<QStringList>("renamed");
+        QTest::addColumn<bool>("accepted");
+        const QString regular = QStringLiteral("LiberationSans-Regular.ttf");
+        const QString bold = QStringLiteral("LiberationSans-Bold.ttf");
+        QTest::newRow("regular and bold") << QStringList{regular, bold} << QStringList{} << true;
+        QTest::newRow("regular only") << QStringList{regular} << QStringList{} << false;
+        QTest::newRow("a bold of other widths")
+            << QStringList{regular} << QStringList{QStringLiteral("DejaVuSans-Bold.ttf")} << false;
+    }
+
+    void theBoldFaceMustHaveArialBoldsWidths()
+    {
+        QFETCH(QStringList, liberation);
+        QFETCH(QStringList, renamed);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        const QString fonts = dir.filePath(QStringLiteral("fonts"));
+        QVERIFY(LinkLiberation(fonts, liberation));
+        for (const QString &file : renamed)
+            QVERIFY(QFile::link(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + file, fonts + u'/' + file));
+        const QString conf = WriteFontConfig(dir, fonts, renamed, QStringLiteral("Liberation Sans"));
+        const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
+        const ChildRun run = ExportInChild(conf, pdf);
+        if (accepted) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.message));
+            QVERIFY(!ReadPdf(pdf).isEmpty());
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.message.contains(QStringLiteral("полужирного шрифта Arial")), qPrintable(run.message));
+        QVERIFY2(run.message.contains(QStringLiteral("fonts-liberation2")), qPrintable(run.message));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // Two runs of the program with one record, one date and the same fonts
+    // write the same bytes; the font order, the subset names and the
+    // document's identity come from what is drawn, the date from
+    // SOURCE_DATE_EPOCH.
+    void theSameRecordGivesTheSameBytes()
+    {
+        QTemporaryDir dir;
+        const QStringList epoch{QStringLiteral("SOURCE_DATE_EPOCH=1709629200")};
+        QList<QByteArray> files;
+        for (const QString &record : {QString(), QString(), QStringLiteral("typed")}) {
+            const QString pdf = dir.filePath(QStringLiteral("forms-%1.pdf").arg(files.size()));
+            const ChildRun run = ExportInChild({}, pdf, record, epoch);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.message));
+            QVERIFY(!ReadPdf(pdf).isEmpty()); // checked by qpdf as well
+            files << ReadBytes(pdf);
+        }
+        QCOMPARE(files[0], files[1]);
+        QVERIFY(files[0].contains("/CreationDate (D:20240305090000Z)"));
+        QVERIFY(QRegularExpression(QStringLiteral("/ID \\[<[0-9A-F]{32}> <[0-9A-F]{32}>\\]"))
+                    .match(QString::fromLatin1(files[0]))
+                    .hasMatch());
+
+        // A subset's name tells its glyphs: another record, another glyph set, other names.
+        const auto subsetNames = [](const QByteArray &pdf) {
+            QStringList names;
+            const QRegularExpression name(QStringLiteral("/FontName /([A-Z]{6})\\+"));
+            for (auto it = name.globalMatch(QString::fromLatin1(pdf)); it.hasNext();)
+                names << it.next().captured(1);
+            return names;
+        };
+        const QStringList full = subsetNames(files[0]), typed = subsetNames(files[2]);
+        QCOMPARE(full.size(), 2);
+        QCOMPARE(typed.size(), 2);
+        QVERIFY(full[0] != full[1]);
+        QVERIFY(full[0] != typed[0]);
+
+        // The capitals' height from the face (Liberation Sans: 1409 of 2048 units), not its ascender.
+        const QRegularExpression capHeight(
+            QStringLiteral("/Ascent ([0-9.]+)\\n/Descent -?[0-9.]+\\n/CapHeight ([0-9.]+)"));
+        const QRegularExpressionMatch metrics = capHeight.match(QString::fromLatin1(files[0]));
+        QVERIFY(metrics.hasMatch());
+        QCOMPARE(qRound(metrics.captured(2).toDouble()), 688);
+        QVERIFY(metrics.captured(1).toDouble() > 880);
+    }
+
+    // Arimo draws the soft hyphen with the hyphen's glyph and the no-break
+    // space with the space's: the text copied out is still what was typed.
+    void textCopiesOutAsTyped()
+    {
+        QTemporaryDir dir;
+        QString arimo = QStringLiteral("/usr/share/fonts/truetype/croscore");
+        if (!QFile::exists(arimo + QStringLiteral("/Arimo-Regular.ttf"))) {
+            // Unpacked for the test, not installed.
+            QProcess apt;
+            apt.setWorkingDirectory(dir.path());
+            apt.start(QStringLiteral("apt-get"), {QStringLiteral("download"), QStringLiteral("fonts-croscore")});
+            if (!apt.waitForFinished(120000) || apt.exitCode() != 0)
+                QSKIP("fonts-croscore could not be downloaded (no network or no package lists): Arimo is not tried");
+            const QStringList debs = QDir(dir.path()).entryList({QStringLiteral("fonts-croscore_*.deb")});
+            QCOMPARE(debs.size(), 1);
+            QProcess unpack;
+            unpack.start(QStringLiteral("dpkg"),
+                         {QStringLiteral("-x"), dir.filePath(debs.front()), dir.filePath(QStringLiteral("root"))});
+            QVERIFY(unpack.waitForFinished(60000) && unpack.exitCode() == 0);
+            arimo = dir.filePath(QStringLiteral("root/usr/share/fonts/truetype/croscore"));
+        }
+        const QString conf = WriteFontConfig(dir, arimo, {}, QStringLiteral("Arimo"));
+        const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
+        const ChildRun run = ExportInChild(conf, pdf, QStringLiteral("typed"));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.message));
+        QVERIFY(ReadBytes(pdf).contains("+Arimo"));
+        QVERIFY(!ReadPdf(pdf).isEmpty());
+        const QString text = QString::fromUtf8(
+            RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}));
+        QVERIFY2(text.contains(QStringLiteral("тел. 511-22-33")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Ива\u00ADнова")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Иванова")));
+        // pdftotext gives a no-break space as a space; the PDF's own text maps
+        // (uncompressed by qpdf) show that the space's glyph is shown under
+        // two codes, one for each character.
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"),
+                   {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf, QStringLiteral("-")});
+        QVERIFY(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0);
+        const QByteArray plain = qpdf.readAllStandardOutput();
+        const QRegularExpression code(QStringLiteral("<([0-9A-F]{4})> <(0020|00A0|002D|00AD)>\\n"));
+        QSet<QString> shown;
+        for (auto it = code.globalMatch(QString::fromLatin1(plain)); it.hasNext();)
+            shown << it.next().captured(2);
+        QCOMPARE(shown,
+                 (QSet<QString>{QStringLiteral("0020"), QStringLiteral("00A0"), QStringLiteral("002D"),
+                                QStringLiteral("00AD")}));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("TST_EXPORTFACES_CHILD"))
+        return ExportAsChild(argc, argv);
+    QGuiApplication app(argc, argv);
+    TestExportFaces test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_exportfaces.moc"
