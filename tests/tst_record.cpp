@@ -47,7 +47,9 @@ private Q_SLOTS:
         QCOMPARE(ToCp1251(QStringLiteral("aä")), QByteArray("a?"));
         // One '?' per character, also for those written as two QChars; a
         // surrogate standing alone is one too.
-        QCOMPARE(ToCp1251(QStringLiteral("Аркадий😀😀!")), QByteArray("\xC0\xF0\xEA\xE0\xE4\xE8\xE9?" "?!"));
+        QCOMPARE(ToCp1251(QStringLiteral("Аркадий😀😀!")),
+                 QByteArray("\xC0\xF0\xEA\xE0\xE4\xE8\xE9?"
+                            "?!"));
         QCOMPARE(ToCp1251(QString(QChar(0xD83D)) + u'a' + QChar(0xDE00)), QByteArray("?a?"));
     }
 };
