@@ -81,6 +81,16 @@ QString ProposedPdfName(const ApplicantRecord &record)
 
 constexpr int kFindingRole = Qt::UserRole;
 
+// The check and the pages' drawings run on threads of their own. Qt paints
+// widgets with the help of the global thread pool and waits for it: with the
+// check of a large record holding its threads, every repaint of the window
+// waited for the check, for the better part of a second.
+QThreadPool &PreviewThreads()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 // The preview's size when the screen has room for it.
 constexpr QSize kPreferredSize(1000, 760);
 
@@ -127,6 +137,7 @@ public:
             return {};
         switch (role) {
         case Qt::DisplayRole:
+        case Qt::ToolTipRole:
         case Qt::AccessibleTextRole: return Text(row);
         case Qt::FontRole:
             if (IsHeading(row)) {
@@ -236,9 +247,12 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     findings_->setObjectName(QStringLiteral("findings"));
     findings_->setAccessibleName(QStringLiteral("Что не поместится на бумагу и замечания"));
     findings_->setModel(findingsModel_);
-    findings_->setWordWrap(true);
-    findings_->setLayoutMode(QListView::Batched);
-    findings_->setBatchSize(50);
+    // One line a row, of the same height: the view places tens of thousands
+    // of rows without measuring each. A row too long for the list shows its
+    // whole text as its tooltip.
+    findings_->setUniformItemSizes(true);
+    findings_->setWordWrap(false);
+    findings_->setTextElideMode(Qt::ElideRight);
     findings_->setMinimumWidth(200);
     findings_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     findings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -307,7 +321,7 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     // The check draws every sheet of the record: for thousands of entries it
     // takes a while, so it runs beside the window.
     QPointer<PreviewWindow> self(this);
-    QThreadPool::globalInstance()->start([self, record = record_, time] {
+    PreviewThreads().start([self, record = record_, time] {
         std::vector<FitFinding> losses = CheckFit(record, [time] { return time; });
         std::vector<Note> notes = CheckRecord(record, QDateTime::fromSecsSinceEpoch(time).date());
         QMetaObject::invokeMethod(
@@ -472,7 +486,7 @@ void PreviewWindow::RequestDrawing()
     const PageInfo page = pages_.at(current_);
     const int wanted = current_;
     QPointer<PreviewWindow> self(this);
-    QThreadPool::globalInstance()->start([self, record = record_, time = printTime_, page, wanted, target] {
+    PreviewThreads().start([self, record = record_, time = printTime_, page, wanted, target] {
         QImage image = DrawPage(record, time, page.job, page.indexInJob, page.pixels, target);
         QMetaObject::invokeMethod(
             qApp,

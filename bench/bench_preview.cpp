@@ -10,6 +10,7 @@
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
 #include "record/ApplicantRecord.h"
+#include "record/RecordFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -44,7 +46,7 @@ ApplicantRecord LargeRecord(int entries)
     record.givenName = QStringLiteral("Анна");
     record.birthDate = QStringLiteral("01.02.1980");
     for (int i = 0; i < entries; ++i) {
-        record.children.push_back({QStringLiteral("Ребёнок номер %1").arg(i), QStringLiteral("01.01.2010")});
+        record.children.push_back({QStringLiteral("Ребёнок номер %1").arg(i), QStringLiteral("01.01.2000 г. Москва")});
         record.workPlaces.push_back({QStringLiteral("01.2001"), QStringLiteral("02.2002"),
                                      QStringLiteral("Инженер отдела %1 ООО «Ромашка»").arg(i),
                                      QStringLiteral("г. Москва, ул. Ленина, д. %1").arg(i)});
@@ -90,10 +92,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
 
-    ApplicantRecord record = LargeRecord(entries);
+    // Loaded from a file, as the clerk would: the window starts on a fresh record.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.vkt"));
+    if (!WriteRecordFile(path, LargeRecord(entries)).Ok())
+        return 1;
+    ApplicantRecord record;
     SilentDialogs dialogs;
     MainDialog window(record, dialogs);
     window.show();
+    window.LoadChosenFile(path);
     StallMeter meter;
     meter.clock.start();
     meter.RunUntil([] { return false; }, 300);
@@ -124,13 +132,34 @@ int main(int argc, char *argv[])
     // The findings list is laid out in batches after the check: scroll it to
     // its end and let it settle.
     QListView *list = preview->FindingsList();
-    meter.RunUntil([] { return false; }, 1000);
+    const double untilChecked = double(meter.longest) / 1e6;
+    meter.RunUntil([] { return false; }, 1500);
+    const double layingOut = double(meter.longest) / 1e6;
     list->scrollToBottom();
+    meter.Tick();
+    meter.RunUntil([] { return false; }, 500);
+    // Closed and pressed again: what the first showing of a preview costs
+    // (the style, the fonts, the printer's page) is paid only once.
+    const double longestFirst = double(meter.longest) / 1e6;
+    const int rows = list->model()->rowCount();
+    preview->close();
+    meter.RunUntil([] { return false; }, 300);
+    meter.longest = 0;
+    meter.last = meter.clock.nsecsElapsed();
+    FindControl<QPushButton>(&window, MainId::Preview)->click();
+    meter.Tick();
+    const double againMs = double(meter.longest) / 1e6;
+    PreviewWindow *second = window.Preview();
+    meter.RunUntil([second] { return second->Checked(); }, 60000);
     meter.RunUntil([] { return false; }, 1000);
-    std::printf("«Просмотр» pressed: %.1f ms until the preview was up\n", clickMs);
+    const double longestAgain = double(meter.longest) / 1e6;
+    std::printf("«Просмотр» pressed: %.1f ms until the preview was up (pressed again: %.1f ms)\n", clickMs, againMs);
     std::printf("«Вперёд» pressed at once: page 2 drawn after %.0f ms\n", nextShownMs);
-    std::printf("check done after %.0f ms (%d rows in the findings list)\n", checkedMs, list->model()->rowCount());
-    std::printf("longest stall of the main thread: %.1f ms (target at most 100)\n", double(meter.longest) / 1e6);
+    std::printf("check done after %.0f ms (%d rows in the findings list)\n", checkedMs, rows);
+    std::printf("longest stall of the main thread: %.1f ms, pressed again %.1f ms (target at most 100)\n", longestFirst,
+                longestAgain);
+    std::printf("  (longest up to the check's arrival %.1f ms, while the list is laid out %.1f ms)\n", untilChecked,
+                layingOut);
     (void)ran;
     return 0;
 }

@@ -35,6 +35,10 @@ void WatchFields(QWidget *page, FieldBindings<ApplicantRecord, Id> fields, Refre
             return;
         for (const auto &[edit, where] : watched)
             if (old == edit) {
+                // Checked again only when that shows something new.
+                const QString text = static_cast<const QLineEdit *>(edit)->text();
+                if (NoteShown(page->window(), where, text))
+                    return;
                 RevealNotesAt(page->window(), where);
                 refresh();
                 return;
