@@ -8,6 +8,7 @@
 #include "pages/DialogTemplate.h"
 #include "pages/FieldPages.h"
 #include "pages/ListPages.h"
+#include "pages/NoteMarks.h"
 #include "pages/Templates.h"
 #include "print/PrintJobs.h"
 #include "record/ApplicantRecord.h"
@@ -162,6 +163,8 @@ void MainDialog::CreateSelectedPage()
         return;
     RefreshListCaptions();
     currentPage_ = kTabs[index].make(record_, this);
+    // A screen reader names the page by its tab.
+    currentPage_->setAccessibleName(kTabs[index].caption.toString());
     // Rows added or deleted change the count on the tab at once.
     if (auto *list = qobject_cast<ListPage *>(currentPage_))
         connect(list, &ListPage::RowCountChanged, this,
@@ -235,6 +238,9 @@ void MainDialog::LoadChosenFile(const QString &path)
     CommitCurrentPage();
     const ApplicantRecord before = record_;
     const Result<RecordLoad> loaded = ReadRecordFile(path, record_);
+    // A record from a file is checked whole: what it lacks is shown at once.
+    if (loaded)
+        RevealAllNotes(this);
     CreateSelectedPage();
     if (!loaded) {
         dialogs_.ShowError(QStringLiteral("Загрузка"),
@@ -301,19 +307,31 @@ QString MainDialog::Utf8LoadNotice(const QString &path, const QString &unstorabl
     return notice;
 }
 
+namespace {
+
+// A record file is taken as a copy, whatever the drag proposes: a file
+// manager that honours a move would delete the clerk's file once loaded.
+bool AcceptAsCopy(QDropEvent *event)
+{
+    if (DroppedRecordFile(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction))
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+} // namespace
+
 void MainDialog::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!DroppedRecordFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    AcceptAsCopy(event);
 }
 
 void MainDialog::dropEvent(QDropEvent *event)
 {
-    const QString path = DroppedRecordFile(event->mimeData());
-    if (path.isEmpty())
+    if (!AcceptAsCopy(event))
         return;
-    event->acceptProposedAction();
-    LoadChosenFile(path);
+    LoadChosenFile(DroppedRecordFile(event->mimeData()));
 }
 
 bool MainDialog::eventFilter(QObject *watched, QEvent *event)
@@ -321,10 +339,8 @@ bool MainDialog::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
-        if (!DroppedRecordFile(static_cast<QDropEvent *>(event)->mimeData()).isEmpty()) {
-            static_cast<QDropEvent *>(event)->acceptProposedAction();
+        if (AcceptAsCopy(static_cast<QDropEvent *>(event)))
             return true;
-        }
         break;
     case QEvent::Drop:
         if (!DroppedRecordFile(static_cast<QDropEvent *>(event)->mimeData()).isEmpty()) {
@@ -364,6 +380,7 @@ PreviewWindow *MainDialog::Preview() const
 
 void MainDialog::OnPreview()
 {
+    RevealAllNotes(this);
     CommitCurrentPage();
     CreateSelectedPage();
     delete preview_;
@@ -382,6 +399,7 @@ void MainDialog::OnPreview()
 
 void MainDialog::OnPrint()
 {
+    RevealAllNotes(this);
     if (!ConfirmPaperFit())
         return;
     CommitCurrentPage();
@@ -391,6 +409,13 @@ void MainDialog::OnPrint()
     // printer for.
     if (const Result<> face = CheckSheetFace(); !face) {
         dialogs_.ShowError(title, QStringLiteral("Бланки не напечатаны: %1.").arg(face.Error().Text()));
+        return;
+    }
+    if (!dialogs_.PrintersInstalled() && dialogs_.PrintServiceDown()) {
+        dialogs_.ShowError(title,
+                           QStringLiteral("Служба печати (CUPS) не работает, и принтеры недоступны. "
+                                          "Запустите её или попросите об этом администратора; бланки можно "
+                                          "записать в файл PDF кнопкой «Сохранить в PDF…» в окне «Просмотр»."));
         return;
     }
     if (!dialogs_.PrintersInstalled()) {

@@ -5,12 +5,15 @@
 #include "forms/SheetJobs.h"
 #include "pdf/PdfExport.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -78,7 +81,102 @@ QString ProposedPdfName(const ApplicantRecord &record)
 
 constexpr int kFindingRole = Qt::UserRole;
 
+// The check and the pages' drawings run on threads of their own. Qt paints
+// widgets with the help of the global thread pool and waits for it: with the
+// check of a large record holding its threads, every repaint of the window
+// waited for the check, for the better part of a second.
+QThreadPool &PreviewThreads()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+// The preview's size when the screen has room for it.
+constexpr QSize kPreferredSize(1000, 760);
+
 } // namespace
+
+// The findings as rows, each made when the view asks for it: a record of
+// thousands of entries has thousands of findings, and a row widget for each,
+// made at once, held up the window for seconds. The view lays the rows out in
+// batches between events.
+class FindingsModel : public QAbstractListModel {
+public:
+    FindingsModel(const std::vector<FitFinding> &losses, const std::vector<Note> &notes, QObject *parent)
+        : QAbstractListModel(parent), losses_(losses), notes_(notes)
+    {
+    }
+
+    // Before the check has run, one row says it is running.
+    void SetChecked()
+    {
+        beginResetModel();
+        checked_ = true;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid())
+            return 0;
+        if (!checked_)
+            return 1;
+        return int(1 + losses_.size() + (notes_.empty() ? 0 : 1 + notes_.size()));
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        // The headings are read, not chosen.
+        return IsHeading(index.row()) ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const int row = index.row();
+        if (!index.isValid() || row < 0 || row >= rowCount())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+        case Qt::AccessibleTextRole: return Text(row);
+        case Qt::FontRole:
+            if (IsHeading(row)) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
+        case kFindingRole:
+            if (checked_ && row >= 1 && row <= int(losses_.size()))
+                return row - 1;
+            return {};
+        default: return {};
+        }
+    }
+
+private:
+    bool IsHeading(int row) const { return !checked_ || row == 0 || row == int(losses_.size()) + 1; }
+
+    QString Text(int row) const
+    {
+        if (!checked_)
+            return QStringLiteral("Проверка…");
+        const int losses = int(losses_.size());
+        if (row == 0)
+            return losses == 0 ? QStringLiteral("Всё поместится на бланки")
+                               : QStringLiteral("Не поместится на бумагу: %1").arg(losses);
+        if (row <= losses)
+            return losses_[size_t(row - 1)].Text();
+        if (row == losses + 1)
+            return QStringLiteral("Замечания: %1").arg(notes_.size());
+        const Note &note = notes_.at(size_t(row - losses - 2));
+        return QStringLiteral("замечание: ") + note.where.Describe() + QStringLiteral(": ") + note.text;
+    }
+
+    const std::vector<FitFinding> &losses_;
+    const std::vector<Note> &notes_;
+    bool checked_ = false;
+};
 
 // The page shown: its drawing, stretched while a sharper one is on its way,
 // and the place of the finding picked.
@@ -131,23 +229,50 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     }
 
     view_ = new PreviewPage;
+    view_->setObjectName(QStringLiteral("page"));
     scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("pageArea"));
     scroll_->setWidget(view_);
     scroll_->setAlignment(Qt::AlignCenter);
     scroll_->setBackgroundRole(QPalette::Dark);
-    findings_ = new QListWidget;
+    // The page area takes the focus, so that the page keys and the arrows
+    // work on it; a screen reader names it by the sheet shown.
+    scroll_->setFocusPolicy(Qt::StrongFocus);
+    // The pages fit the area as it is, whenever it changes: on the first
+    // showing too, when the window's own resize comes before its layout has
+    // sized the area.
+    scroll_->installEventFilter(this);
+    findingsModel_ = new FindingsModel(losses_, notes_, this);
+    findings_ = new QListView;
     findings_->setObjectName(QStringLiteral("findings"));
-    findings_->setWordWrap(true);
+    findings_->setAccessibleName(QStringLiteral("Что не поместится на бумагу и замечания"));
+    findings_->setModel(findingsModel_);
+    // One line a row, of the same height: the view places tens of thousands
+    // of rows without measuring each. A row too long for the list shows its
+    // whole text as its tooltip.
+    findings_->setUniformItemSizes(true);
+    findings_->setWordWrap(false);
+    findings_->setTextElideMode(Qt::ElideRight);
     findings_->setMinimumWidth(200);
     findings_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    findings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    findings_->installEventFilter(this);
 
+    // The arrows are drawn for the eye; a screen reader reads the word alone.
     previous_ = new QPushButton(QStringLiteral("◀ Назад"));
     previous_->setObjectName(QStringLiteral("previous"));
+    previous_->setAccessibleName(QStringLiteral("Назад"));
     next_ = new QPushButton(QStringLiteral("Вперёд ▶"));
     next_->setObjectName(QStringLiteral("next"));
+    next_->setAccessibleName(QStringLiteral("Вперёд"));
     pageLabel_ = new QLabel;
+    pageLabel_->setObjectName(QStringLiteral("pageLabel"));
+    // Two lines rather than a window wider than a small screen.
+    pageLabel_->setWordWrap(true);
+    pageLabel_->setAlignment(Qt::AlignCenter);
     zoomBox_ = new QComboBox;
     zoomBox_->setObjectName(QStringLiteral("zoom"));
+    zoomBox_->setAccessibleName(QStringLiteral("Масштаб"));
     zoomBox_->addItems({QStringLiteral("Вся страница"), QStringLiteral("По ширине"), QStringLiteral("100 %")});
     auto *printButton = new QPushButton(QStringLiteral("Печать…"));
     printButton->setObjectName(QStringLiteral("print"));
@@ -175,7 +300,13 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(split, 1);
-    resize(1000, 760);
+    // Within the screen's free area (a 1024 x 768 screen with a panel has
+    // less than the preferred height), leaving room for the window's frame.
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    QSize size = kPreferredSize;
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+    resize(size.expandedTo(minimumSizeHint()));
 
     connect(previous_, &QPushButton::clicked, this, [this] { ShowPage(current_ - 1); });
     connect(next_, &QPushButton::clicked, this, [this] { ShowPage(current_ + 1); });
@@ -186,13 +317,11 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     });
     connect(pdfButton, &QPushButton::clicked, this, &PreviewWindow::OnSavePdf);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(findings_, &QListWidget::itemClicked, this, &PreviewWindow::OnFindingClicked);
-
-    findings_->addItem(QStringLiteral("Проверка…"));
+    connect(findings_, &QListView::clicked, this, &PreviewWindow::OnFindingChosen);
     // The check draws every sheet of the record: for thousands of entries it
     // takes a while, so it runs beside the window.
     QPointer<PreviewWindow> self(this);
-    QThreadPool::globalInstance()->start([self, record = record_, time] {
+    PreviewThreads().start([self, record = record_, time] {
         std::vector<FitFinding> losses = CheckFit(record, [time] { return time; });
         std::vector<Note> notes = CheckRecord(record, QDateTime::fromSecsSinceEpoch(time).date());
         QMetaObject::invokeMethod(
@@ -208,6 +337,7 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
             Qt::QueuedConnection);
     });
     ShowPage(0);
+    scroll_->setFocus();
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -217,17 +347,44 @@ QImage PreviewWindow::PageImage() const
     return drawingFor_ == current_ && view_->image.size() == drawingSize_ ? view_->image : QImage();
 }
 
+QString PreviewWindow::PageLabel() const
+{
+    return QStringLiteral("%1 (страница %2 из %3)")
+        .arg(SheetName(current_, PageCount() - 3))
+        .arg(current_ + 1)
+        .arg(PageCount());
+}
+
 void PreviewWindow::ShowPage(int page)
 {
     if (page < 0 || page >= PageCount())
         return;
-    if (page != current_)
+    // The page shown keeps its drawing: a finding picked on it only moves the box.
+    if (page != current_) {
         highlight_ = {};
+        view_->image = {};
+    }
     current_ = page;
-    pageLabel_->setText(QStringLiteral("Лист %1 из %2").arg(page + 1).arg(PageCount()));
-    previous_->setEnabled(page > 0);
-    next_->setEnabled(page + 1 < PageCount());
-    view_->image = {};
+    pageLabel_->setText(PageLabel());
+    scroll_->setAccessibleName(QStringLiteral("Страница: ") + SheetName(current_, PageCount() - 3));
+    // A button that is turned off while it has the focus hands it on to the
+    // next control, the zoom box, where the next Space would open the list:
+    // the other page button takes it instead, or the page.
+    QWidget *focus = focusWidget();
+    const bool first = page == 0, last = page + 1 == PageCount();
+    if (!first)
+        previous_->setEnabled(true);
+    if (!last)
+        next_->setEnabled(true);
+    if ((focus == next_ && last) || (focus == previous_ && first)) {
+        QPushButton *other = focus == next_ ? previous_ : next_;
+        if (other->isEnabled())
+            other->setFocus(Qt::OtherFocusReason);
+        else
+            scroll_->setFocus(Qt::OtherFocusReason);
+    }
+    previous_->setEnabled(!first);
+    next_->setEnabled(!last);
     Relayout();
 }
 
@@ -239,17 +396,64 @@ void PreviewWindow::SetZoom(Zoom zoom)
     Relayout();
 }
 
-void PreviewWindow::resizeEvent(QResizeEvent *event)
+bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    Relayout();
+    if (watched == scroll_ && event->type() == QEvent::Resize)
+        Relayout();
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (watched == findings_ && plain
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+            OnFindingChosen(findings_->currentIndex());
+            return true;
+        }
+        if (watched == scroll_ && plain && OnPageKey(key->key()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent *event)
+{
+    // The keys the control with the focus leaves alone (the buttons do).
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && OnPageKey(event->key()))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool PreviewWindow::OnPageKey(int key)
+{
+    QScrollBar *bar = scroll_->verticalScrollBar();
+    switch (key) {
+    case Qt::Key_PageDown:
+        if (bar->value() < bar->maximum())
+            bar->setValue(bar->value() + bar->pageStep());
+        else if (current_ + 1 < PageCount()) {
+            ShowPage(current_ + 1);
+            bar->setValue(bar->minimum());
+        }
+        return true;
+    case Qt::Key_PageUp:
+        if (bar->value() > bar->minimum())
+            bar->setValue(bar->value() - bar->pageStep());
+        else if (current_ > 0) {
+            ShowPage(current_ - 1);
+            bar->setValue(bar->maximum());
+        }
+        return true;
+    case Qt::Key_Home: ShowPage(0); return true;
+    case Qt::Key_End: ShowPage(PageCount() - 1); return true;
+    default: return false;
+    }
 }
 
 void PreviewWindow::Relayout()
 {
     const PageInfo &page = pages_.at(current_);
     const QSizeF paper(page.pixels);
-    const QSize room = scroll_->viewport()->size() - QSize(8, 8);
+    // The room without scroll bars: whether they show depends on the size chosen here.
+    const QSize room = scroll_->maximumViewportSize() - QSize(8, 8);
     QSize size;
     switch (zoom_) {
     case Zoom::FitPage: size = paper.scaled(QSizeF(room), Qt::KeepAspectRatio).toSize(); break;
@@ -282,7 +486,7 @@ void PreviewWindow::RequestDrawing()
     const PageInfo page = pages_.at(current_);
     const int wanted = current_;
     QPointer<PreviewWindow> self(this);
-    QThreadPool::globalInstance()->start([self, record = record_, time = printTime_, page, wanted, target] {
+    PreviewThreads().start([self, record = record_, time = printTime_, page, wanted, target] {
         QImage image = DrawPage(record, time, page.job, page.indexInJob, page.pixels, target);
         QMetaObject::invokeMethod(
             qApp,
@@ -299,34 +503,15 @@ void PreviewWindow::RequestDrawing()
 
 void PreviewWindow::ShowFindings()
 {
-    findings_->clear();
-    const auto heading = [this](const QString &text) {
-        auto *item = new QListWidgetItem(text, findings_);
-        QFont bold = item->font();
-        bold.setBold(true);
-        item->setFont(bold);
-        item->setFlags(Qt::ItemIsEnabled);
-    };
-    heading(losses_.empty() ? QStringLiteral("Всё поместится на бланки")
-                            : QStringLiteral("Не поместится на бумагу: %1").arg(losses_.size()));
-    for (int i = 0; i < int(losses_.size()); ++i) {
-        auto *item = new QListWidgetItem(losses_[i].Text(), findings_);
-        item->setData(kFindingRole, i);
-    }
-    if (!notes_.empty()) {
-        heading(QStringLiteral("Замечания: %1").arg(notes_.size()));
-        for (const Note &note : notes_)
-            new QListWidgetItem(
-                QStringLiteral("замечание: ") + note.where.Describe() + QStringLiteral(": ") + note.text, findings_);
-    }
+    findingsModel_->SetChecked();
 }
 
-void PreviewWindow::OnFindingClicked(QListWidgetItem *item)
+void PreviewWindow::OnFindingChosen(const QModelIndex &index)
 {
-    const QVariant index = item->data(kFindingRole);
-    if (!index.isValid())
+    const QVariant loss = index.data(kFindingRole);
+    if (!loss.isValid())
         return;
-    const FitFinding &finding = losses_.at(index.toInt());
+    const FitFinding &finding = losses_.at(size_t(loss.toInt()));
     ShowPage(finding.page);
     // What lies off the sheet is shown at the edge it runs past.
     const QSizeF sheet = SheetSizes(record_).at(finding.page);
@@ -347,7 +532,10 @@ void PreviewWindow::OnSavePdf()
     const std::optional<QString> path = dialogs_.AskPdfPath(ProposedPdfName(record_));
     if (!path)
         return;
-    if (const Result<> exported = ExportPdf(record_, *path, clock_); !exported)
+    if (const Result<> exported = ExportPdf(record_, *path, clock_); !exported) {
         dialogs_.ShowError(QStringLiteral("Сохранение в PDF"),
                            QStringLiteral("Не удалось записать PDF «%1»: %2.").arg(*path, exported.Error().Text()));
+        return;
+    }
+    dialogs_.ShowNotice(QStringLiteral("Сохранение в PDF"), QStringLiteral("Бланки записаны в файл «%1».").arg(*path));
 }

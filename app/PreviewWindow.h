@@ -16,12 +16,13 @@
 
 class QComboBox;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
+class QModelIndex;
 class QPushButton;
 class QScrollArea;
 class UserDialogs;
 class PreviewPage;
+class FindingsModel;
 
 // The sheets as they will come out: every page of both jobs drawn by the code
 // that prints, on the default printer's printable area, beside the list of
@@ -48,7 +49,10 @@ public:
     const std::vector<FitFinding> &Losses() const { return losses_; }
     const std::vector<Note> &Notes() const { return notes_; }
     bool Checked() const { return checked_; }
-    QListWidget *FindingsList() const { return findings_; }
+    // The heading, the losses, then the notes' heading and the notes, one a row.
+    QListView *FindingsList() const { return findings_; }
+    // What the page label says: the sheet as the findings name it, and the page's place.
+    QString PageLabel() const;
     // The place of the finding picked in the list, in logical units of the page shown; empty when none.
     QRectF Highlight() const { return highlight_; }
     // The page shown as it is drawn now; null until its drawing has arrived.
@@ -56,7 +60,7 @@ public:
 
 private Q_SLOTS:
     void OnSavePdf();
-    void OnFindingClicked(QListWidgetItem *item);
+    void OnFindingChosen(const QModelIndex &index);
 
 private:
     struct PageInfo {
@@ -68,6 +72,9 @@ private:
     void Relayout();
     void RequestDrawing();
     void ShowFindings();
+    // Pages from the keyboard: PgUp/PgDn (scrolling first where the page is
+    // taller than its area), Home and End; true when `key` was one of them.
+    bool OnPageKey(int key);
 
     ApplicantRecord record_;
     UserDialogs &dialogs_;
@@ -87,12 +94,14 @@ private:
 
     PreviewPage *view_ = nullptr;
     QScrollArea *scroll_ = nullptr;
-    QListWidget *findings_ = nullptr;
+    QListView *findings_ = nullptr;
+    FindingsModel *findingsModel_ = nullptr;
     QLabel *pageLabel_ = nullptr;
     QPushButton *previous_ = nullptr;
     QPushButton *next_ = nullptr;
     QComboBox *zoomBox_ = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };

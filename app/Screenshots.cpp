@@ -25,7 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPrinter>
 #include <QScreen>
 #include <QTabBar>
@@ -149,13 +149,15 @@ int main(int argc, char *argv[])
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     preview.SetZoom(PreviewWindow::Zoom::FitWidth);
     QApplication::processEvents();
-    QListWidget *findings = preview.FindingsList();
-    for (int i = 0; i < findings->count(); ++i)
-        if (findings->item(i)->text().startsWith(QStringLiteral("Заявление, лист 1"))) {
-            findings->setCurrentItem(findings->item(i));
-            Q_EMIT findings->itemClicked(findings->item(i));
+    QListView *findings = preview.FindingsList();
+    for (int i = 0; i < findings->model()->rowCount(); ++i) {
+        const QModelIndex row = findings->model()->index(i, 0);
+        if (row.data().toString().startsWith(QStringLiteral("Заявление, лист 1"))) {
+            findings->setCurrentIndex(row);
+            Q_EMIT findings->clicked(row);
             break;
         }
+    }
     findings->scrollToTop();
     while (preview.PageImage().isNull() && waited.elapsed() < 20000)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

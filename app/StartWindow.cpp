@@ -5,8 +5,10 @@
 #include "app/UserDialogs.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 
@@ -25,8 +27,26 @@ void UsePlainCaptions()
     QGuiApplication::setApplicationDisplayName(QString());
 }
 
+void UseOwnSettingsFolder()
+{
+    if (QCoreApplication::applicationName().isEmpty())
+        QCoreApplication::setApplicationName(QStringLiteral("blankir"));
+    if (QCoreApplication::organizationName().isEmpty())
+        QCoreApplication::setOrganizationName(QCoreApplication::applicationName());
+    QSettings own;
+    if (QFileInfo::exists(own.fileName()) || !own.allKeys().isEmpty())
+        return;
+    const QSettings old(QStringLiteral("Unknown Organization"), QCoreApplication::applicationName());
+    if (!QFileInfo::exists(old.fileName()))
+        return;
+    for (const QString &key : old.allKeys())
+        own.setValue(key, old.value(key));
+    own.sync();
+}
+
 int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &fileToLoad)
 {
+    UseOwnSettingsFolder();
     // Qt's own texts in Russian, like everything else the clerk reads.
     QTranslator qtTexts;
     InstallQtRussian(qtTexts);

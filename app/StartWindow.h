@@ -18,3 +18,9 @@ void UsePlainCaptions();
 // Loads Qt's own Russian texts (standard buttons, the file and print dialogs)
 // into `translator` and installs it; false when the catalogue is missing.
 bool InstallQtRussian(QTranslator &translator);
+
+// The settings (the recent records, the last folder) go to the program's own
+// folder, ~/.config/blankir/: without an organisation name Qt put them in
+// "Unknown Organization". What an earlier version left there is read once,
+// when the program's own settings do not exist yet.
+void UseOwnSettingsFolder();

@@ -3,14 +3,30 @@
 #include "record/ApplicantRecord.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QTreeView>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -28,6 +44,22 @@ QStringList RecentFolders(const RecentRecords &recent)
             folders.append(folder);
     }
     return folders;
+}
+
+// Qt's own file dialog opens small, its columns cut («58…ты» for a size):
+// wide enough for the name, size, type and date on a 1024 x 768 screen, the
+// columns after the name as wide as their texts.
+void SizeFileDialog(QFileDialog &dialog)
+{
+    const QScreen *screen = dialog.screen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(40, 80) : QSize(900, 560);
+    dialog.resize(QSize(900, 560).boundedTo(room).expandedTo(dialog.minimumSizeHint()));
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 }
 
 QString Sheets(int count)
@@ -105,9 +137,110 @@ QString PrintDialogTitle(PrintJobKind job, int sheets)
         .arg(JobTitle(job), Sheets(sheets), portrait ? QStringLiteral("книжная") : QStringLiteral("альбомная"));
 }
 
+int WidthForTitle(const QString &title, const QFont &font)
+{
+    // Window managers draw titles a little larger and bolder than the text
+    // of the window, beside an icon and three buttons.
+    QFont titleFont = font;
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() > 0 ? titleFont.pointSizeF() * 1.15 : 11);
+    return QFontMetrics(titleFont).horizontalAdvance(title) + 160;
+}
+
+QString LossQuestion(const QStringList &losses)
+{
+    constexpr int kShown = 5;
+    QString text = QStringLiteral("Сократите эти тексты или посмотрите, как выйдут бланки:");
+    for (const QString &line : losses.mid(0, kShown))
+        text += QStringLiteral("\n• ") + line;
+    if (losses.size() > kShown)
+        text += QStringLiteral("\n…и ещё %1 (все — в подробностях и в окне «Просмотр»)").arg(losses.size() - kShown);
+    return text;
+}
+
+namespace {
+
+// Connects `fd` to `address`, waiting at most a second.
+bool ConnectsWithin(int fd, const sockaddr *address, socklen_t length)
+{
+    const int flags = fcntl(fd, F_GETFL, 0);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    if (connect(fd, address, length) == 0)
+        return true;
+    if (errno != EINPROGRESS)
+        return false;
+    pollfd waiting{fd, POLLOUT, 0};
+    if (poll(&waiting, 1, 1000) != 1)
+        return false;
+    int error = 0;
+    socklen_t size = sizeof error;
+    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+}
+
+bool SocketAnswers(const QByteArray &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answers = ConnectsWithin(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    close(fd);
+    return answers;
+}
+
+bool HostAnswers(const QByteArray &host, const QByteArray &port)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0)
+        return false;
+    bool answers = false;
+    for (addrinfo *a = found; a && !answers; a = a->ai_next) {
+        const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        answers = ConnectsWithin(fd, a->ai_addr, a->ai_addrlen);
+        close(fd);
+    }
+    freeaddrinfo(found);
+    return answers;
+}
+
+} // namespace
+
+bool CupsServerAnswers(const QString &server)
+{
+    if (server.isEmpty())
+        return SocketAnswers(QByteArrayLiteral("/run/cups/cups.sock"))
+            || HostAnswers(QByteArrayLiteral("localhost"), QByteArrayLiteral("631"));
+    if (server.startsWith(u'/'))
+        return SocketAnswers(QFile::encodeName(server));
+    // host, host:port, [v6]:port
+    QString host = server, port = QStringLiteral("631");
+    const qsizetype colon = server.lastIndexOf(u':');
+    if (colon > 0 && server.indexOf(u':') == colon) {
+        host = server.left(colon);
+        port = server.mid(colon + 1);
+    } else if (server.startsWith(u'[') && server.contains(QStringLiteral("]:"))) {
+        host = server.mid(1, server.indexOf(u']') - 1);
+        port = server.mid(server.indexOf(QStringLiteral("]:")) + 2);
+    }
+    return HostAnswers(host.toUtf8(), port.toUtf8());
+}
+
 bool QtUserDialogs::PrintersInstalled()
 {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+bool QtUserDialogs::PrintServiceDown()
+{
+    return !CupsServerAnswers(qEnvironmentVariable("CUPS_SERVER"));
 }
 
 std::unique_ptr<QPrinter> QtUserDialogs::ChoosePrinter(PrintJobKind job, int sheets)
@@ -123,6 +256,10 @@ std::unique_ptr<QPrinter> QtUserDialogs::ChoosePrinter(PrintJobKind job, int she
     // Both dialogs look alike; the title says which job this one prints, so
     // the second is not taken for a repeat and cancelled.
     dialog.setWindowTitle(PrintDialogTitle(job, sheets));
+    // Wide enough for the whole title: cut in the middle, the words that
+    // tell the jobs apart were lost.
+    dialog.resize(std::max(dialog.sizeHint().width(), WidthForTitle(dialog.windowTitle(), dialog.font())),
+                  dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     return printer;
@@ -140,6 +277,7 @@ std::optional<QString> QtUserDialogs::AskOpenPath()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("vkt"));
     dialog.setHistory(RecentFolders(recent));
+    SizeFileDialog(dialog);
     if (!recent.Files().isEmpty() && QFileInfo::exists(recent.Files().constFirst()))
         dialog.selectFile(recent.Files().constFirst());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -157,6 +295,7 @@ std::optional<QString> QtUserDialogs::AskSavePath(const QString &proposed)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("vkt"));
     dialog.setHistory(RecentFolders(recent));
+    SizeFileDialog(dialog);
     if (!proposed.isEmpty())
         dialog.selectFile(proposed);
     // QFileDialog asks before replacing an existing file unless told not to.
@@ -246,7 +385,7 @@ LossAnswer QtUserDialogs::AskPrintDespiteLoss(const QStringList &losses)
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Печать"),
                     QStringLiteral("Часть анкеты не поместится на бланки и не будет видна на бумаге."),
                     QMessageBox::NoButton, parent_);
-    box.setInformativeText(QStringLiteral("Сократите эти тексты или посмотрите, как выйдут бланки:"));
+    box.setInformativeText(LossQuestion(losses));
     box.setDetailedText(losses.join(u'\n'));
     QPushButton *print = box.addButton(QStringLiteral("Печатать всё равно"), QMessageBox::AcceptRole);
     QPushButton *preview = box.addButton(QStringLiteral("Просмотр"), QMessageBox::ActionRole);
@@ -270,6 +409,7 @@ std::optional<QString> QtUserDialogs::AskPdfPath(const QString &proposedName)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    SizeFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString path = dialog.selectedFiles().constFirst();

@@ -7,6 +7,7 @@
 #include <optional>
 
 struct ApplicantRecord;
+class QFont;
 class QSettings;
 class QWidget;
 
@@ -37,6 +38,9 @@ public:
     virtual bool ConfirmReplaceUnsaved() { return true; }
     // Whether the system has any printer at all to offer in a print dialog.
     virtual bool PrintersInstalled() { return true; }
+    // Whether the print service itself does not answer (CUPS not running):
+    // asked when no printer is offered, to tell the clerk the right cause.
+    virtual bool PrintServiceDown() { return false; }
     virtual void ShowError(const QString &title, const QString &message) = 0;
     // Something the clerk should know that is no failure.
     virtual void ShowNotice(const QString &title, const QString &message) = 0;
@@ -114,6 +118,17 @@ private:
 // The print dialog's title, which tells the two jobs apart:
 // «Печать 1 из 2: сведения и заявление (3 листа, книжная)».
 QString PrintDialogTitle(PrintJobKind job, int sheets);
+// A width for a dialog whose title, in `font`, must be read whole: the title
+// with room for the window frame's icon and buttons.
+int WidthForTitle(const QString &title, const QFont &font);
+
+// The question asked before printing a record that will lose text: the
+// first findings in the question itself, and how many more there are.
+QString LossQuestion(const QStringList &losses);
+
+// Whether a CUPS server answers at `server` (a socket's path, or a host with
+// an optional port; CUPS's own default when empty).
+bool CupsServerAnswers(const QString &server);
 
 // The real dialogs of Qt, modal over `parent`.
 class QtUserDialogs : public UserDialogs {
@@ -123,6 +138,7 @@ public:
 
     std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int sheets) override;
     bool PrintersInstalled() override;
+    bool PrintServiceDown() override;
     std::optional<QString> AskOpenPath() override;
     std::optional<QString> AskSavePath(const QString &proposed) override;
     void RememberRecordFile(const QString &path) override;

@@ -291,19 +291,6 @@ void ForEachLoss(SheetFonts &fonts, const ApplicantRecord &record, const Clock &
     visitUpTo(std::numeric_limits<int>::max());
 }
 
-QString SheetName(int page, int requestPages)
-{
-    switch (page) {
-    case 0: return QStringLiteral("Сведения на отъезжающего");
-    case 1: return QStringLiteral("Заявление, лист 1");
-    case 2: return QStringLiteral("Заявление, лист 2");
-    default: break;
-    }
-    if (requestPages <= 1)
-        return QStringLiteral("Требование");
-    return QStringLiteral("Требование, лист %1").arg(page - 2);
-}
-
 QString Shortened(const QString &text)
 {
     constexpr qsizetype kMost = 40;
@@ -416,6 +403,19 @@ QString Describe(const std::vector<FieldRef> &fields)
 }
 
 } // namespace
+
+QString SheetName(int page, int requestPages)
+{
+    switch (page) {
+    case 0: return QStringLiteral("Сведения на отъезжающего");
+    case 1: return QStringLiteral("Заявление, лист 1");
+    case 2: return QStringLiteral("Заявление, лист 2");
+    default: break;
+    }
+    if (requestPages <= 1)
+        return QStringLiteral("Требование");
+    return QStringLiteral("Требование, лист %1").arg(page - 2);
+}
 
 QString FitFinding::Text() const
 {

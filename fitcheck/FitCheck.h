@@ -36,6 +36,10 @@ struct FitFinding {
     QString Text() const;
 };
 
+// What the clerk calls page `page` (counted as FitFinding::page) of a record
+// with `requestPages` request sheets: «Заявление, лист 2».
+QString SheetName(int page, int requestPages);
+
 // Every page's logical size, in the order of the findings' pages.
 std::vector<QSizeF> SheetSizes(const ApplicantRecord &record);
 

@@ -3,6 +3,11 @@
 #include "pages/NoteMarks.h"
 #include "pages/Templates.h"
 
+#include <QApplication>
+
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The drop-down lists' items; an item's index is the value the record keeps.
@@ -20,13 +25,35 @@ void WatchFields(QWidget *page, FieldBindings<ApplicantRecord, Id> fields, Refre
         QObject::connect(FindControl<QLineEdit>(page, edit.control), &QLineEdit::textChanged, page, refresh);
     for (const auto &combo : fields.combos)
         QObject::connect(FindControl<QComboBox>(page, combo.control), &QComboBox::currentIndexChanged, page, refresh);
+    // An edit the clerk leaves shows its notes from then on, empty or not.
+    std::vector<std::pair<const QWidget *, FieldRef>> watched;
+    for (const auto &edit : fields.edits)
+        watched.emplace_back(FindControl<QLineEdit>(page, edit.control), FieldRef::ForApplicant(edit.member));
+    QObject::connect(qApp, &QApplication::focusChanged, page, [page, watched, refresh](QWidget *old, QWidget *) {
+        // A page being deleted takes the focus with it: that is no leaving.
+        if (!qobject_cast<Page *>(page))
+            return;
+        for (const auto &[edit, where] : watched)
+            if (old == edit) {
+                // Checked again only when that shows something new.
+                const QString text = static_cast<const QLineEdit *>(edit)->text();
+                if (NoteShown(page->window(), where, text))
+                    return;
+                RevealNotesAt(page->window(), where);
+                refresh();
+                return;
+            }
+    });
 }
 
 template<class Id>
 void ShowFieldNotes(QWidget *page, FieldBindings<ApplicantRecord, Id> fields, const std::vector<Note> &notes)
 {
-    for (const auto &edit : fields.edits)
-        SetEditNote(FindControl<QLineEdit>(page, edit.control), NotesAt(notes, FieldRef::ForApplicant(edit.member)));
+    for (const auto &edit : fields.edits) {
+        QLineEdit *control = FindControl<QLineEdit>(page, edit.control);
+        const FieldRef where = FieldRef::ForApplicant(edit.member);
+        SetEditNote(control, NoteShown(page->window(), where, control->text()) ? NotesAt(notes, where) : QString());
+    }
     for (const auto &combo : fields.combos)
         SetComboNote(FindControl<QComboBox>(page, combo.control), NotesAt(notes, FieldRef::ForApplicant(combo.member)));
 }
@@ -56,6 +83,14 @@ PassportPage::PassportPage(ApplicantRecord &record, const DialogTemplate &pageTe
                            FieldBindings<ApplicantRecord, PassportId> fields, QWidget *parent)
     : Page(record, pageTemplate, parent), fields_(fields)
 {
+    // Both passport pages have the same labels («Серия», «Номер»…): a screen
+    // reader hears which passport a field belongs to from its full name.
+    for (const auto &edit : fields_.edits) {
+        QString name = FieldRef::ForApplicant(edit.member).field.toString();
+        if (!name.isEmpty())
+            name[0] = name[0].toUpper();
+        FindControl<QLineEdit>(this, edit.control)->setAccessibleName(name);
+    }
     LoadFields(this, fields_, record_);
     WatchFields(this, fields_, [this] { RefreshNotes(); });
     RefreshNotes();

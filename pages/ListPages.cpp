@@ -5,6 +5,7 @@
 
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace {
@@ -34,8 +35,17 @@ void ListPage::Attach(QTreeWidget *list, QPushButton *add, QPushButton *change, 
     listView_->setAccessibleName(ListName(list_));
     listView_->setColumnCount(int(headings.size()));
     listView_->setHeaderLabels(headings);
+    // The template's widths in pixels, narrowed alike where the list is
+    // narrower (its size is in dialog units, from the font): the last
+    // column, «Адрес», was cut off at the list's edge.
+    int total = 0;
+    for (int width : widths)
+        total += width;
+    const int room = listView_->width() - 2 * listView_->frameWidth()
+        - listView_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listView_);
+    const double scale = total > room && total > 0 ? double(room) / total : 1.0;
     for (int i = 0; i < int(widths.size()); ++i)
-        listView_->setColumnWidth(i, widths[i]);
+        listView_->setColumnWidth(i, int(widths[i] * scale));
 
     connect(add, &QPushButton::clicked, this, &ListPage::OnAdd);
     connect(remove, &QPushButton::clicked, this, &ListPage::OnDelete);
@@ -67,7 +77,9 @@ void ListPage::ShowNotes(const std::vector<Note> &notes)
             item->setToolTip(c, text);
         item->setData(0, Qt::AccessibleDescriptionRole, text);
     }
-    const QString whole = NotesAt(notes, FieldRef{list_, -1, {}});
+    // An empty list is noted once the window asks for every note.
+    const QString whole
+        = AllNotesRevealed(window()) || RowCount() > 0 ? NotesAt(notes, FieldRef{list_, -1, {}}) : QString();
     listNote_->setToolTip(whole);
     listNote_->setAccessibleDescription(whole);
     listNote_->setVisible(!whole.isEmpty());

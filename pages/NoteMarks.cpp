@@ -17,6 +17,10 @@ namespace {
 // notes change.
 const QString kMarkName = QStringLiteral("note");
 
+// The window's properties holding what has been revealed.
+const char *const kAllRevealed = "allNotesRevealed";
+const char *const kFieldsRevealed = "notesRevealedAt";
+
 // Where a drop-down list keeps its mark: a label beside it, found through a
 // property because the label is the page's child, not the list's.
 const char *const kComboMark = "noteMark";
@@ -124,4 +128,28 @@ QString NoteBeside(const QWidget *field)
     }
     const auto *mark = field->property(kComboMark).value<QLabel *>();
     return mark && !mark->isHidden() ? mark->toolTip() : QString();
+}
+
+void RevealAllNotes(QWidget *window)
+{
+    window->setProperty(kAllRevealed, true);
+}
+
+bool AllNotesRevealed(const QWidget *window)
+{
+    return window->property(kAllRevealed).toBool();
+}
+
+void RevealNotesAt(QWidget *window, const FieldRef &where)
+{
+    QStringList fields = window->property(kFieldsRevealed).toStringList();
+    const QString key = where.field.toString();
+    if (!fields.contains(key))
+        window->setProperty(kFieldsRevealed, fields << key);
+}
+
+bool NoteShown(const QWidget *window, const FieldRef &where, const QString &text)
+{
+    return !text.trimmed().isEmpty() || AllNotesRevealed(window)
+        || window->property(kFieldsRevealed).toStringList().contains(where.field.toString());
 }

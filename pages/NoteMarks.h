@@ -30,3 +30,13 @@ void SetComboNote(QComboBox *combo, const QString &text);
 
 // The note the field's mark shows, or an empty text when it shows none.
 QString NoteBeside(const QWidget *field);
+
+// A note about a field left empty waits until the clerk has left the field,
+// or until the window asks for every note (printing, the preview, a load):
+// a fresh form is clean. What has been revealed is kept on the window, so
+// that it outlives the page shown.
+void RevealAllNotes(QWidget *window);
+bool AllNotesRevealed(const QWidget *window);
+void RevealNotesAt(QWidget *window, const FieldRef &where);
+// Whether the note at `where`, a field holding `text`, is shown now.
+bool NoteShown(const QWidget *window, const FieldRef &where, const QString &text);

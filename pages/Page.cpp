@@ -5,6 +5,7 @@
 
 #include "pages/TextInput.h"
 #include "record/ApplicantRecord.h"
+#include "record/RecordFields.h"
 
 #include <QDate>
 #include <QKeyEvent>
@@ -29,7 +30,16 @@ bool TakesTabFocus(const QWidget *w)
 
 std::vector<Note> Page::CurrentNotes() const
 {
-    ApplicantRecord current = record_;
+    ApplicantRecord current;
+    if (ShowsListNotes()) {
+        current = record_;
+    } else {
+        // The applicant's own fields: their notes never depend on the lists.
+        for (const auto &field : kApplicantTexts)
+            current.*field.member = record_.*field.member;
+        current.maritalStatus = record_.maritalStatus;
+        current.sex = record_.sex;
+    }
     StoreInto(current);
     return CheckRecord(current, QDate::currentDate());
 }

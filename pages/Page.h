@@ -37,6 +37,11 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override;
 
+    // Whether the page shows notes on the children and work places; a page
+    // that does not is checked without them, which for a record of thousands
+    // of entries is the difference between a keystroke and a pause.
+    virtual bool ShowsListNotes() const { return true; }
+
     // Shows beside this page's fields the notes that concern them.
     virtual void ShowNotes(const std::vector<Note> &notes) = 0;
     // Checks the page as it stands and shows the notes; every change the

@@ -2,9 +2,16 @@
 
 #include "record/Cp1251.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolTip>
+
+#include <map>
 
 namespace {
 
@@ -13,7 +20,120 @@ namespace {
 // one byte. Files written elsewhere may hold longer texts.
 constexpr int kMaxTextLength = 254;
 
+// The description the field had before an announcement replaced it, and the
+// announcement itself.
+const char *const kQuietDescription = "quietDescription";
+const char *const kAnnounced = "announced";
+
+// A character beyond those of `held`: the first one of `input` that `held`
+// does not have as often.
+QString NewUnstorable(const QString &input, const QString &held)
+{
+    std::map<QString, int> left;
+    for (const QString &c : UnstorableCharacters(held))
+        ++left[c];
+    for (const QString &c : UnstorableCharacters(input))
+        if (--left[c] < 0)
+            return c;
+    return {};
+}
+
+// One line as the validator makes it: a line break becomes a space.
+QString OneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+// Refuses before the edit sees them what the validator would refuse after:
+// the edit tells a screen reader of every insertion before it validates, so
+// a refused character would be heard as typed. Also tells of a paste cut to
+// the field's length, which the edit does without a word, and shows the
+// start of the text when the focus comes by Tab or Enter.
+class RecordEditGuard : public QObject {
+public:
+    explicit RecordEditGuard(QLineEdit *edit) : QObject(edit), edit_(edit) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != edit_)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Paste))
+                return Paste();
+            if (!edit_->isReadOnly() && Refuses(key->text()))
+                return true;
+            return false;
+        }
+        case QEvent::InputMethod:
+            return !edit_->isReadOnly() && Refuses(static_cast<QInputMethodEvent *>(event)->commitString());
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+                return false;
+            // The edit selects its text with the end in view; the clerk
+            // reads from the start.
+            static_cast<QObject *>(edit_)->event(event);
+            SelectAllShowingStart(edit_);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    // Whether `text`, typed over the selection, brings a character the file
+    // cannot hold; if so, the clerk is told which.
+    bool Refuses(const QString &text)
+    {
+        if (text.isEmpty())
+            return false;
+        const QString refused = NewUnstorable(edit_->text() + text, edit_->text());
+        if (refused.isEmpty())
+            return false;
+        AnnounceAtField(edit_, RefusalNote(refused));
+        return true;
+    }
+
+    bool Paste()
+    {
+        if (edit_->isReadOnly())
+            return false;
+        const QString offered = OneLine(QApplication::clipboard()->text());
+        if (Refuses(offered))
+            return true;
+        const qsizetype room = edit_->maxLength() - (edit_->text().size() - edit_->selectedText().size());
+        if (offered.size() <= room)
+            return false;
+        edit_->paste();
+        AnnounceAtField(edit_, CutNote(std::max<qsizetype>(room, 0), offered.size()));
+        return true;
+    }
+
+    QLineEdit *edit_;
+};
+
 } // namespace
+
+QStringList UnstorableCharacters(const QString &text)
+{
+    QStringList found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n' || CanEncodeCp1251(c))
+            continue;
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        found.append(text.mid(i, pair ? 2 : 1));
+        if (pair)
+            ++i;
+    }
+    return found;
+}
 
 QValidator::State RecordTextValidator::validate(QString &input, int &pos) const
 {
@@ -33,13 +153,12 @@ QValidator::State RecordTextValidator::validate(QString &input, int &pos) const
             oneLine.append(u' ');
             continue;
         }
-        if (!CanEncodeCp1251(c)) {
-            // A character outside the BMP is two QChars; name it whole.
-            const bool pair = c.isHighSurrogate() && i + 1 < input.size() && input.at(i + 1).isLowSurrogate();
-            refused_ = input.mid(i, pair ? 2 : 1);
-            return Invalid;
-        }
         oneLine.append(c);
+    }
+    if (!CanEncodeCp1251(QStringView(oneLine))) {
+        refused_ = NewUnstorable(oneLine, held_);
+        if (!refused_.isEmpty())
+            return Invalid;
     }
     if (oneLine != input) {
         input = oneLine;
@@ -53,19 +172,58 @@ QString RefusalNote(const QString &character)
     return QStringLiteral("Знак «%1» не принят: в файле анкеты (Windows-1251) его нет").arg(character);
 }
 
+QString CutNote(qsizetype inserted, qsizetype offered)
+{
+    return QStringLiteral("Вставлено %1 знаков из %2: в поле помещается не больше %3")
+        .arg(inserted)
+        .arg(offered)
+        .arg(kMaxTextLength);
+}
+
+void AnnounceAtField(QLineEdit *edit, const QString &text)
+{
+    if (!edit->property(kAnnounced).isValid())
+        edit->setProperty(kQuietDescription, edit->accessibleDescription());
+    edit->setProperty(kAnnounced, text);
+    edit->setAccessibleDescription(text);
+    // Told each time, so that the same refusal twice is read out twice.
+    QAccessibleEvent changed(edit, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), text, edit);
+}
+
+QString AnnouncedAtField(const QLineEdit *edit)
+{
+    return edit->property(kAnnounced).toString();
+}
+
 void ConfigureRecordEdit(QLineEdit *edit)
 {
     edit->setMaxLength(kMaxTextLength);
     auto *validator = new RecordTextValidator(edit);
     edit->setValidator(validator);
-    // A beep alone goes unheard on most desktops: the note beside the field
-    // says which character was refused, typed or pasted alike.
+    edit->installEventFilter(new RecordEditGuard(edit));
+    // What the field holds, set by the program or by the clerk, is what the
+    // next change is measured against.
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, validator](const QString &text) {
+        validator->SetHeld(text);
+        // The announcement is over: the field's own description comes back.
+        if (edit->property(kAnnounced).isValid()) {
+            const QString quiet = edit->property(kQuietDescription).toString();
+            edit->setProperty(kAnnounced, QVariant());
+            edit->setProperty(kQuietDescription, QVariant());
+            edit->setAccessibleDescription(quiet);
+        }
+    });
+    // What reaches the validator without passing the guard (a paste from
+    // the context menu or with the middle button) is told as well.
     QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
         const QString refused = validator->LastRefused();
         validator->ForgetRefused();
-        if (refused.isEmpty())
-            return; // the length limit, which the edit shows by itself
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), RefusalNote(refused), edit);
+        if (!refused.isEmpty())
+            AnnounceAtField(edit, RefusalNote(refused));
+        else if (edit->text().size() >= edit->maxLength())
+            AnnounceAtField(edit, QStringLiteral("В поле помещается не больше %1 знаков").arg(edit->maxLength()));
     });
 }
 

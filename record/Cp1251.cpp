@@ -59,10 +59,16 @@ QByteArray ToCp1251(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char *out = bytes.data();
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const int b = ByteOf(c);
         *out++ = static_cast<char>(b >= 0 ? b : '?');
+        // A character beyond the first 65,536 is two QChars but one character:
+        // one '?', as the load notice promised.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
     }
+    bytes.truncate(out - bytes.data());
     return bytes;
 }
 

@@ -77,7 +77,14 @@ Failure WriteFailure(const QString &path, int errnoValue)
     case ENOSPC:
     case EDQUOT: return {QStringLiteral("на диске нет места"), {}};
     case EFBIG: return {QStringLiteral("файл превысил наибольший размер, который система позволяет записать"), {}};
-    case ENOENT: return {QStringLiteral("папка «%1» не существует").arg(FolderOf(path)), {}};
+    case ENOENT:
+        // The folder is there, yet the file cannot be made: a folder of the
+        // system's own (/proc, /sys) that holds no files of ours.
+        if (QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            return {
+                QStringLiteral("в папке «%1» нельзя создавать файлы: это служебная папка системы").arg(FolderOf(path)),
+                {}};
+        return {QStringLiteral("папка «%1» не существует").arg(FolderOf(path)), {}};
     case ENOTDIR: return {QStringLiteral("«%1» — не папка").arg(FolderOf(path)), {}};
     case ENAMETOOLONG: return {QStringLiteral("слишком длинное имя файла"), {}};
     case EROFS: return {QStringLiteral("файловая система доступна только для чтения"), {}};

@@ -55,8 +55,10 @@ public:
     std::vector<int> sheetsAsked;           // the sheets each print dialog was told of
     std::vector<qsizetype> errorsWhenAsked; // how many errors had been shown by then
     bool printersInstalled = true;
+    bool printServiceDown = false;
 
     bool PrintersInstalled() override { return printersInstalled; }
+    bool PrintServiceDown() override { return printServiceDown; }
     std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind job, int sheets) override
     {
         printerQuestions.push_back(job);

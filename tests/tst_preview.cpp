@@ -10,8 +10,13 @@
 #include "tests/ScriptedDialogs.h"
 #include "tests/TestSupport.h"
 
-#include <QListWidget>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +63,28 @@ QByteArray Boxes(const QString &pdf)
     lines.removeIf([](const QByteArray &l) { return l.contains("CreationDate"); });
     return lines.join('\n');
 }
+
+QString AccessibleName(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// The preview of a record that loses a child below sheet 1 (page 1), shown and checked.
+struct LossyPreview {
+    ScriptedDialogs dialogs;
+    PreviewWindow preview{LossCases().at(0).record, dialogs, Noon, {}};
+    QListView *list = preview.FindingsList();
+
+    LossyPreview()
+    {
+        preview.show();
+        if (!QTest::qWaitForWindowExposed(&preview))
+            qWarning("the preview was not shown");
+        QTRY_VERIFY(preview.Checked());
+    }
+    QModelIndex Row(int row) const { return list->model()->index(row, 0); }
+};
 
 } // namespace
 
@@ -119,14 +146,18 @@ private Q_SLOTS:
         QTRY_VERIFY(preview.Checked());
         QCOMPARE(preview.Losses().size(), size_t(1));
         QVERIFY(!preview.Notes().empty());
-        QListWidget *list = preview.FindingsList();
+        QListView *list = preview.FindingsList();
+        const QAbstractItemModel *rows = list->model();
+        const auto text = [rows](int row) { return rows->index(row, 0).data().toString(); };
         // A heading, the loss, a heading, the notes.
-        QCOMPARE(list->count(), int(2 + preview.Losses().size() + preview.Notes().size()));
-        QCOMPARE(list->item(1)->text(), preview.Losses()[0].Text());
-        QVERIFY(list->item(3)->text().startsWith(QStringLiteral("замечание: дата рождения")));
+        QCOMPARE(rows->rowCount(), int(2 + preview.Losses().size() + preview.Notes().size()));
+        QCOMPARE(text(1), preview.Losses()[0].Text());
+        QVERIFY(text(3).startsWith(QStringLiteral("замечание: дата рождения")));
+        QVERIFY(!(rows->flags(rows->index(0, 0)) & Qt::ItemIsSelectable));
 
         QVERIFY(preview.Highlight().isEmpty());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QTRY_VERIFY(list->visualRect(rows->index(1, 0)).isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows->index(1, 0)).center());
         QCOMPARE(preview.CurrentPage(), 1);
         // Below the sheet: shown at its bottom edge.
         const QRectF place = preview.Highlight();
@@ -149,6 +180,9 @@ private Q_SLOTS:
         ClickButton(&preview, QStringLiteral("pdf"));
         QCOMPARE(dialogs.proposedPdfNames, QStringList{QStringLiteral("Иванова Анна.pdf")});
         QCOMPARE(dialogs.errors, QStringList());
+        // The clerk is told where the file went.
+        QCOMPARE(dialogs.notices.size(), 1);
+        QVERIFY(dialogs.notices[0].contains(saved));
 
         CommandLine command;
         command.action = CommandLine::Action::ExportPdf;
@@ -159,6 +193,130 @@ private Q_SLOTS:
         const QByteArray exported = Boxes(command.pdfPath);
         QVERIFY(exported.contains("Иванова"));
         QCOMPARE(Boxes(saved), exported);
+    }
+
+    // «Вся страница» fits the page to its area on the first showing, and the
+    // window fits the screen's free area.
+    void opensWithThePageFittedWithinTheScreen()
+    {
+        Window w(FullRecord());
+        w.Click(MainId::Preview);
+        PreviewWindow *preview = w.window.Preview();
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        auto *area = preview->findChild<QScrollArea *>(QStringLiteral("pageArea"));
+        QWidget *page = preview->findChild<QWidget *>(QStringLiteral("page"));
+        QVERIFY(area && page);
+        const QSize room = area->viewport()->size();
+        // One side of the page fills the area but for the margin; the other is inside it.
+        QVERIFY2(room.width() - page->width() <= 10 || room.height() - page->height() <= 10,
+                 qPrintable(QStringLiteral("page %1x%2 in %3x%4")
+                                .arg(page->width())
+                                .arg(page->height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        QVERIFY(page->width() <= room.width() && page->height() <= room.height());
+        const QRect screen = preview->screen()->availableGeometry();
+        QVERIFY2(preview->width() <= screen.width() && preview->height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(preview->width())
+                                .arg(preview->height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+    }
+
+    // What a screen reader reads: every control named, in words alone; the
+    // page label and the page area name the sheet as the findings do.
+    void namesItsControlsAndSheetsForScreenReaders()
+    {
+        LossyPreview p;
+        PreviewWindow &preview = p.preview;
+        const auto named = [&preview](const QString &object) {
+            QWidget *widget = preview.findChild<QWidget *>(object);
+            return widget ? AccessibleName(widget) : QStringLiteral("(no %1)").arg(object);
+        };
+        QCOMPARE(named(QStringLiteral("previous")), QStringLiteral("Назад"));
+        QCOMPARE(named(QStringLiteral("next")), QStringLiteral("Вперёд"));
+        // On Linux Qt names a drop-down list by its current item, the widget's
+        // own name is what every platform gets.
+        QCOMPARE(preview.findChild<QComboBox *>(QStringLiteral("zoom"))->accessibleName(), QStringLiteral("Масштаб"));
+        QVERIFY(!named(QStringLiteral("findings")).isEmpty());
+        QCOMPARE(named(QStringLiteral("pageArea")), QStringLiteral("Страница: Сведения на отъезжающего"));
+        auto *label = preview.findChild<QLabel *>(QStringLiteral("pageLabel"));
+        const QString sheet = LossCases().at(0).sheet;
+        preview.ShowPage(preview.Losses()[0].page);
+        QVERIFY(preview.Losses()[0].Text().startsWith(sheet));
+        const int pages = preview.PageCount();
+        QCOMPARE(label->text(), sheet + QStringLiteral(" (страница 2 из %1)").arg(pages));
+        QCOMPARE(named(QStringLiteral("pageArea")), QStringLiteral("Страница: ") + sheet);
+        preview.ShowPage(pages - 1);
+        const QString last
+            = pages > 4 ? QStringLiteral("Требование, лист %1").arg(pages - 3) : QStringLiteral("Требование");
+        QCOMPARE(label->text(), last + QStringLiteral(" (страница %1 из %1)").arg(pages));
+    }
+
+    // A finding on the page already shown moves the box; the drawing stays.
+    // Enter and Space on a finding go to its place as a click does.
+    void findingsWorkOnTheShownPageAndFromTheKeyboard()
+    {
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Space), 0}) {
+            LossyPreview p;
+            const int lossPage = p.preview.Losses()[0].page;
+            p.preview.ShowPage(lossPage);
+            QTRY_VERIFY(!p.preview.PageImage().isNull());
+            if (key) {
+                p.list->setFocus();
+                p.list->setCurrentIndex(p.Row(1));
+                QTest::keyClick(p.list, Qt::Key(key));
+            } else {
+                QTRY_VERIFY(p.list->visualRect(p.Row(1)).isValid());
+                QTest::mouseClick(p.list->viewport(), Qt::LeftButton, {}, p.list->visualRect(p.Row(1)).center());
+            }
+            QVERIFY2(!p.preview.Highlight().isEmpty(), qPrintable(QString::number(key)));
+            QVERIFY2(!p.preview.PageImage().isNull(), qPrintable(QString::number(key)));
+            // From another page the key goes there too.
+            p.preview.ShowPage(0);
+            if (key) {
+                QTest::keyClick(p.list, Qt::Key(key));
+                QCOMPARE(p.preview.CurrentPage(), lossPage);
+            }
+        }
+    }
+
+    // PgUp/PgDn and Home/End turn pages from the page area; «Вперёд» turned
+    // off on the last page hands the focus to «Назад», not to the zoom box.
+    void pageKeysAndTheFocusOnTheLastPage()
+    {
+        ScriptedDialogs dialogs;
+        PreviewWindow preview(FullRecord(), dialogs, Noon, {});
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto *area = preview.findChild<QScrollArea *>(QStringLiteral("pageArea"));
+        QCOMPARE(preview.focusWidget(), area);
+        const int last = preview.PageCount() - 1;
+        const struct {
+            Qt::Key key;
+            int page;
+        } steps[] = {{Qt::Key_PageDown, 1},    {Qt::Key_PageDown, 2}, {Qt::Key_PageUp, 1}, {Qt::Key_End, last},
+                     {Qt::Key_PageDown, last}, {Qt::Key_Home, 0},     {Qt::Key_PageUp, 0}};
+        for (const auto &step : steps) {
+            QTest::keyClick(area, step.key);
+            QCOMPARE(preview.CurrentPage(), step.page);
+        }
+        auto *next = preview.findChild<QPushButton *>(QStringLiteral("next"));
+        auto *previous = preview.findChild<QPushButton *>(QStringLiteral("previous"));
+        preview.ShowPage(last - 1);
+        next->setFocus();
+        QTest::keyClick(next, Qt::Key_Space);
+        QCOMPARE(preview.CurrentPage(), last);
+        QVERIFY(!next->isEnabled());
+        QCOMPARE(preview.focusWidget(), previous);
+        // The next Space goes back a page rather than opening the zoom list.
+        QTest::keyClick(previous, Qt::Key_Space);
+        QCOMPARE(preview.CurrentPage(), last - 1);
+        QVERIFY(!preview.findChild<QComboBox *>(QStringLiteral("zoom"))->view()->isVisible());
+        // The buttons' keys reach the window: Home from «Назад».
+        QTest::keyClick(previous, Qt::Key_Home);
+        QCOMPARE(preview.CurrentPage(), 0);
     }
 
     void printAsksOnlyWhenSomethingIsLost_data()

@@ -45,6 +45,12 @@ private Q_SLOTS:
         QVERIFY(!CanEncodeCp1251(QChar(0x0099)));
         QVERIFY(CanEncodeCp1251(QStringLiteral("Ёлкин «Ъ» — №5")));
         QCOMPARE(ToCp1251(QStringLiteral("aä")), QByteArray("a?"));
+        // One '?' per character, also for those written as two QChars; a
+        // surrogate standing alone is one too.
+        QCOMPARE(ToCp1251(QStringLiteral("Аркадий😀😀!")),
+                 QByteArray("\xC0\xF0\xEA\xE0\xE4\xE8\xE9?"
+                            "?!"));
+        QCOMPARE(ToCp1251(QString(QChar(0xD83D)) + u'a' + QChar(0xDE00)), QByteArray("?a?"));
     }
 };
 

@@ -2,13 +2,17 @@
 // after a load, which field of the record each writes and when, and what an
 // edit accepts.
 #include "pages/TextInput.h"
+#include "record/Cp1251.h"
 #include "record/RecordFields.h"
 #include "record/RecordFile.h"
 #include "tests/RecordFixtures.h"
 #include "tests/TestSupport.h"
 #include "tests/WindowFixture.h"
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QFile>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -205,6 +209,112 @@ private Q_SLOTS:
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), RefusalNote(QStringLiteral("ü")));
         QToolTip::hideText();
+    }
+
+    // A refused character never reaches the edit, which would tell a screen
+    // reader it was inserted before its validator took it back; the refusal,
+    // and a paste cut to the field's length, are told as the focused field's
+    // new description, which a screen reader reads out, until the text changes.
+    void refusalsAndCutsAreToldToAScreenReader()
+    {
+        Fixture &f = StartWindow();
+        QLineEdit *name = f.Edit(PersonalId::GivenName);
+        QSignalSpy reachedTheEdit(name, &QLineEdit::inputRejected);
+        const struct {
+            bool paste;
+            QString offered;
+            QString note;
+        } refusals[] = {
+            {false, QStringLiteral("λ"), RefusalNote(QStringLiteral("λ"))},
+            {true, QStringLiteral("Мария😀"), RefusalNote(QStringLiteral("😀"))},
+            {true, QStringLiteral("Jürgen"), RefusalNote(QStringLiteral("ü"))},
+        };
+        for (const auto &refusal : refusals) {
+            if (refusal.paste)
+                Paste(name, refusal.offered);
+            else
+                Type(name, refusal.offered);
+            QVERIFY(name->text().isEmpty());
+            QCOMPARE(reachedTheEdit.size(), 0);
+            QCOMPARE(AnnouncedAtField(name), refusal.note);
+            QCOMPARE(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Description), refusal.note);
+        }
+        // Typing on: the announcement is over, the field's description is its own again.
+        Type(name, QStringLiteral("Мария"));
+        QCOMPARE(name->text(), QStringLiteral("Мария"));
+        QVERIFY(AnnouncedAtField(name).isEmpty());
+        QVERIFY(name->accessibleDescription().isEmpty());
+
+        QLineEdit *patronymic = f.Edit(PersonalId::Patronymic);
+        Type(patronymic, QStringLiteral("Ивановна "));
+        Paste(patronymic, QString(250, u'ж'));
+        QCOMPARE(patronymic->text().size(), 254);
+        QCOMPARE(AnnouncedAtField(patronymic), CutNote(254 - 9, 250));
+        QCOMPARE(patronymic->accessibleDescription(), CutNote(245, 250));
+    }
+
+    // A field read from a UTF-8 file holding a character the code page lacks
+    // stays editable, without a note at each key; a new one is refused once;
+    // the save writes one '?' for it, as the load notice said.
+    void aLoadedUnstorableCharacterStaysAndSavesAsOneQuestionMark()
+    {
+        QTemporaryDir dir;
+        const QString utf8 = dir.filePath(QStringLiteral("utf8.vkt"));
+        ApplicantRecord record = FullRecord(0, 0);
+        record.givenName = QStringLiteral("@1@");
+        QString text = FromCp1251(EncodeRecord(record));
+        text.replace(QStringLiteral("@1@"), QStringLiteral("Аркадий😀"));
+        QFile file(utf8);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {utf8};
+        f.Click(MainId::Load);
+        QCOMPARE(f.dialogs.notices.size(), 1);
+        QLineEdit *name = f.Edit(PersonalId::GivenName);
+        QCOMPARE(name->text(), QStringLiteral("Аркадий😀"));
+        name->setFocus();
+        name->end(false);
+        Type(name, QStringLiteral(" ю"));
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QCOMPARE(name->text(), QStringLiteral("Аркадий😀 "));
+        QVERIFY(AnnouncedAtField(name).isEmpty());
+        // A keyboard hands the character over whole, in one key event.
+        QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QStringLiteral("😀"), Qt::NoModifier);
+        QCOMPARE(name->text(), QStringLiteral("Аркадий😀 "));
+        QCOMPARE(AnnouncedAtField(name), RefusalNote(QStringLiteral("😀")));
+
+        const QString saved = dir.filePath(QStringLiteral("saved.vkt"));
+        f.dialogs.savePaths = {saved};
+        f.Click(MainId::Save);
+        QFile back(saved);
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QVERIFY(back.readAll().contains(ToCp1251(u"\r\nАркадий? \r\n")));
+    }
+
+    // Tab and Enter into a field holding a long text show its start, as the
+    // first field of a page does.
+    void tabAndEnterIntoAFieldShowItsStart()
+    {
+        const QString longText = QStringLiteral("Скопинский-Задунайский ").repeated(8).trimmed();
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+            Fixture &f = StartWindow();
+            QLineEdit *surname = f.Edit(PersonalId::Surname);
+            for (QLineEdit *edit : f.window.CurrentPage()->findChildren<QLineEdit *>()) {
+                edit->setText(longText);
+                edit->setCursorPosition(int(longText.size()));
+            }
+            surname->setFocus();
+            QTest::keyClick(surname, key);
+            QWidget *focused = QApplication::focusWidget();
+            auto *edit = qobject_cast<QLineEdit *>(focused);
+            QVERIFY2(edit && edit != surname, qPrintable(focused ? focused->objectName() : QStringLiteral("none")));
+            QCOMPARE(edit->text(), longText);
+            QCOMPARE(edit->cursorPosition(), 0);
+            QCOMPARE(edit->selectedText(), edit->text());
+        }
     }
 
     void typedTextReachesTheRecordOnlyAtTheTabChange()

@@ -11,8 +11,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -185,6 +187,19 @@ private Q_SLOTS:
 
         Fixture &f = StartWindow();
         QVERIFY(!DropFile(&f.window, text)); // not a record file: refused, nothing loaded
+        // Taken as a copy, whatever the drag proposes: a move would let the
+        // file manager delete the clerk's file. A drag that only moves is refused.
+        for (const Qt::DropActions possible :
+             {Qt::DropActions(Qt::MoveAction | Qt::CopyAction), Qt::DropActions(Qt::MoveAction)}) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(5, 5), possible, &data, Qt::LeftButton, Qt::NoModifier);
+            enter.setDropAction(Qt::MoveAction);
+            QApplication::sendEvent(&f.window, &enter);
+            QCOMPARE(enter.isAccepted(), bool(possible & Qt::CopyAction));
+            if (enter.isAccepted())
+                QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        }
         QVERIFY(f.record.surname.isEmpty());
 
         // On an edit it loads too, instead of landing there as text.
@@ -201,6 +216,49 @@ private Q_SLOTS:
         QVERIFY(DropFile(&f.window, path));
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY2(f.dialogs.errors[0].startsWith(QStringLiteral("Загрузка: ")), qPrintable(f.dialogs.errors[0]));
+    }
+
+    // A folder of the system's own where no file can be made is named as
+    // such, not as missing.
+    void savingIntoProcNamesTheCause()
+    {
+        if (!QFileInfo(QStringLiteral("/proc")).isDir())
+            QSKIP("no /proc");
+        Fixture &f = StartWindow();
+        f.dialogs.savePaths = {QStringLiteral("/proc/anketa.vkt")};
+        f.Click(MainId::Save);
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        const QString error = f.dialogs.errors[0];
+        QVERIFY2(!error.contains(QStringLiteral("не существует")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("«/proc»")), qPrintable(error));
+    }
+
+    // The settings go to the program's own folder; what the old place held
+    // is read once.
+    void settingsMoveToTheProgramsOwnFolder()
+    {
+        const QString name = QCoreApplication::applicationName();
+        const QString organisation = QCoreApplication::organizationName();
+        QCoreApplication::setApplicationName(QStringLiteral("blankir"));
+        QCoreApplication::setOrganizationName(QString());
+        {
+            QSettings old(QStringLiteral("Unknown Organization"), QStringLiteral("blankir"));
+            old.setValue(QStringLiteral("lastFolder"), QStringLiteral("/srv/anketa"));
+        }
+        UseOwnSettingsFolder();
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("blankir"));
+        QSettings own;
+        QVERIFY2(own.fileName().contains(QStringLiteral("/blankir/blankir.")), qPrintable(own.fileName()));
+        QCOMPARE(own.value(QStringLiteral("lastFolder")).toString(), QStringLiteral("/srv/anketa"));
+        // Once only: the program's own settings win from then on.
+        own.setValue(QStringLiteral("lastFolder"), QStringLiteral("/home/clerk"));
+        own.sync();
+        UseOwnSettingsFolder();
+        QCOMPARE(QSettings().value(QStringLiteral("lastFolder")).toString(), QStringLiteral("/home/clerk"));
+        QFile::remove(own.fileName());
+        QFile::remove(QSettings(QStringLiteral("Unknown Organization"), QStringLiteral("blankir")).fileName());
+        QCoreApplication::setApplicationName(name);
+        QCoreApplication::setOrganizationName(organisation);
     }
 
     void saveCommitsThePageAndTheCaptionsFollowTheRecord()

@@ -112,6 +112,24 @@ private Q_SLOTS:
                  QStringLiteral("Уволен"));
     }
 
+    // The two passport pages share their labels; a screen reader tells them
+    // apart by the fields' full names and by the page's own name.
+    void thePassportPagesAreToldApart()
+    {
+        Fixture &f = StartWindow();
+        QStringList names;
+        for (Tab tab : {Tab::Document, Tab::ForeignPassport}) {
+            f.ClickTab(tab);
+            QCOMPARE(QAccessible::queryAccessibleInterface(f.window.CurrentPage())->text(QAccessible::Name),
+                     f.TabText(tab));
+            for (PassportId id : {PassportId::Series, PassportId::Number, PassportId::IssuedOn, PassportId::IssuedBy})
+                names.append(QAccessible::queryAccessibleInterface(f.Edit(id))->text(QAccessible::Name));
+        }
+        QCOMPARE(names[0], QStringLiteral("Серия паспорта"));
+        QCOMPARE(names[4], QStringLiteral("Серия заграничного паспорта"));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    }
+
     void escInsideAPageDoesNothing()
     {
         Fixture &f = StartWindow();

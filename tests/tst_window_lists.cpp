@@ -5,6 +5,7 @@
 #include "tests/RecordFixtures.h"
 #include "tests/WindowFixture.h"
 
+#include <QHeaderView>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,22 @@
 class TestWindowLists : public WindowTestCase {
     Q_OBJECT
 private Q_SLOTS:
+    // Every column, the last («Адрес») too, lies within the list.
+    void theListsColumnsFitTheirList()
+    {
+        Fixture &f = StartWindow();
+        for (Tab tab : {Tab::Children, Tab::WorkPlaces}) {
+            f.ClickTab(tab);
+            QTreeWidget *list = f.List(tab);
+            const int last = list->columnCount() - 1;
+            QVERIFY(last >= 1);
+            const int right = list->header()->sectionPosition(last) + list->columnWidth(last);
+            QVERIFY2(right <= list->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(right).arg(list->viewport()->width())));
+            QVERIFY(list->columnWidth(last) >= list->viewport()->width() / 5);
+        }
+    }
+
     void itemDialogsKeepTheirOwnCaptions()
     {
         ChildEntry child;
@@ -63,7 +80,16 @@ private Q_SLOTS:
             shownWidths.append(list->columnWidth(c));
         }
         QCOMPARE(shownHeadings, headings);
-        QCOMPARE(shownWidths, widths);
+        // The template's widths, narrowed alike where the list is narrower.
+        int total = 0;
+        for (int width : widths)
+            total += width;
+        const int room = list->viewport()->width();
+        for (int c = 0; c < widths.size(); ++c) {
+            const int expected = total > room ? widths[c] * room / total : widths[c];
+            QVERIFY2(std::abs(shownWidths[c] - expected) <= 2 + widths[c] / 20,
+                     qPrintable(QStringLiteral("column %1: %2, not %3").arg(c).arg(shownWidths[c]).arg(expected)));
+        }
 
         const auto rowOf = [&](const QString &name) {
             QStringList texts;

@@ -1,5 +1,6 @@
 // The notes beside fields and rows: their marks, when they come and go, and
 // that they never change what is saved.
+#include "app/PreviewWindow.h"
 #include "pages/NoteMarks.h"
 #include "record/Notes.h"
 #include "record/RecordFile.h"
@@ -27,6 +28,7 @@ private Q_SLOTS:
         QVERIFY(!warning.isNull());
 
         QLineEdit *surname = f.Edit(PersonalId::Surname);
+        f.Edit(PersonalId::GivenName)->setFocus(); // the surname left empty
         QVERIFY(!NoteBeside(surname).isEmpty());
         QCOMPARE(surname->actions().size(), 1);
         const QIcon inside = surname->actions().constFirst()->icon();
@@ -48,6 +50,47 @@ private Q_SLOTS:
         QCOMPARE(beside->pixmap().size(), beside->size());
         beside->grab(); // drawn, as on the screen
         QCOMPARE(beside->pixmap().toImage(), warning.pixmap(beside->size()).toImage());
+    }
+
+    // A fresh form shows no mark. A field left empty is noted once the clerk
+    // has left it; the preview (as printing) shows every note from then on,
+    // on every page.
+    void notesOnEmptyFieldsWaitUntilTheFieldIsLeftOrPreviewed()
+    {
+        Fixture &f = StartWindow();
+        const auto marks = [&f] {
+            QStringList shown;
+            for (QLineEdit *edit : f.window.CurrentPage()->findChildren<QLineEdit *>())
+                if (!NoteBeside(edit).isEmpty())
+                    shown.append(edit->objectName());
+            for (QLabel *label : f.window.CurrentPage()->findChildren<QLabel *>())
+                if (label->objectName().startsWith(QStringLiteral("listNote")) && !label->isHidden())
+                    shown.append(label->objectName());
+            return shown;
+        };
+        for (int i = 0; i < f.Tabs()->count(); ++i) {
+            f.Tabs()->setCurrentIndex(i);
+            QVERIFY2(marks().isEmpty(), qPrintable(f.Tabs()->tabText(i) + u' ' + marks().join(u' ')));
+        }
+        f.Tabs()->setCurrentIndex(MainDialog::TabIndex(Tab::Personal));
+        QLineEdit *surname = f.Edit(PersonalId::Surname);
+        QTest::keyClick(surname, Qt::Key_Tab);
+        QCOMPARE(marks(), QStringList{surname->objectName()});
+        QVERIFY(NoteBeside(surname).contains(QStringLiteral("фамилия")));
+        // Left once, noted on coming back to the page.
+        f.ClickTab(Tab::Document);
+        QVERIFY(marks().isEmpty());
+        f.ClickTab(Tab::Personal);
+        QCOMPARE(marks(), QStringList{f.Edit(PersonalId::Surname)->objectName()});
+
+        f.Click(MainId::Preview);
+        QVERIFY(f.window.Preview());
+        f.window.Preview()->close();
+        QVERIFY(marks().size() > 3);
+        f.ClickTab(Tab::Document);
+        QVERIFY(!marks().isEmpty());
+        f.ClickTab(Tab::WorkPlaces);
+        QCOMPARE(marks(), QStringList{QStringLiteral("listNote")});
     }
 
     void aNoteAppearsBesideItsFieldAndGoesWhenCorrected()

@@ -3,9 +3,19 @@
 #include "app/UserDialogs.h"
 #include "tests/WindowFixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <vector>
 
@@ -102,6 +112,78 @@ private Q_SLOTS:
         QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("не установлено ни одного принтера")),
                  qPrintable(f.dialogs.errors[0]));
         QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("--export-pdf")), qPrintable(f.dialogs.errors[0]));
+    }
+
+    // With the print service down, that is the cause told, and the way out
+    // is the preview's PDF.
+    void withThePrintServiceDownTheClerkIsPointedToThePdf()
+    {
+        Fixture &f = StartWindow();
+        f.dialogs.printersInstalled = false;
+        f.dialogs.printServiceDown = true;
+        f.Click(MainId::Print);
+        QVERIFY(f.dialogs.printerQuestions.empty());
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        const QString error = f.dialogs.errors[0];
+        QVERIFY2(error.contains(QStringLiteral("Служба печати (CUPS) не работает")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("«Сохранить в PDF…»")), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("не установлено")), qPrintable(error));
+    }
+
+    // Whether CUPS answers is asked of its socket or host as CUPS_SERVER names it.
+    void theServiceIsDownWhenNothingAnswersAtItsAddress()
+    {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("cups.sock")));
+        QVERIFY(!CupsServerAnswers(QFile::decodeName(path)));
+        const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(listening >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(listen(listening, 4), 0);
+        QVERIFY(CupsServerAnswers(QFile::decodeName(path)));
+        close(listening);
+        QVERIFY(!CupsServerAnswers(QStringLiteral("localhost:1")));
+        QVERIFY(!CupsServerAnswers(QStringLiteral("[::1]:1")));
+    }
+
+    // The question before printing what will be lost lists the first
+    // findings itself, and says how many more there are.
+    void theLossQuestionListsTheFirstFindings()
+    {
+        QStringList losses;
+        for (int i = 1; i <= 8; ++i)
+            losses.append(QStringLiteral("Заявление, лист 1: ребёнок %1 «Сын» не помещается на лист").arg(i));
+        const QString question = LossQuestion(losses);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(question.contains(losses[i]), qPrintable(question));
+        QVERIFY(!question.contains(losses[5]));
+        QVERIFY2(question.contains(QStringLiteral("ещё 3")), qPrintable(question));
+        QCOMPARE(LossQuestion(losses.mid(0, 2)).count(u'\n'), 2);
+    }
+
+    // The print dialog is wide enough for its whole title.
+    void thePrintDialogShowsItsWholeTitle()
+    {
+        QtUserDialogs dialogs;
+        int width = 0;
+        QString title;
+        QTimer::singleShot(0, qApp, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            width = dialog->width();
+            title = dialog->windowTitle();
+            dialog->close();
+        });
+        const std::unique_ptr<QPrinter> printer = dialogs.ChoosePrinter(PrintJobKind::Portrait, 3);
+        QVERIFY(!printer);
+        QCOMPARE(title, PrintDialogTitle(PrintJobKind::Portrait, 3));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY2(width > QFontMetrics(bold).horizontalAdvance(title) + 100, qPrintable(QString::number(width)));
     }
 };
 
