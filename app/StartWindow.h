@@ -5,6 +5,9 @@ class UserDialogs;
 
 #include <QString>
 
+#include <memory>
+
+class QApplication;
 class QTranslator;
 
 // Shows the program's main window over `record` and returns when it closes.
@@ -18,3 +21,10 @@ void UsePlainCaptions();
 // Loads Qt's own Russian texts (standard buttons, the file and print dialogs)
 // into `translator` and installs it; false when the catalogue is missing.
 bool InstallQtRussian(QTranslator &translator);
+
+// The window's application object, in Russian whatever LANG says: Qt's
+// system locale (the file dialog's sizes and dates, the print dialog's
+// numbers) and its default locale are Russian, while the C library keeps the
+// environment's locale and its encoding. Call instead of constructing a
+// QApplication.
+std::unique_ptr<QApplication> NewRussianApplication(int &argc, char **argv);
