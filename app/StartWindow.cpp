@@ -54,8 +54,9 @@ std::unique_ptr<QApplication> NewRussianApplication(int &argc, char **argv)
     // the application object starts, and hands the same variables to the C
     // library. A machine without the C library's Russian locale (only C.UTF-8,
     // say) would refuse them there, leaving the plain C locale and ASCII; so
-    // the C library takes the environment's locale first, and Qt's later
-    // attempt with LC_ALL=ru_RU.UTF-8, failing, leaves it as it is.
+    // the C library takes the environment's locale first, and Qt's attempt
+    // with LC_ALL=ru_RU.UTF-8, failing, leaves it as it is. Where it works, the
+    // C library is put back to the environment's locale afterwards.
     std::setlocale(LC_ALL, "");
     const bool hadLcAll = qEnvironmentVariableIsSet("LC_ALL");
     const QByteArray lcAll = qgetenv("LC_ALL");
@@ -66,6 +67,7 @@ std::unique_ptr<QApplication> NewRussianApplication(int &argc, char **argv)
         qputenv("LC_ALL", lcAll);
     else
         qunsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "");
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     return app;
 }
