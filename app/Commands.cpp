@@ -14,17 +14,24 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
 const QString kProgram = QStringLiteral("blankir");
 
+// The first error a write to standard output met (errno), for ReportFailedStdout.
+int stdoutError = 0;
+
 void Write(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, bytes.size(), stream);
-    std::fflush(stream);
+    const bool written = std::fwrite(bytes.constData(), 1, bytes.size(), stream) == size_t(bytes.size());
+    if ((!written || std::fflush(stream) != 0) && stream == stdout && stdoutError == 0)
+        stdoutError = errno != 0 ? errno : EIO;
 }
 
 } // namespace
@@ -42,6 +49,22 @@ void WriteStdout(const QString &text)
 void WriteStderr(const QString &text)
 {
     Write(stderr, ForStderr(text));
+}
+
+void ReportFailedStdout()
+{
+    if (std::fflush(stdout) != 0 && stdoutError == 0)
+        stdoutError = errno != 0 ? errno : EIO;
+    if (stdoutError == 0)
+        return;
+    // Only the causes that do not depend on a file's name have words of their own here.
+    const int error = stdoutError;
+    const Failure failure = error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO
+        ? WriteFailure(QString(), error)
+        : Failure{QStringLiteral("ошибка записи"), QString::fromLocal8Bit(std::strerror(error))};
+    FailCommand(QStringLiteral("не удалось записать в стандартный вывод: %1").arg(failure.Text()));
+    // As GNU tools do: what the program printed is lost, so it did not do its work.
+    std::_Exit(kExitFailed);
 }
 
 namespace {

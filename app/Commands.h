@@ -10,6 +10,10 @@ struct ApplicantRecord;
 // Prints `text` as it is, in the terminal's encoding.
 void WriteStdout(const QString &text);
 void WriteStderr(const QString &text);
+// Registered with atexit at the start: when a write to standard output failed
+// (a full disk, a closed descriptor), says so in one line on standard error
+// and ends the program with exit code 1, whatever it was going to return.
+void ReportFailedStdout();
 
 // The PDF export and printing from the command line never need a screen:
 // they always use the platform that draws off screen, whatever the

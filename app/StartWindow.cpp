@@ -4,13 +4,17 @@
 #include "app/MainDialog.h"
 #include "app/UserDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QSettings>
+#include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+
+#include <clocale>
 
 bool InstallQtRussian(QTranslator &translator)
 {
@@ -71,4 +75,28 @@ int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &
     if (qtDialogs)
         qtDialogs->SetParent(nullptr);
     return result;
+}
+
+std::unique_ptr<QApplication> NewRussianApplication(int &argc, char **argv)
+{
+    // Qt takes its system locale from LC_ALL, LC_TIME and the like, read as
+    // the application object starts, and hands the same variables to the C
+    // library. A machine without the C library's Russian locale (only C.UTF-8,
+    // say) would refuse them there, leaving the plain C locale and ASCII; so
+    // the C library takes the environment's locale first, and Qt's attempt
+    // with LC_ALL=ru_RU.UTF-8, failing, leaves it as it is. Where it works, the
+    // C library is put back to the environment's locale afterwards.
+    std::setlocale(LC_ALL, "");
+    const bool hadLcAll = qEnvironmentVariableIsSet("LC_ALL");
+    const QByteArray lcAll = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "ru_RU.UTF-8");
+    auto app = std::make_unique<QApplication>(argc, argv);
+    static_cast<void>(QLocale::system()); // read now, while LC_ALL says Russian
+    if (hadLcAll)
+        qputenv("LC_ALL", lcAll);
+    else
+        qunsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "");
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    return app;
 }

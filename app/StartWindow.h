@@ -5,6 +5,9 @@ class UserDialogs;
 
 #include <QString>
 
+#include <memory>
+
+class QApplication;
 class QTranslator;
 
 // Shows the program's main window over `record` and returns when it closes.
@@ -24,3 +27,9 @@ bool InstallQtRussian(QTranslator &translator);
 // "Unknown Organization". What an earlier version left there is read once,
 // when the program's own settings do not exist yet.
 void UseOwnSettingsFolder();
+// The window's application object, in Russian whatever LANG says: Qt's
+// system locale (the file dialog's sizes and dates, the print dialog's
+// numbers) and its default locale are Russian, while the C library keeps the
+// environment's locale and its encoding. Call instead of constructing a
+// QApplication.
+std::unique_ptr<QApplication> NewRussianApplication(int &argc, char **argv);

@@ -9,7 +9,7 @@
 
 extern "C" Q_DECL_EXPORT int BlankirRunWindow(int *argc, char **argv, const CommandLine *command)
 {
-    QApplication app(*argc, argv);
+    const std::unique_ptr<QApplication> app = NewRussianApplication(*argc, argv);
     ApplicantRecord record;
     QtUserDialogs dialogs;
     RunMainWindow(record, dialogs, command->recordPath);

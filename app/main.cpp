@@ -1,11 +1,15 @@
 #include "app/Batch.h"
 #include "app/Commands.h"
+#include "app/Display.h"
 #include "app/UiLibrary.h"
 
 #include <QGuiApplication>
 
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
+    std::atexit(ReportFailedStdout);
     QCoreApplication::setApplicationName(QStringLiteral("blankir"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BLANKIR_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Бланкир"));
@@ -27,17 +31,21 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Check: {
         // Both need only the record and the sheets: no window library.
         PrepareHeadless();
+        DropPlatformOption(argc, argv);
         QGuiApplication app(argc, argv);
         return RunRecords(command, command.action == CommandLine::Action::Check ? RunCheck : RunExport);
     }
     case CommandLine::Action::Print: {
         PrepareHeadless();
+        DropPlatformOption(argc, argv);
         QGuiApplication app(argc, argv);
         const auto print = reinterpret_cast<RunPrintEntry>(UiEntry(BLANKIR_UI_RUN_PRINT));
         return print ? print(&command) : kExitFailed;
     }
     case CommandLine::Action::RunWindow: break;
     }
+    if (const std::optional<QString> missing = MissingDisplay(argc, argv))
+        return FailCommand(*missing);
     const auto runWindow = reinterpret_cast<RunWindowEntry>(UiEntry(BLANKIR_UI_RUN_WINDOW));
     return runWindow ? runWindow(&argc, argv, &command) : kExitFailed;
 }

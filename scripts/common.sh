@@ -10,7 +10,7 @@ BUILD_DIR="${BLANKIR_BUILD_DIR:-$ROOT/build}"
 # needs more names them in EXTRA_PACKAGES before sourcing this file.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   qt6-translations-l10n qt6-qpa-plugins
   fonts-liberation2 fonts-dejavu-core
   poppler-utils

@@ -26,11 +26,14 @@ for path in \
     /usr/share/applications/$ID.desktop \
     /usr/share/metainfo/$ID.metainfo.xml \
     /usr/share/mime/packages/blankir.xml \
-    /usr/share/icons/hicolor/16x16/apps/blankir.png \
-    /usr/share/icons/hicolor/32x32/apps/blankir.png \
-    /usr/share/icons/hicolor/64x64/apps/blankir.png \
-    /usr/share/icons/hicolor/scalable/apps/blankir.svg \
+    /usr/share/icons/hicolor/16x16/apps/$ID.png \
+    /usr/share/icons/hicolor/32x32/apps/$ID.png \
+    /usr/share/icons/hicolor/48x48/apps/$ID.png \
+    /usr/share/icons/hicolor/64x64/apps/$ID.png \
+    /usr/share/icons/hicolor/128x128/apps/$ID.png \
+    /usr/share/icons/hicolor/scalable/apps/$ID.svg \
     /usr/share/man/man1/blankir.1.gz \
+    /usr/share/man/ru/man1/blankir.1.gz \
     /usr/share/doc/blankir/copyright \
     /usr/share/doc/blankir/changelog.gz; do
   grep -qx "$path" "$WORK/contents" || fail "$path is not in the package"
@@ -41,9 +44,14 @@ for dep in fonts-liberation2 qt6-qpa-plugins qt6-translations-l10n libqt6widgets
   [[ ", $DEPENDS," == *", $dep"[\ ,]* ]] || fail "the package does not depend on $dep: $DEPENDS"
 done
 
-# lintian: no error and no warning that is not overridden; every override says why.
+[ "$(dpkg-deb -f "$DEB" Recommends)" = cups ] || fail "the package does not recommend cups"
+[ "$(dpkg-deb -f "$DEB" Suggests)" = qt6-wayland ] || fail "the package does not suggest qt6-wayland"
+# The unit tests ran in the package build.
+grep -q 'tests passed' "$WORK/build.log" || fail "the package build ran no tests (see $WORK/build.log)"
+
+# lintian, pedantic too: no error, warning or pedantic tag that is not overridden; every override says why.
 LINTIAN_OUT="$WORK/lintian.txt"
-if ! lintian --fail-on error,warning --display-info --show-overrides "$DEB" >"$LINTIAN_OUT" 2>&1; then
+if ! lintian --pedantic --fail-on error,warning,pedantic --display-info --show-overrides "$DEB" >"$LINTIAN_OUT" 2>&1; then
   cat "$LINTIAN_OUT" >&2
   fail "lintian"
 fi
