@@ -116,7 +116,8 @@ inline void CheckLoad(const QByteArray &bytes, const Result<RecordLoad> &result,
     }
     const RecordLoad &load = result.Value();
 
-    const qsizetype lines = bytes.count('\n') + (bytes.endsWith('\n') ? 0 : 1);
+    // Whole lines: bytes after the last line end are a line cut off.
+    const qsizetype lines = bytes.count('\n');
     const qsizetype layout = 22 + 2 * qsizetype(record.children.size()) + 4 * qsizetype(record.workPlaces.size());
     REQUIRE(record.ChildCount() == qsizetype(record.children.size()));
     REQUIRE(record.WorkPlaceCount() == qsizetype(record.workPlaces.size()));
