@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -202,7 +203,13 @@ QString ReadText(QByteArrayView line, bool utf8)
     // Empty texts, often most of a file, share the one null string.
     if (line.isEmpty())
         return {};
-    return utf8 ? QString::fromUtf8(line) : FromCp1251(line);
+    if (!utf8)
+        return FromCp1251(line);
+    // The file's own byte order mark is gone by now; one at the start of a
+    // line is text (QString::fromUtf8 would drop it, and with it the text
+    // could start with a space no save could keep).
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(line);
 }
 
 class LineReader {

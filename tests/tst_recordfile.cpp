@@ -298,6 +298,10 @@ private Q_SLOTS:
         lines = initial, lines[0] = "  " + kIvanov + " ", lines[3] = "\t" + kAnna + "  " + kAnna + "\t";
         r = FreshRecord(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("\tАнна  Анна\t");
         row("only spaces trimmed from texts", lines, r);
+        // In a UTF-8 file, a byte order mark at the start of a line is text.
+        lines = initial, lines[7] = QStringLiteral("Нет").toUtf8(), lines[1] = "  \xEF\xBB\xBF  x ";
+        r = FreshRecord(), r.formerSurname1 = QStringLiteral("\uFEFF  x");
+        row("UTF-8 byte order mark inside the file", lines, r);
 
         lines = initial, lines[0] = "a\rb", lines[1] = "c\r";
         r = FreshRecord(), r.surname = QStringLiteral("a\rb"), r.formerSurname1 = QStringLiteral("c\r");
