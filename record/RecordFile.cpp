@@ -208,7 +208,9 @@ QString ReadText(QByteArrayView line, bool utf8)
     // The file's own byte order mark is gone by now; one at the start of a
     // line is text (QString::fromUtf8 would drop it, and with it the text
     // could start with a space no save could keep).
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut at the line's end is a replacement character, not held back.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     return decoder.decode(line);
 }
 

@@ -299,8 +299,11 @@ private Q_SLOTS:
         r = FreshRecord(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("\tАнна  Анна\t");
         row("only spaces trimmed from texts", lines, r);
         // In a UTF-8 file, a byte order mark at the start of a line is text.
+        // A sequence cut off at a line's end is one replacement character
+        // (a file that starts with the mark is UTF-8 whatever it holds).
         lines = initial, lines[7] = QStringLiteral("Нет").toUtf8(), lines[1] = "  \xEF\xBB\xBF  x ";
-        r = FreshRecord(), r.formerSurname1 = QStringLiteral("\uFEFF  x");
+        lines[0] = "\xEF\xBB\xBF", lines[2] = "a\xD0";
+        r = FreshRecord(), r.formerSurname1 = QStringLiteral("\uFEFF  x"), r.formerSurname2 = QStringLiteral("a\uFFFD");
         row("UTF-8 byte order mark inside the file", lines, r);
 
         lines = initial, lines[0] = "a\rb", lines[1] = "c\r";
