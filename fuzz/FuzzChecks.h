@@ -6,6 +6,7 @@
 #include "record/RecordFile.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +88,12 @@ inline QString TextAfterReload(const QString &text, bool utf8, bool firstLine)
         line.chop(1);
     if (line.isEmpty())
         return {};
-    return utf8 ? QString::fromUtf8(line) : FromCp1251(line);
+    if (!utf8)
+        return FromCp1251(line);
+    // A byte order mark left at a line's start is text (QString::fromUtf8 would drop it).
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(line);
 }
 
 inline ApplicantRecord RecordAfterReload(ApplicantRecord r, bool utf8)
