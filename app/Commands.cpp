@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -36,9 +37,37 @@ void Write(std::FILE *stream, const QString &text)
 
 } // namespace
 
+namespace {
+
+// A name may hold a line break or another control character (a file can be
+// named so): shown as an escape, it keeps the message on its one line.
+QString OneLine(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (u == u'\r')
+            shown += QStringLiteral("\\r");
+        else if (u == u'\t')
+            shown += QStringLiteral("\\t");
+        else if (u < 0x20 || u == 0x7F)
+            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+            shown += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+} // namespace
+
 QString QuotedPath(const QString &path)
 {
-    return u'«' + QDir::toNativeSeparators(path) + u'»';
+    return u'«' + OneLine(QDir::toNativeSeparators(path)) + u'»';
 }
 
 void WriteStdout(const QString &text)
@@ -92,7 +121,8 @@ void PrepareHeadless()
 
 int FailCommand(const QString &sentence)
 {
-    WriteStderr(kProgram + QStringLiteral(": ") + sentence + QStringLiteral(".\n"));
+    // A folder's name inside a cause, or the system's words, may break a line too.
+    WriteStderr(kProgram + QStringLiteral(": ") + OneLine(sentence) + QStringLiteral(".\n"));
     return kExitFailed;
 }
 
@@ -157,14 +187,19 @@ int RunCheck(const CommandLine &command)
     if (const Result<> face = CheckSheetFace(); !face)
         return FailCommand(QStringLiteral("проверка не сделана: %1").arg(face.Error().Text()));
     const Clock clock = ClockFor(command);
-    const std::vector<FitFinding> findings = CheckFit(record, clock);
+    // A record of many thousands of entries loses thousands of them: each
+    // line goes out as it is found, a few kilobytes at a time.
     QString out;
-    for (const FitFinding &finding : findings)
-        out += finding.Text() + u'\n';
+    const auto line = [&out](const QString &text) {
+        out += text + u'\n';
+        if (out.size() >= 16 * 1024)
+            WriteStdout(std::exchange(out, {}));
+    };
+    const size_t lost = CheckFitEach(record, clock, [&](const FitFinding &finding) { line(finding.Text()); });
     for (const Note &note : CheckRecord(record, PrintDateOf(clock)))
-        out += QStringLiteral("замечание: ") + note.where.Describe() + QStringLiteral(": ") + note.text + u'\n';
+        line(QStringLiteral("замечание: ") + note.where.Describe() + QStringLiteral(": ") + note.text);
     WriteStdout(out);
-    return findings.empty() ? 0 : kExitWillNotFit;
+    return lost == 0 ? 0 : kExitWillNotFit;
 }
 
 int RunExport(const CommandLine &command)

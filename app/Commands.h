@@ -35,7 +35,8 @@ int RunPrintRecords(const CommandLine &command);
 int RunCheck(const CommandLine &command);
 
 // What the export and printing share, as work that nobody watches.
-// The path as the user reads it in a message: «path».
+// The path as the user reads it in a message: «path», a control character in
+// it written as an escape (\n, \t, \x1b), so that the message stays one line.
 QString QuotedPath(const QString &path);
 // Every failure is one line on standard error: the program's name, then a
 // sentence in lower case that names what failed and why, with a full stop.

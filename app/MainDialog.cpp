@@ -266,6 +266,9 @@ void MainDialog::LoadChosenFile(const QString &path)
     stored_ = record_;
     Q_EMIT RecordStored();
     dialogs_.RememberRecordFile(path);
+    // Said before any edit of the window writes its cut text back.
+    if (const QString cut = LongTextsNotice(path, TextsLongerThan(record_, kWindowTextLength)); !cut.isEmpty())
+        dialogs_.ShowNotice(QStringLiteral("Загрузка"), cut);
     if (loaded.Value().fromUtf8)
         dialogs_.ShowNotice(QStringLiteral("Загрузка"), Utf8LoadNotice(path, loaded.Value().unstorable));
 }

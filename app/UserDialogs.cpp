@@ -28,6 +28,8 @@
 
 #include <cstring>
 
+#include <algorithm>
+
 namespace {
 
 const QString kFilter = QStringLiteral("VKT Files (*.vkt)");
@@ -127,6 +129,25 @@ QString UnlikelyRecordQuestion(const QString &path, const QString &doubt, const 
                           "Всё равно оставить загруженное? "
                           "«Нет» вернёт данные, которые были в форме до загрузки.")
         .arg(path, doubt, LoadedSummary(loaded));
+}
+
+QString LongTextsNotice(const QString &path, const std::vector<FieldRef> &fields)
+{
+    if (fields.empty())
+        return {};
+    // A pasted document may make hundreds: the first few name the kind.
+    constexpr size_t kNamed = 10;
+    QStringList named;
+    for (size_t i = 0; i < std::min(fields.size(), kNamed); ++i)
+        named << fields[i].Describe();
+    QString list = named.join(QStringLiteral("; "));
+    if (fields.size() > kNamed)
+        list += QStringLiteral(" и ещё %1").arg(fields.size() - kNamed);
+    return QStringLiteral("В файле «%1» есть тексты длиннее %2 знаков, а поле окна держит не больше %2: %3.\n\n"
+                          "При сохранении из окна эти тексты будут обрезаны до %2 знаков.")
+        .arg(path)
+        .arg(kWindowTextLength)
+        .arg(list);
 }
 
 QString PrintDialogTitle(PrintJobKind job, int sheets)

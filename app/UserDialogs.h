@@ -1,10 +1,12 @@
 #pragma once
 
 #include "print/PrintJobs.h"
+#include "record/RecordFields.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 struct ApplicantRecord;
 class QFont;
@@ -99,6 +101,10 @@ public:
 QString IncompleteLoadQuestion(const QString &path, int firstMissingLine, const ApplicantRecord &loaded);
 // The question about a file that may be no record file, saying why and what it held.
 QString UnlikelyRecordQuestion(const QString &path, const QString &doubt, const ApplicantRecord &loaded);
+
+// The notice about texts of a loaded file longer than the window's fields
+// hold (TextsLongerThan), naming them; empty when there are none.
+QString LongTextsNotice(const QString &path, const std::vector<FieldRef> &fields);
 
 // The record files the clerk loaded or saved last, most recent first, and the
 // folder of the last one, kept across runs in `settings`.

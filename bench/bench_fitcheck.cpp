@@ -1,7 +1,8 @@
 // Cost of the paper check for large lists: CPU time and the memory it takes on
 // top of what the process held before it, for the whole list of findings
-// (CheckFit: --check, the window) and for the first ten and a count
-// (CheckFitFirst: the export's warnings).
+// (CheckFit: the window), for the first ten and a count (CheckFitFirst: the
+// export's warnings) and for each finding handed over as it is complete
+// (CheckFitEach: --check).
 //   bench_fitcheck [--runs R] [N | longN | FILE.vkt ...]
 //       records of N children and N work places, records whose eighteen
 //       applicant texts are N characters long each (longN), or records read
@@ -97,8 +98,8 @@ int main(int argc, char *argv[])
                    QStringLiteral("100000"), QStringLiteral("long8000"), QStringLiteral("long32000")};
 
     std::printf("CPU time of the process, median of a few runs (steadier than the wall clock on a busy machine)\n");
-    std::printf("%-24s %9s | %10s %10s %10s | %10s %10s\n", "record", "findings", "all: ms", "us/entry", "peak +KiB",
-                "ten: ms", "peak +KiB");
+    std::printf("%-24s %9s | %10s %10s %10s | %10s %10s | %10s %10s\n", "record", "findings", "all: ms", "us/entry",
+                "peak +KiB", "ten: ms", "peak +KiB", "each: ms", "peak +KiB");
     for (const QString &name : records) {
         ApplicantRecord record;
         int entries = 0;
@@ -127,27 +128,34 @@ int main(int argc, char *argv[])
         // A first run for the peak, then the median of a few: one run is at
         // the mercy of whatever else the machine is doing.
         const int runs = runsAsked > 0 ? runsAsked : entries >= 100000 ? 3 : entries >= 10000 ? 5 : 15;
-        const auto measure = [&](size_t most) {
+        const auto measure = [&](const auto &check) {
             ResetPeak();
             const long before = StatusKib("VmRSS");
-            size_t findings = CheckFitFirst(record, Noon, most).count;
+            size_t findings = check();
             const long peak = StatusKib("VmHWM") - before;
             std::vector<double> times;
             for (int i = 0; i < runs; ++i) {
                 const double start = CpuMs();
-                findings = CheckFitFirst(record, Noon, most).count;
+                findings = check();
                 times.push_back(CpuMs() - start);
             }
             return std::tuple(findings, Median(times), peak);
         };
-        const auto [findings, all, allPeak] = measure(std::numeric_limits<size_t>::max());
-        const auto [counted, ten, tenPeak] = measure(10);
-        if (counted != findings) {
-            std::fprintf(stderr, "%s: %zu findings in all, but %zu counted\n", qPrintable(name), findings, counted);
+        const auto first = [&](size_t most) { return [&, most] { return CheckFitFirst(record, Noon, most).count; }; };
+        const auto [findings, all, allPeak] = measure(first(std::numeric_limits<size_t>::max()));
+        const auto [counted, ten, tenPeak] = measure(first(10));
+        // What --check does: each finding made into its line and let go.
+        size_t textBytes = 0;
+        const auto [handed, each, eachPeak] = measure([&] {
+            return CheckFitEach(record, Noon, [&](const FitFinding &f) { textBytes += size_t(f.Text().size()); });
+        });
+        if (counted != findings || handed != findings) {
+            std::fprintf(stderr, "%s: %zu findings in all, but %zu counted and %zu handed over\n", qPrintable(name),
+                         findings, counted, handed);
             return 1;
         }
-        std::printf("%-24s %9zu | %10.2f %10.2f %10ld | %10.2f %10ld\n", qPrintable(name), findings, all,
-                    entries > 0 ? all * 1000 / entries : 0.0, allPeak, ten, tenPeak);
+        std::printf("%-24s %9zu | %10.2f %10.2f %10ld | %10.2f %10ld | %10.2f %10ld\n", qPrintable(name), findings, all,
+                    entries > 0 ? all * 1000 / entries : 0.0, allPeak, ten, tenPeak, each, eachPeak);
     }
     return 0;
 }

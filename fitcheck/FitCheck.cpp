@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -80,7 +81,12 @@ public:
     using Below
         = std::function<void(int page, int textsBefore, const SheetText &text, QPoint topLeft, const FontChoice &font)>;
 
+    using Counted = std::function<void(int page, const SheetText &text)>;
+
     explicit MeasuringDevice(SheetFonts &fonts, Below below = {}) : fonts_(fonts), below_(std::move(below)) { }
+    // The first drawing, which keeps the texts on the sheets, shows each text
+    // below them to `counted` (which keeps what it needs of it) and forgets it.
+    MeasuringDevice(SheetFonts &fonts, Counted counted) : fonts_(fonts), counted_(std::move(counted)) { }
 
     void SetPrintable(QSize size) { size_ = size; }
     const std::vector<Cell> &Cells() const { return cells_; }
@@ -114,6 +120,8 @@ public:
             ++textsBelow_;
             if (below_)
                 below_(Page(), textsOnSheets_, shown, topLeft, font_);
+            else if (counted_)
+                counted_(Page(), shown);
             return;
         }
         ++textsOnSheets_;
@@ -139,6 +147,7 @@ private:
 
     SheetFonts &fonts_;
     Below below_;
+    Counted counted_;
     QSize size_;
     FontChoice font_;
     PenChoice pen_;
@@ -267,13 +276,27 @@ std::vector<Loss> FindLosses(const MeasuringDevice &device)
 // sheets is lost in any case, and the texts on the sheets are enough to tell
 // what else is: only when there are texts below does the record get drawn a
 // second time, to hand them over in their place among the rest.
-template<class Visit>
-void ForEachLoss(SheetFonts &fonts, const ApplicantRecord &record, const Clock &clock, Visit visit)
+//
+// Before any loss is visited, `ahead` may learn what is to come: it gets
+// each text below the sheets that has ink (as `visit` will get it, in the
+// same order) and then the losses on the sheets with the texts there.
+struct NothingAhead {
+    void Below(int, const SheetText &) { }
+    void OnSheets(const std::vector<Loss> &, const std::vector<Cell> &) { }
+};
+
+template<class Visit, class Ahead = NothingAhead>
+void ForEachLoss(SheetFonts &fonts, const ApplicantRecord &record, const Clock &clock, Visit visit, Ahead &&ahead = {})
 {
-    MeasuringDevice drawn(fonts);
+    MeasuringDevice drawn(fonts, MeasuringDevice::Counted([&](int page, const SheetText &text) {
+                              const auto [first, last] = InkSpan(text.Text());
+                              if (first != last)
+                                  ahead.Below(page, text);
+                          }));
     DrawBothJobs(drawn, record, clock);
     const std::vector<Cell> &cells = drawn.Cells();
     const std::vector<Loss> losses = FindLosses(drawn);
+    ahead.OnSheets(losses, cells);
     size_t next = 0;
     const auto visitUpTo = [&](int textsOnSheets) {
         for (; next < losses.size() && losses[next].victim < textsOnSheets; ++next)
@@ -336,6 +359,18 @@ public:
         if (entries.empty())
             entries.assign(child ? record_.children.size() : record_.workPlaces.size(), kNone);
         return entries[first.entry];
+    }
+
+    // The same without making room: kNone where nothing was ever put.
+    size_t Find(int page, const std::vector<FieldRef> &fields) const
+    {
+        if (fields.empty())
+            return applicant_[page].back();
+        const FieldRef &first = fields.front();
+        if (first.list == FieldRef::List::Applicant)
+            return applicant_[page][ApplicantSlot(first.field)];
+        const std::vector<size_t> &entries = entries_[page][first.list == FieldRef::List::Child ? 0 : 1];
+        return size_t(first.entry) < entries.size() ? entries[first.entry] : kNone;
     }
 
 private:
@@ -402,6 +437,173 @@ QString Describe(const std::vector<FieldRef> &fields)
     return parts.join(QStringLiteral(", "));
 }
 
+// The fields a loss is told by, and the text to quote: its own; for a text of
+// the form pushed aside by the record's, the record's text that covers it.
+std::pair<std::vector<FieldRef>, const SheetText *> SourcesOf(const Loss &loss, const std::vector<Cell> &cells)
+{
+    std::vector<FieldRef> from = loss.text->Fields();
+    const SheetText *excerpt = loss.text;
+    if (from.empty() && loss.cause >= 0) {
+        from = cells[loss.cause].text.Fields();
+        if (!from.empty())
+            excerpt = &cells[loss.cause].text;
+    }
+    return {std::move(from), excerpt};
+}
+
+// Gathers the losses of a record, in the order visited, into findings: one
+// per entry of a list, or per field of the applicant, and sheet; a text lost
+// in more than one way stays in one finding. The findings are numbered in the
+// order they begin; `Keep` holds those it wants:
+//   void Begin(size_t number, Make make)   make() builds the finding
+//   FitFinding *At(size_t number)          the finding to add to, or nullptr
+class Gathering {
+public:
+    Gathering(const ApplicantRecord &record, std::set<LossKey> own)
+        : sizes_(SheetSizes(record)), groups_(record, int(sizes_.size())), own_(std::move(own))
+    {
+        const int requestPages = int(sizes_.size()) - 3;
+        for (int page = 0; page < int(sizes_.size()); ++page)
+            sheetNames_.push_back(SheetName(page, requestPages));
+    }
+
+    size_t Count() const { return count_; }
+
+    template<class Keep> void Take(const Loss &loss, const std::vector<Cell> &cells, Keep &keep)
+    {
+        if (own_.count(KeyOf(loss)))
+            return;
+        // Every text names the fields it shows: the check reads them rather than guessing.
+        std::pair<std::vector<FieldRef>, const SheetText *> sources = SourcesOf(loss, cells);
+        std::vector<FieldRef> &from = sources.first;
+        const SheetText *const excerpt = sources.second;
+        const auto area = [&] {
+            const QSizeF sheet = sizes_[loss.page];
+            const double sx = (loss.page < 3 ? kPortrait : kLandscape).width() / sheet.width();
+            const double sy = (loss.page < 3 ? kPortrait : kLandscape).height() / sheet.height();
+            const QRect ink = loss.Ink();
+            return QRectF(ink.x() / sx, ink.y() / sy, ink.width() / sx, ink.height() / sy);
+        };
+        if (loss.victim >= 0 && groupOfCell_.size() < cells.size())
+            groupOfCell_.resize(cells.size(), Groups::kNone);
+        size_t &ofField = groups_.Of(loss.page, from);
+        size_t &group
+            = loss.victim >= 0 && groupOfCell_[loss.victim] != Groups::kNone ? groupOfCell_[loss.victim] : ofField;
+        if (loss.victim >= 0)
+            groupOfCell_[loss.victim] = group == Groups::kNone ? count_ : group;
+        if (group != Groups::kNone) {
+            FitFinding *f = keep.At(group);
+            if (!f)
+                return; // counted already
+            f->area = f->area.united(area());
+            if (Worse(loss.kind, f->kind))
+                f->kind = loss.kind;
+            for (const FieldRef &field : from)
+                if (std::find(f->sources.begin(), f->sources.end(), field) == f->sources.end())
+                    f->sources.push_back(field);
+            return;
+        }
+        group = count_++;
+        keep.Begin(group, [&] {
+            return FitFinding{loss.kind,       loss.page, sheetNames_[loss.page], Shortened(excerpt->Text()),
+                              std::move(from), area()};
+        });
+    }
+
+private:
+    std::vector<QSizeF> sizes_;
+    std::vector<QString> sheetNames_;
+    Groups groups_;
+    std::set<LossKey> own_;
+    std::vector<size_t> groupOfCell_; // by text on the sheets: the finding it is in
+    size_t count_ = 0;
+};
+
+// Keeps the first `most` findings.
+struct FirstFindings {
+    std::vector<FitFinding> &first;
+    size_t most;
+
+    void Begin(size_t, const auto &make)
+    {
+        if (first.size() < most)
+            first.push_back(make());
+    }
+    FitFinding *At(size_t number) { return number < first.size() ? &first[number] : nullptr; }
+};
+
+// Keeps the findings begun and not yet complete, in order, the first of them numbered `first`.
+struct OpenFindings {
+    std::deque<FitFinding> open;
+    size_t first = 0;
+
+    void Begin(size_t, const auto &make) { open.push_back(make()); }
+    FitFinding *At(size_t number)
+    {
+        Q_ASSERT(number >= first); // a finding is handed over only once nothing joins it
+        return number >= first ? &open[number - first] : nullptr;
+    }
+};
+
+// The losses the empty form has already: the form's own, never reported.
+std::set<LossKey> OwnLosses(SheetFonts &fonts, const Clock &at)
+{
+    ApplicantRecord empty;
+    ResetRecord(empty);
+    std::set<LossKey> own;
+    ForEachLoss(fonts, empty, at, [&](const Loss &loss, const std::vector<Cell> &) { own.insert(KeyOf(loss)); });
+    return own;
+}
+
+// The form and the record are drawn more than once: all at the same moment.
+Clock Frozen(const Clock &clock)
+{
+    const SheetTime now = clock();
+    return [now] { return now; };
+}
+
+// Where each field or entry of each sheet is lost for the last time, learnt
+// before the losses are visited: the loss on the sheets (numbered in their
+// order) and the text below them (numbered as visited). A finding is complete
+// once both are behind.
+class LastLosses {
+public:
+    explicit LastLosses(const ApplicantRecord &record)
+        : onSheets_(record, int(SheetSizes(record).size())), below_(onSheets_)
+    {
+    }
+
+    void Below(int page, const SheetText &text) { below_.Of(page, text.Fields()) = belowCount_++; }
+    void OnSheets(const std::vector<Loss> &losses, const std::vector<Cell> &cells)
+    {
+        // The losses of one text go into one finding, whichever fields tell
+        // each: every field of them is lost last with the run's last loss.
+        for (size_t start = 0; start < losses.size();) {
+            size_t end = start + 1;
+            while (end < losses.size() && losses[end].victim == losses[start].victim)
+                ++end;
+            for (size_t i = start; i < end; ++i)
+                onSheets_.Of(losses[i].page, SourcesOf(losses[i], cells).first) = end - 1;
+            start = end;
+        }
+    }
+
+    // Whether nothing after `onSheets` losses on the sheets and `below` texts
+    // below them joins the finding of `fields` on `page`.
+    bool Behind(int page, const std::vector<FieldRef> &fields, size_t onSheets, size_t below) const
+    {
+        const size_t lastOnSheets = onSheets_.Find(page, fields);
+        const size_t lastBelow = below_.Find(page, fields);
+        return (lastOnSheets == Groups::kNone || lastOnSheets < onSheets)
+            && (lastBelow == Groups::kNone || lastBelow < below);
+    }
+
+private:
+    Groups onSheets_;
+    Groups below_;
+    size_t belowCount_ = 0;
+};
+
 } // namespace
 
 QString SheetName(int page, int requestPages)
@@ -442,73 +644,48 @@ std::vector<QSizeF> SheetSizes(const ApplicantRecord &record)
 
 FitFindings CheckFitFirst(const ApplicantRecord &record, const Clock &clock, size_t most)
 {
-    // The form and the record are drawn more than once: all at the same moment.
-    const SheetTime now = clock();
-    const Clock at = [now] { return now; };
+    const Clock at = Frozen(clock);
     SheetFonts fonts;
-    ApplicantRecord empty;
-    ResetRecord(empty);
-    std::set<LossKey> own;
-    ForEachLoss(fonts, empty, at, [&](const Loss &loss, const std::vector<Cell> &) { own.insert(KeyOf(loss)); });
-
-    const std::vector<QSizeF> sizes = SheetSizes(record);
-    const int requestPages = int(sizes.size()) - 3;
-    std::vector<QString> sheetNames;
-    for (int page = 0; page < int(sizes.size()); ++page)
-        sheetNames.push_back(SheetName(page, requestPages));
-
+    Gathering gathering(record, OwnLosses(fonts, at));
     FitFindings findings;
-    Groups groups(record, int(sizes.size()));
-    std::vector<size_t> groupOfCell; // by text on the sheets: the finding it is in
-    ForEachLoss(fonts, record, at, [&](const Loss &loss, const std::vector<Cell> &cells) {
-        if (own.count(KeyOf(loss)))
-            return;
-        // Every text names the fields it shows: the check reads them rather than guessing.
-        std::vector<FieldRef> from = loss.text->Fields();
-        const SheetText *excerpt = loss.text;
-        // A text of the form pushed aside by the record's: the record's text is what to shorten.
-        if (from.empty() && loss.cause >= 0) {
-            from = cells[loss.cause].text.Fields();
-            if (!from.empty())
-                excerpt = &cells[loss.cause].text;
-        }
-        const auto area = [&] {
-            const QSizeF sheet = sizes[loss.page];
-            const double sx = (loss.page < 3 ? kPortrait : kLandscape).width() / sheet.width();
-            const double sy = (loss.page < 3 ? kPortrait : kLandscape).height() / sheet.height();
-            const QRect ink = loss.Ink();
-            return QRectF(ink.x() / sx, ink.y() / sy, ink.width() / sx, ink.height() / sy);
-        };
-        // One finding per entry of a list, or per field of the applicant; a
-        // text lost in more than one way stays in one finding.
-        if (loss.victim >= 0 && groupOfCell.size() < cells.size())
-            groupOfCell.resize(cells.size(), Groups::kNone);
-        size_t &ofField = groups.Of(loss.page, from);
-        size_t &group
-            = loss.victim >= 0 && groupOfCell[loss.victim] != Groups::kNone ? groupOfCell[loss.victim] : ofField;
-        if (loss.victim >= 0)
-            groupOfCell[loss.victim] = group == Groups::kNone ? findings.count : group;
-        if (group != Groups::kNone) {
-            if (group >= most)
-                return; // counted already
-            FitFinding &f = findings.first[group];
-            f.area = f.area.united(area());
-            if (Worse(loss.kind, f.kind))
-                f.kind = loss.kind;
-            for (const FieldRef &field : from)
-                if (std::find(f.sources.begin(), f.sources.end(), field) == f.sources.end())
-                    f.sources.push_back(field);
-            return;
-        }
-        group = findings.count++;
-        if (findings.first.size() < most)
-            findings.first.push_back(
-                {loss.kind, loss.page, sheetNames[loss.page], Shortened(excerpt->Text()), std::move(from), area()});
-    });
+    FirstFindings keep{findings.first, most};
+    ForEachLoss(fonts, record, at,
+                [&](const Loss &loss, const std::vector<Cell> &cells) { gathering.Take(loss, cells, keep); });
+    findings.count = gathering.Count();
     return findings;
 }
 
 std::vector<FitFinding> CheckFit(const ApplicantRecord &record, const Clock &clock)
 {
     return CheckFitFirst(record, clock, std::numeric_limits<size_t>::max()).first;
+}
+
+size_t CheckFitEach(const ApplicantRecord &record, const Clock &clock,
+                    const std::function<void(const FitFinding &)> &found)
+{
+    const Clock at = Frozen(clock);
+    SheetFonts fonts;
+    Gathering gathering(record, OwnLosses(fonts, at));
+    LastLosses last(record);
+    OpenFindings keep;
+    size_t onSheets = 0, below = 0;
+    const auto handOver = [&](int page) {
+        for (; !keep.open.empty(); ++keep.first, keep.open.pop_front()) {
+            const FitFinding &f = keep.open.front();
+            if (f.page >= page && !last.Behind(f.page, f.sources, onSheets, below))
+                break;
+            found(f);
+        }
+    };
+    ForEachLoss(
+        fonts, record, at,
+        [&](const Loss &loss, const std::vector<Cell> &cells) {
+            gathering.Take(loss, cells, keep);
+            ++(loss.victim >= 0 ? onSheets : below);
+            // The sheets are drawn in turn: a finding of an earlier sheet is complete.
+            handOver(loss.page);
+        },
+        last);
+    handOver(std::numeric_limits<int>::max());
+    return gathering.Count();
 }

@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct ApplicantRecord;
@@ -55,3 +56,10 @@ struct FitFindings {
     size_t count = 0;
 };
 FitFindings CheckFitFirst(const ApplicantRecord &record, const Clock &clock, size_t most);
+
+// CheckFit's findings, in its order, each handed to `found` as soon as nothing
+// later can add to it, while the sheets are still being measured: a record of
+// hundreds of thousands of entries is checked without holding its findings.
+// Returns how many there were.
+size_t CheckFitEach(const ApplicantRecord &record, const Clock &clock,
+                    const std::function<void(const FitFinding &)> &found);

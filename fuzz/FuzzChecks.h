@@ -6,6 +6,7 @@
 #include "record/RecordFile.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +88,12 @@ inline QString TextAfterReload(const QString &text, bool utf8, bool firstLine)
         line.chop(1);
     if (line.isEmpty())
         return {};
-    return utf8 ? QString::fromUtf8(line) : FromCp1251(line);
+    if (!utf8)
+        return FromCp1251(line);
+    // A byte order mark left at a line's start is text (QString::fromUtf8 would drop it).
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(line);
 }
 
 inline ApplicantRecord RecordAfterReload(ApplicantRecord r, bool utf8)
@@ -116,7 +122,8 @@ inline void CheckLoad(const QByteArray &bytes, const Result<RecordLoad> &result,
     }
     const RecordLoad &load = result.Value();
 
-    const qsizetype lines = bytes.count('\n') + (bytes.endsWith('\n') ? 0 : 1);
+    // Whole lines: bytes after the last line end are a line cut off.
+    const qsizetype lines = bytes.count('\n');
     const qsizetype layout = 22 + 2 * qsizetype(record.children.size()) + 4 * qsizetype(record.workPlaces.size());
     REQUIRE(record.ChildCount() == qsizetype(record.children.size()));
     REQUIRE(record.WorkPlaceCount() == qsizetype(record.workPlaces.size()));

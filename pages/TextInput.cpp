@@ -1,6 +1,7 @@
 #include "pages/TextInput.h"
 
 #include "record/Cp1251.h"
+#include "record/RecordFields.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,7 +19,7 @@ namespace {
 // A text entered through a control holds at most 254 characters: the original
 // read its controls into 256-byte buffers, and every Windows-1251 character is
 // one byte. Files written elsewhere may hold longer texts.
-constexpr int kMaxTextLength = 254;
+constexpr int kMaxTextLength = int(kWindowTextLength);
 
 // The description the field had before an announcement replaced it, and the
 // announcement itself.

@@ -9,8 +9,14 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <sys/socket.h>
+#include <thread>
 
 namespace Spooler {
 
@@ -34,6 +40,7 @@ const QString kNoLibrary = QStringLiteral("библиотека службы п�
     X(httpAssembleURIf)                                                                                                \
     X(httpClose)                                                                                                       \
     X(httpConnect2)                                                                                                    \
+    X(httpGetFd)                                                                                                       \
     X(httpSetTimeout)                                                                                                  \
     X(ippAddString)                                                                                                    \
     X(ippAddStrings)                                                                                                   \
@@ -77,33 +84,96 @@ const Result<CupsCalls> &Cups()
 }
 
 using Connection = std::unique_ptr<http_t, decltype(&::httpClose)>;
+using Clock = std::chrono::steady_clock;
 
 QString CupsWords(const CupsCalls &cups)
 {
     return QString::fromUtf8(cups.cupsLastErrorString());
 }
 
-// Our own connection to the scheduler, so that one that accepts the connection
-// and then never answers is given up on; libcups's default connection would
-// wait for minutes.
-Result<Connection> Connect(const CupsCalls &cups, bool *timedOut)
-{
-    const int seconds = SchedulerTimeoutSeconds();
-    const QString server = QString::fromUtf8(cups.cupsServer());
-    Connection http(cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1,
-                                      std::min(seconds, 5) * 1000, nullptr),
-                    cups.httpClose);
-    if (!http)
-        return Failure{kNotRunning, server};
-    cups.httpSetTimeout(
-        http.get(), seconds,
-        [](http_t *, void *flag) {
-            *static_cast<bool *>(flag) = true;
-            return 0; // give up
-        },
-        timedOut);
-    return http;
-}
+// Ends the exchange on `http` at `deadline`, however it is going: libcups
+// gives up on a scheduler only after a stretch of silence, and one that
+// trickles a byte every few seconds is never silent for long. The socket is
+// shut down under libcups (which then fails the request) and again every
+// tenth of a second, should libcups open another, until the exchange ends.
+class Deadline {
+public:
+    Deadline(const CupsCalls &cups, http_t *http, Clock::time_point deadline, std::atomic<bool> &passed)
+        : thread_([this, &cups, http, deadline, &passed] {
+              std::unique_lock lock(mutex_);
+              if (ended_.wait_until(lock, deadline, [this] { return over_; }))
+                  return;
+              passed = true;
+              do
+                  if (const int fd = cups.httpGetFd(http); fd >= 0)
+                      ::shutdown(fd, SHUT_RDWR);
+              while (!ended_.wait_for(lock, std::chrono::milliseconds(100), [this] { return over_; }));
+          })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            over_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+    }
+    Deadline(const Deadline &) = delete;
+    Deadline &operator=(const Deadline &) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool over_ = false;
+    std::thread thread_;
+};
+
+// Our own connection to the scheduler, so that one that accepts the
+// connection and then never answers, or answers a byte at a time, is given
+// up on; libcups's default connection would wait for minutes. The whole
+// exchange on it, connecting included, ends within the scheduler's time.
+class Exchange {
+public:
+    static Result<std::unique_ptr<Exchange>> Open(const CupsCalls &cups)
+    {
+        const int seconds = SchedulerTimeoutSeconds();
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+        Connection http(cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(),
+                                          1, std::min(seconds, 5) * 1000, nullptr),
+                        cups.httpClose);
+        if (!http)
+            return Failure{kNotRunning, QString::fromUtf8(cups.cupsServer())};
+        return std::unique_ptr<Exchange>(new Exchange(cups, std::move(http), deadline));
+    }
+
+    http_t *Http() const { return http_.get(); }
+    bool TimedOut() const { return timedOut_; }
+
+private:
+    Exchange(const CupsCalls &cups, Connection http, Clock::time_point deadline)
+        : http_(std::move(http)), deadline_(deadline), watch_(cups, http_.get(), deadline, timedOut_)
+    {
+        // Asked after every second of silence: give up once the time is over.
+        cups.httpSetTimeout(
+            http_.get(), 1.0,
+            [](http_t *, void *self) {
+                Exchange &exchange = *static_cast<Exchange *>(self);
+                if (Clock::now() < exchange.deadline_)
+                    return 1; // wait on
+                exchange.timedOut_ = true;
+                return 0;
+            },
+            this);
+    }
+
+    // Destroyed in reverse: the watch ends before the connection closes.
+    Connection http_;
+    Clock::time_point deadline_;
+    std::atomic<bool> timedOut_ = false;
+    Deadline watch_;
+};
 
 // The cause for a request the scheduler did not carry out.
 Failure RequestFailure(const CupsCalls &cups, bool timedOut, const QString &otherwise)
@@ -123,8 +193,8 @@ Failure RequestFailure(const CupsCalls &cups, bool timedOut, const QString &othe
 
 int SchedulerTimeoutSeconds()
 {
-    // A request gets this long, the connection at most 5 seconds more: the
-    // clerk hears back within 30 seconds.
+    // The whole exchange, connecting included, gets this long: the clerk
+    // hears back within 30 seconds.
     constexpr int kMostSeconds = 25;
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("BLANKIR_CUPS_TIMEOUT", &ok);
@@ -136,10 +206,10 @@ Result<> CheckQueue(const QString &queue)
     if (!Cups())
         return Cups().Error();
     const CupsCalls &cups = Cups().Value();
-    bool timedOut = false;
-    Result<Connection> http = Connect(cups, &timedOut);
-    if (!http)
-        return http.Error();
+    const Result<std::unique_ptr<Exchange>> exchange = Exchange::Open(cups);
+    if (!exchange)
+        return exchange.Error();
+    http_t *const http = exchange.Value()->Http();
     // A printer name may carry an instance ("queue/instance"); CUPS wants the queue.
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
     // Asked on our connection: libcups's own look-ups (cupsGetNamedDest)
@@ -152,10 +222,9 @@ Result<> CheckQueue(const QString &queue)
     static const char *const kWanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
     cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)),
                        nullptr, kWanted);
-    std::unique_ptr<ipp_t, decltype(&::ippDelete)> response(cups.cupsDoRequest(http.Value().get(), request, "/"),
-                                                            cups.ippDelete);
+    std::unique_ptr<ipp_t, decltype(&::ippDelete)> response(cups.cupsDoRequest(http, request, "/"), cups.ippDelete);
     if (!response || cups.cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-        return RequestFailure(cups, timedOut, kNoQueue);
+        return RequestFailure(cups, exchange.Value()->TimedOut(), kNoQueue);
 
     ipp_attribute_t *message = cups.ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT);
     const QString words = message ? QString::fromUtf8(cups.ippGetString(message, 0, nullptr)) : QString();
@@ -218,18 +287,18 @@ Result<> Submit(const QString &queue, const QString &file, const QString &title,
     cupsOptions.reserve(options.size());
     for (const auto &[name, value] : options)
         cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
-    bool timedOut = false;
-    Result<Connection> http = Connect(cups, &timedOut);
-    if (!http)
-        return http.Error();
+    const Result<std::unique_ptr<Exchange>> exchange = Exchange::Open(cups);
+    if (!exchange)
+        return exchange.Error();
     // A printer name may carry an instance ("queue/instance"); CUPS wants the queue.
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
     const int job
-        = cups.cupsPrintFile2(http.Value().get(), name.constData(), file.toLocal8Bit().constData(),
+        = cups.cupsPrintFile2(exchange.Value()->Http(), name.constData(), file.toLocal8Bit().constData(),
                               title.toUtf8().constData(), static_cast<int>(cupsOptions.size()), cupsOptions.data());
+    // A job the scheduler took just as the time ran out is taken all the same.
     if (job > 0)
         return {};
-    return RequestFailure(cups, timedOut, QStringLiteral("очередь печати отказала"));
+    return RequestFailure(cups, exchange.Value()->TimedOut(), QStringLiteral("очередь печати отказала"));
 }
 
 } // namespace Spooler

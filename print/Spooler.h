@@ -16,9 +16,11 @@ namespace Spooler {
 
 using JobOptionList = std::vector<std::pair<QByteArray, QByteArray>>;
 
-// How long a scheduler may stay silent before it is given up on: 25 seconds
-// (the clerk hears back within 30), or the whole seconds in
-// BLANKIR_CUPS_TIMEOUT when that is set and shorter (tests use a short one).
+// How long one exchange with the scheduler (connecting, asking about a queue,
+// handing over a job) may take before it is given up on, however slowly the
+// scheduler answers: 25 seconds (the clerk hears back within 30), or the
+// whole seconds in BLANKIR_CUPS_TIMEOUT when that is set and shorter (tests
+// use a short one).
 int SchedulerTimeoutSeconds();
 
 // Whether `queue` can take a job now, on the CUPS server in use (CUPS_SERVER

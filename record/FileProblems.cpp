@@ -16,9 +16,11 @@ QString Shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The folder a write to `path` makes or replaces its file in: where the
+// symbolic link at the path, if any, points into.
 QString FolderOf(const QString &path)
 {
-    return Shown(QFileInfo(path).absolutePath());
+    return Shown(QFileInfo(WrittenPath(path)).absolutePath());
 }
 
 // The error a write to `path` meets, found by asking the system about the
@@ -27,7 +29,7 @@ QString FolderOf(const QString &path)
 int ErrnoOfWriteAt(const QString &path)
 {
     const QByteArray file = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(WrittenPath(path)).absolutePath());
     struct stat st { };
     const bool exists = ::stat(file.constData(), &st) == 0;
     if (!exists && errno == ENAMETOOLONG)
@@ -52,6 +54,38 @@ int ErrnoOfWriteAt(const QString &path)
 }
 
 } // namespace
+
+QString WrittenPath(const QString &path)
+{
+    QString at = path;
+    // No further than the kernel would follow.
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(at);
+        if (!info.isSymLink())
+            break;
+        at = info.symLinkTarget();
+    }
+    return at;
+}
+
+QString ForeignLinkProblem(const QString &path)
+{
+    QString at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link { };
+        if (::lstat(QFile::encodeName(at).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return {};
+        const QString folder = QFileInfo(at).absolutePath();
+        struct stat dir { };
+        if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0
+            && (dir.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
+            return QStringLiteral("это символическая ссылка, которую в общей папке «%1» оставил другой пользователь; "
+                                  "по таким ссылкам программа не пишет")
+                .arg(Shown(folder));
+        at = QFileInfo(at).symLinkTarget();
+    }
+    return {};
+}
 
 QString ReadProblemAt(const QString &path)
 {

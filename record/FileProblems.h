@@ -9,6 +9,17 @@
 // rather than the cause, so they are only a last resort, kept as the detail.
 // Each cause is a phrase to follow the file's name: lower case, no full stop.
 
+// Where a write to `path` lands: the path itself, or where the symbolic
+// links at it lead, followed as a shell's redirection follows them (a link to
+// nothing names the file a write makes).
+QString WrittenPath(const QString &path);
+// Why no write may follow the symbolic link at `path`: one in a sticky folder
+// that anyone may write to (/tmp), owned neither by this user nor by the
+// folder's owner, may have been left there to make the program overwrite one
+// of the user's files; the kernel's protected_symlinks refuses the same.
+// Checked for every link on the way; empty when nothing stands in the way.
+QString ForeignLinkProblem(const QString &path);
+
 // Empty when nothing about the path explains a failed read.
 QString ReadProblemAt(const QString &path);
 // Empty when nothing about the path explains a failed write (then the disk,

@@ -56,6 +56,10 @@ Failure OutputFile::Fail(int errnoValue)
 
 Result<> OutputFile::Open()
 {
+    if (const QString foreign = ForeignLinkProblem(path_); !foreign.isEmpty()) {
+        failed_ = true;
+        return Failure{foreign, {}};
+    }
     const QByteArray name = QFile::encodeName(path_);
     struct stat st { };
     const bool exists = !path_.isEmpty() && ::stat(name.constData(), &st) == 0;
@@ -92,6 +96,10 @@ Result<> OutputFile::Open()
             return WriteFailure(path_, why);
         }
         fd_ = replacement_->handle();
+        // A new file holds passport numbers and addresses: for its owner's
+        // eyes only. A replaced one keeps the mode it had (QSaveFile copies it).
+        if (!exists && ::fchmod(fd_, S_IRUSR | S_IWUSR) != 0)
+            return Fail(errno);
     }
     sink_ = std::make_unique<Sink>(*this);
     return {};

@@ -18,7 +18,13 @@ class QSaveFile;
 // after any failure, the old file is as it was. Something that is not a
 // regular file (a character device such as /dev/null, a FIFO) is written
 // directly, as a shell redirection would, and is never replaced by a file. A
-// folder or a block device at the path is refused.
+// folder or a block device at the path is refused. A new file is made
+// readable and writable by its owner only (0600): it holds passport data.
+//
+// A symbolic link at the path is followed, as a shell's redirection follows
+// it: the file it points to is replaced, a link to nothing makes the file
+// where it points. A link in a sticky folder anyone may write to, owned by
+// neither the user nor the folder's owner, is refused (ForeignLinkProblem).
 //
 // Every write is checked; the first failure is kept and returned by Finish(),
 // so a writer that streams through Device() and ignores write results (as

@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <vector>
+
 // The record's fields, each listed once: the file's layout, the window's
 // bindings, the checks and the tests all take them from here. A field's name
 // is what the clerk calls it, in lower case, for messages that point at it.
@@ -137,3 +139,26 @@ struct FieldRef {
         return list == other.list && entry == other.entry && field == other.field;
     }
 };
+
+// The longest text a field of the window holds, as the original program's
+// edits did; the file and the paper take longer ones.
+inline constexpr qsizetype kWindowTextLength = 254;
+
+// The fields of `record` whose text is longer than `most` characters, in the
+// file's order: what the window would cut before it could save them.
+inline std::vector<FieldRef> TextsLongerThan(const ApplicantRecord &record, qsizetype most)
+{
+    std::vector<FieldRef> found;
+    for (const auto &field : kApplicantTexts)
+        if ((record.*field.member).size() > most)
+            found.push_back({FieldRef::List::Applicant, -1, field.name});
+    for (size_t i = 0; i < record.children.size(); ++i)
+        for (const auto &field : kChildTexts)
+            if ((record.children[i].*field.member).size() > most)
+                found.push_back({FieldRef::List::Child, int(i), field.name});
+    for (size_t i = 0; i < record.workPlaces.size(); ++i)
+        for (const auto &field : kWorkPlaceTexts)
+            if ((record.workPlaces[i].*field.member).size() > most)
+                found.push_back({FieldRef::List::WorkPlace, int(i), field.name});
+    return found;
+}

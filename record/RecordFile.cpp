@@ -7,13 +7,17 @@
 
 #include <QFile>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <iterator>
+#include <memory>
 #include <new>
+#include <poll.h>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -235,7 +239,15 @@ QString ReadText(QByteArrayView line, bool utf8)
     // Empty texts, often most of a file, share the one null string.
     if (line.isEmpty())
         return {};
-    return utf8 ? QString::fromUtf8(line) : FromCp1251(line);
+    if (!utf8)
+        return FromCp1251(line);
+    // The file's own byte order mark is gone by now; one at the start of a
+    // line is text (QString::fromUtf8 would drop it, and with it the text
+    // could start with a space no save could keep).
+    // Stateless: a sequence cut at the line's end is a replacement character, not held back.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(line);
 }
 
 class LineReader {
@@ -263,23 +275,21 @@ public:
     // The lines still to come, counted: sizing a list by the bytes left
     // (each line at least one) would reserve 24 times the file for a count
     // that the lines of a few words each do not fill.
-    qsizetype LinesLeft() const
-    {
-        const QByteArrayView rest(next_, end_);
-        return rest.count('\n') + (rest.isEmpty() || rest.endsWith('\n') ? 0 : 1);
-    }
+    qsizetype LinesLeft() const { return QByteArrayView(next_, end_).count('\n'); }
     // The number of the line the file lacked; valid once a read has failed.
     int MissingLine() const { return int(std::min<qint64>(taken_ + 1, INT_MAX)); }
 
 private:
+    // A line counts only with its line feed: bytes after the last one are a
+    // line cut off on the way («Москва,» of an address), and taking them as
+    // the whole text would print the piece as if it were the address.
     bool Take(QByteArrayView &line)
     {
-        if (next_ == end_)
+        const char *lf = next_ == end_ ? nullptr : static_cast<const char *>(std::memchr(next_, '\n', end_ - next_));
+        if (!lf)
             return false;
-        const char *lf = static_cast<const char *>(std::memchr(next_, '\n', end_ - next_));
-        const char *lineEnd = lf ? lf : end_;
-        line = Content(QByteArrayView(next_, lineEnd));
-        next_ = lf ? lf + 1 : end_;
+        line = Content(QByteArrayView(next_, lf));
+        next_ = lf + 1;
         ++taken_;
         return true;
     }
@@ -351,6 +361,23 @@ QString UnstorableIn(const ApplicantRecord &r)
         }
     });
     return found;
+}
+
+// How long a named pipe or a socket may keep the reader waiting for its next
+// bytes: a writer that never came, or stopped, is told apart from a slow one.
+constexpr int kStreamWaitSeconds = 10;
+
+// Whether bytes, or the end of them, can be read from the pipe or socket `fd`
+// within kStreamWaitSeconds. A pipe no writer has opened yet reads as ended
+// when asked without waiting, but polls as not ready: the wait covers it too.
+bool WaitForBytes(int fd)
+{
+    pollfd ready{fd, POLLIN, 0};
+    int got;
+    do
+        got = ::poll(&ready, 1, kStreamWaitSeconds * 1000);
+    while (got < 0 && errno == EINTR);
+    return got != 0;
 }
 
 Failure OutOfMemory()
@@ -427,18 +454,27 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
 
 Result<RecordLoad> ReadRecordFile(const QString &path, ApplicantRecord &record)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    // Opened without waiting: opening a named pipe waits for a writer, for
+    // ever when there is none.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
         const QString problem = ReadProblemAt(path);
         if (!problem.isEmpty())
             return Because(problem);
-        return Because(QStringLiteral("не удалось открыть файл"), file.errorString());
+        return Because(QStringLiteral("не удалось открыть файл"), QString::fromLocal8Bit(std::strerror(error)));
     }
-    const int fd = file.handle();
+    const std::unique_ptr<const int, void (*)(const int *)> closing(&fd, [](const int *open) { ::close(*open); });
     struct stat st { };
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular && st.st_size > kMaxRecordFileBytes)
         return TooLarge();
+    if (S_ISDIR(st.st_mode))
+        return Because(QStringLiteral("это папка, а не файл"));
+    // Bytes from a pipe or socket are waited for a while, not for ever.
+    const bool stream = !regular && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    if (!stream)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     try {
         // Read with the system's read(), which returns what a pipe holds now
@@ -458,9 +494,13 @@ Result<RecordLoad> ReadRecordFile(const QString &path, ApplicantRecord &record)
             bytes.resize(before + (room > 0 ? std::min(room, kPiece) : kPiece));
             ssize_t got;
             do
-                got = ::read(fd, bytes.data() + before, size_t(bytes.size() - before));
-            while (got < 0 && errno == EINTR);
+                got = stream && !WaitForBytes(fd) ? -2
+                                                  : ::read(fd, bytes.data() + before, size_t(bytes.size() - before));
+            while (got == -1 && (errno == EINTR || (stream && errno == EAGAIN)));
             bytes.truncate(before + std::max<qsizetype>(got, 0));
+            if (got == -2)
+                return Because(QStringLiteral("за %1 секунд из канала не пришло ни байта: в него никто не пишет")
+                                   .arg(kStreamWaitSeconds));
             if (got < 0)
                 return Because(QStringLiteral("ошибка чтения файла"), QString::fromLocal8Bit(std::strerror(errno)));
             if (got == 0)
@@ -477,7 +517,6 @@ Result<RecordLoad> ReadRecordFile(const QString &path, ApplicantRecord &record)
             if (bytes.size() > kMaxRecordFileBytes)
                 return TooLarge();
         }
-        file.close();
         return DecodeRecord(bytes, record);
     } catch (const std::bad_alloc &) {
         return OutOfMemory();

@@ -12,6 +12,8 @@
 struct RecordLoad {
     // 0 when the whole layout was there; else the first line of the layout
     // the file lacked (from 1), everything complete before it having been loaded.
+    // A line is there only with its line end: a file that breaks off inside a
+    // line, its last one included, lacks that line, and its piece is not loaded.
     int firstMissingLine = 0;
     // The file was in UTF-8 (as other tools and hand edits make it), not in
     // Windows-1251; a byte order mark at its start has been dropped.
@@ -45,7 +47,8 @@ inline constexpr int kMaxRecordLineBytes = 64 * 1024;
 // space, so that every later field stays on its own line and the file loads.
 QByteArray EncodeRecord(const ApplicantRecord &record);
 // Reads lines ended by LF or CR LF alike; a CR just before the LF is part of
-// the line end, any other CR is text. Whatever follows the layout's last line
+// the line end, any other CR is text. Bytes after the last LF are a line cut
+// off (a file whose last line has no line end is incomplete, in either style). Whatever follows the layout's last line
 // is ignored, unread. Texts are Windows-1251, or UTF-8 where the bytes of the
 // layout read as such (ReadsAsUtf8 in Cp1251.h).
 // Fails, leaving the record as it was, for an empty file; for one with a NUL

@@ -13,10 +13,16 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 Q_DECLARE_METATYPE(ApplicantRecord)
 
@@ -60,10 +66,11 @@ QByteArray ReadAll(const QString &path)
 }
 
 // A TCP port on loopback that takes connections (the kernel completes them)
-// and never says a word: a scheduler that hangs.
+// and never says a word: a scheduler that hangs. Trickling, it answers every
+// connection one byte of an endless HTTP header every 2 seconds instead.
 class SilentListener {
 public:
-    SilentListener()
+    explicit SilentListener(bool trickle = false)
     {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -73,9 +80,14 @@ public:
         if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && listen(fd_, 16) == 0
             && getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) == 0)
             port_ = ntohs(address.sin_port);
+        if (trickle && port_ > 0)
+            trickler_ = std::thread([this] { Trickle(); });
     }
     ~SilentListener()
     {
+        stop_ = true;
+        if (trickler_.joinable())
+            trickler_.join();
         if (fd_ >= 0)
             close(fd_);
     }
@@ -84,8 +96,33 @@ public:
     int Port() const { return port_; }
 
 private:
+    void Trickle()
+    {
+        static constexpr char kHeader[] = "HTTP/1.1 200 OK\r\nX-Slow: ";
+        std::vector<std::pair<int, size_t>> peers; // socket, bytes sent
+        auto last = std::chrono::steady_clock::now();
+        while (!stop_) {
+            pollfd listening{fd_, POLLIN, 0};
+            if (poll(&listening, 1, 100) > 0)
+                if (const int peer = accept(fd_, nullptr, nullptr); peer >= 0)
+                    peers.emplace_back(peer, 0);
+            if (std::chrono::steady_clock::now() - last < std::chrono::seconds(2))
+                continue;
+            last = std::chrono::steady_clock::now();
+            for (auto &[peer, sent] : peers) {
+                const char byte = sent < sizeof kHeader - 1 ? kHeader[sent] : 'x';
+                if (send(peer, &byte, 1, MSG_NOSIGNAL) == 1)
+                    ++sent;
+            }
+        }
+        for (const auto &peer : peers)
+            close(peer.first);
+    }
+
     int fd_ = -1;
     int port_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::thread trickler_;
 };
 
 // A fontconfig set-up with DejaVu only: "Arial" resolves to a face of other widths.
@@ -360,8 +397,16 @@ private Q_SLOTS:
         QTest::newRow("incomplete record file")
             << QStringLiteral("a.vkt") << good.left(good.indexOf("\r\n") + 2) << out
             << QStringLiteral("файл «a.vkt» неполный: он обрывается перед строкой 2");
+        // The address would print as its first few letters.
+        QTest::newRow("record file cut inside its last line")
+            << QStringLiteral("a.vkt") << good.chopped(5) << out
+            << QStringLiteral("файл «a.vkt» неполный: он обрывается перед строкой 40");
         QTest::newRow("PDF folder missing") << QStringLiteral("a.vkt") << good << QStringLiteral("no/out.pdf")
                                             << QStringLiteral("не удалось записать PDF «no/out.pdf»: папка");
+        // A line break in a name is shown as \n, in the name and in its folder.
+        QTest::newRow("line break in the name")
+            << QStringLiteral("a.vkt") << good << QStringLiteral("no\nfolder/out\t.pdf")
+            << QStringLiteral("не удалось записать PDF «no\\nfolder/out\\t.pdf»: папка «");
     }
 
     void failedExportSaysWhyInOneLine()
@@ -512,17 +557,30 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pdf));
     }
 
-    // A scheduler that takes the connection and never answers is given up on.
+    // A scheduler that takes the connection and never answers is given up
+    // on, and so is one that answers a byte every 2 seconds: the time bounds
+    // the whole exchange, not each wait for a byte.
+    void aSilentSchedulerIsGivenUpOn_data()
+    {
+        QTest::addColumn<bool>("trickle");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("silent") << false << 1;
+        QTest::newRow("a byte every 2 seconds") << true << 3;
+    }
+
     void aSilentSchedulerIsGivenUpOn()
     {
+        QFETCH(bool, trickle);
+        QFETCH(int, seconds);
         QTemporaryDir dir;
         const QString record = dir.filePath(QStringLiteral("a.vkt"));
         QVERIFY(WriteBytes(record, EncodeRecord(FullRecord())));
-        SilentListener scheduler;
+        SilentListener scheduler(trickle);
         QVERIFY(scheduler.Port() > 0);
+        // Blankir waits a minute at most: a scheduler not given up on fails here.
         const Run run = Blankir({QStringLiteral("--print"), QStringLiteral("forms"), record}, {}, {},
                                 {QStringLiteral("CUPS_SERVER=127.0.0.1:%1").arg(scheduler.Port()),
-                                 QStringLiteral("BLANKIR_CUPS_TIMEOUT=1")});
+                                 QStringLiteral("BLANKIR_CUPS_TIMEOUT=%1").arg(seconds)});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err,
                  QStringLiteral("blankir: не удалось напечатать на «forms»: служба печати (CUPS) "

@@ -190,6 +190,41 @@ private Q_SLOTS:
             QVERIFY(a.sources == b.sources);
         }
     }
+
+    // The check that hands each finding over as soon as it is complete (the
+    // command line's) says what the whole list says, in its order.
+    void findingsHandedOverOneByOneAreTheWholeList_data()
+    {
+        QTest::addColumn<ApplicantRecord>("record");
+        QTest::newRow("300 entries") << FullRecord(300, 300);
+        // Long texts wrap over many lines, some on the sheet, some below it.
+        ApplicantRecord wrapped = FullRecord(40, 40);
+        for (ChildEntry &child : wrapped.children)
+            child.birthDateAndPlace = QString(300, u'ж');
+        for (WorkPlaceEntry &place : wrapped.workPlaces)
+            place.positionAndPlace = QStringLiteral("Инженер ").repeated(40);
+        wrapped.residenceLine1 = QStringLiteral("Москва ").repeated(2000);
+        wrapped.surname = QString(500, u'Щ');
+        QTest::newRow("long texts and many entries") << wrapped;
+        for (const LossCase &c : LossCases())
+            QTest::addRow("%s", c.name) << c.record;
+    }
+
+    void findingsHandedOverOneByOneAreTheWholeList()
+    {
+        QFETCH(ApplicantRecord, record);
+        const std::vector<FitFinding> all = CheckFit(record, Noon);
+        std::vector<FitFinding> each;
+        const size_t count = CheckFitEach(record, Noon, [&](const FitFinding &f) { each.push_back(f); });
+        QCOMPARE(count, all.size());
+        QCOMPARE(each.size(), all.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            QCOMPARE(each[i].Text(), all[i].Text());
+            QCOMPARE(each[i].kind, all[i].kind);
+            QCOMPARE(each[i].area, all[i].area);
+            QVERIFY(each[i].sources == all[i].sources);
+        }
+    }
 };
 
 QTEST_MAIN(TestFitCheck)

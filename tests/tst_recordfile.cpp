@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -292,12 +293,18 @@ private Q_SLOTS:
         r = FreshRecord(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("Анна");
         row("CR LF", lines, r);
         row("LF only", lines, r, "\n");
-        QTest::newRow("no line end after the last line") << Join(lines).chopped(2) << r;
         QTest::newRow("CR LF and LF mixed") << QByteArray(Join(lines.mid(0, 10)) + Join(lines.mid(10), "\n")) << r;
 
         lines = initial, lines[0] = "  " + kIvanov + " ", lines[3] = "\t" + kAnna + "  " + kAnna + "\t";
         r = FreshRecord(), r.surname = QStringLiteral("Иванов"), r.givenName = QStringLiteral("\tАнна  Анна\t");
         row("only spaces trimmed from texts", lines, r);
+        // In a UTF-8 file, a byte order mark at the start of a line is text.
+        // A sequence cut off at a line's end is one replacement character
+        // (a file that starts with the mark is UTF-8 whatever it holds).
+        lines = initial, lines[7] = QStringLiteral("Нет").toUtf8(), lines[1] = "  \xEF\xBB\xBF  x ";
+        lines[0] = "\xEF\xBB\xBF", lines[2] = "a\xD0";
+        r = FreshRecord(), r.formerSurname1 = QStringLiteral("\uFEFF  x"), r.formerSurname2 = QStringLiteral("a\uFFFD");
+        row("UTF-8 byte order mark inside the file", lines, r);
 
         lines = initial, lines[0] = "a\rb", lines[1] = "c\r";
         r = FreshRecord(), r.surname = QStringLiteral("a\rb"), r.formerSurname1 = QStringLiteral("c\r");
@@ -383,7 +390,8 @@ private Q_SLOTS:
         r = {};
         r.maritalStatus = 3;
         QTest::newRow("ends after the marital status") << Join(QList<QByteArray>(5) << "3") << r << 7;
-        QTest::newRow("last line without its end") << Join(QList<QByteArray>(5)) + "3" << r << 7;
+        // A line without its end is cut: "3" may have been "31".
+        QTest::newRow("line without its end") << Join(QList<QByteArray>(5)) + "3" << ApplicantRecord{} << 6;
 
         const QList<QByteArray> fixed = InitialLines().mid(0, 20);
         r = FreshRecord();
@@ -396,6 +404,17 @@ private Q_SLOTS:
         QTest::newRow("count beyond an int")
             << Join(fixed + QList<QByteArray>{"99999999999999999999", "birth", "name"}) << r << 24;
 
+        // The layout's last line is cut like any other: in either line-end
+        // style, inside its text or between its CR and LF; the entry it
+        // belongs to is not loaded.
+        const QList<QByteArray> cut
+            = fixed + QList<QByteArray>{"0", "1", "01.09.1995", "31.08.1998", "a", "Moscow, Lenin st."};
+        r = FreshRecord();
+        QTest::newRow("last line cut, CR LF") << Join(cut).chopped(6) << r << 26;
+        QTest::newRow("last line cut between CR and LF") << Join(cut).chopped(1) << r << 26;
+        QTest::newRow("last line without its end, LF") << Join(cut, "\n").chopped(1) << r << 26;
+
+        r.children = {{QStringLiteral("name"), QStringLiteral("birth")}};
         r.workPlaces = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}};
         QTest::newRow("work place cut short")
             << Join(fixed + QList<QByteArray>{"1", "birth", "name", "2", "a", "b", "c", "d", "a2", "b2"}) << r << 31;
@@ -679,6 +698,34 @@ private Q_SLOTS:
         std::signal(SIGPIPE, oldSignal);
     }
 
+    // `mkfifo f; blankir --export-pdf o.pdf f`: opening a pipe waits for a
+    // writer, for ever when none comes; the load waits a while and says why.
+    void aPipeNobodyWritesToIsGivenUpOn()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("nobody"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        ApplicantRecord read = FullRecord();
+        const Result<RecordLoad> result = ReadRecordFile(fifo, read);
+        QCOMPARE(OutcomeOf(result), Outcome::Failed);
+        QCOMPARE(result.Error().Text(),
+                 QStringLiteral("за 10 секунд из канала не пришло ни байта: в него никто не пишет"));
+        QCOMPARE(read, FullRecord());
+
+        // A writer that comes a moment later is waited for.
+        const ApplicantRecord record = FullRecord(1, 2);
+        std::thread late([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            QFile writer(fifo);
+            if (writer.open(QIODevice::WriteOnly))
+                writer.write(EncodeRecord(record));
+        });
+        const Result<RecordLoad> loaded = ReadRecordFile(fifo, read);
+        late.join();
+        QCOMPARE(OutcomeOf(loaded), Outcome::Loaded);
+        QCOMPARE(read, record);
+    }
+
     void refusesAFileLargerThan64MiB()
     {
         QTemporaryDir dir;
@@ -860,6 +907,77 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), EncodeRecord(FreshRecord()));
         QCOMPARE(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), perms);
         QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("anketa.vkt")});
+    }
+
+    // Records and PDFs hold passport data: a new file is its owner's alone,
+    // whatever the umask; a replaced one keeps the mode it had.
+    void newFilesAreTheOwnersAlone()
+    {
+        QTemporaryDir dir;
+        const mode_t oldMask = ::umask(022);
+        const QString record = dir.filePath(QStringLiteral("new.vkt"));
+        const QString pdf = dir.filePath(QStringLiteral("new.pdf"));
+        const QString shared = dir.filePath(QStringLiteral("shared.vkt"));
+        const bool written = WriteRecordFile(record, FullRecord()).Ok() && WriteWholeFile(pdf, "%PDF-").Ok()
+            && WriteBytes(shared, "old") && ::chmod(QFile::encodeName(shared).constData(), 0644) == 0
+            && WriteRecordFile(shared, FullRecord()).Ok();
+        ::umask(oldMask);
+        QVERIFY(written);
+        const auto mode = [](const QString &path) {
+            struct stat st { };
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QCOMPARE(mode(record), 0600);
+        QCOMPARE(mode(pdf), 0600);
+        QCOMPARE(mode(shared), 0644);
+    }
+
+    // A symbolic link is followed as a shell's redirection follows it, and a
+    // failure names the folder it points into; one left in a sticky shared
+    // folder by another user is not followed at all.
+    void symbolicLinksAtTheTarget()
+    {
+        QTemporaryDir dir;
+        const auto link = [&](const QString &target, const QString &name) {
+            const QString path = dir.filePath(name);
+            return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0
+                ? path
+                : QString();
+        };
+        const QString toMissingFolder = link(QStringLiteral("gone/away/a.vkt"), QStringLiteral("dangling.vkt"));
+        QVERIFY(!toMissingFolder.isEmpty());
+        Result<> result = WriteRecordFile(toMissingFolder, FullRecord());
+        QVERIFY(!result.Ok());
+        QCOMPARE(result.Error().Text(),
+                 QStringLiteral("папка «%1» не существует").arg(dir.filePath(QStringLiteral("gone/away"))));
+
+        // A link to nothing makes the file where it points; a link to a file replaces that file.
+        const QString toNew = link(QStringLiteral("made.vkt"), QStringLiteral("to-new.vkt"));
+        QVERIFY(WriteRecordFile(toNew, FullRecord()).Ok());
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("made.vkt"))), EncodeRecord(FullRecord()));
+        QVERIFY(WriteRecordFile(toNew, FreshRecord()).Ok());
+        QVERIFY(QFileInfo(toNew).isSymLink());
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("made.vkt"))), EncodeRecord(FreshRecord()));
+
+        // As in /tmp: sticky, writable by all; the link another user's.
+        if (::geteuid() != 0)
+            QSKIP("giving a link to another user needs root");
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        const QString planted = link(dir.filePath(QStringLiteral("made.vkt")), QStringLiteral("shared/out.vkt"));
+        QVERIFY(!planted.isEmpty());
+        QCOMPARE(::lchown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+        result = WriteRecordFile(planted, FullRecord());
+        QVERIFY(!result.Ok());
+        QVERIFY2(result.Error().Text().contains(QStringLiteral("оставил другой пользователь"))
+                     && result.Error().Text().contains(shared),
+                 qPrintable(result.Error().Text()));
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("made.vkt"))), EncodeRecord(FreshRecord()));
+        // The folder's owner's own link is followed, as the kernel follows it.
+        QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+        QVERIFY(WriteRecordFile(planted, FullRecord()).Ok());
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("made.vkt"))), EncodeRecord(FullRecord()));
     }
 
     void failedSaveSaysWhyAndLeavesNoTrace_data()

@@ -152,6 +152,29 @@ private Q_SLOTS:
         QVERIFY2(!notice.contains(QStringLiteral("«J»")), qPrintable(notice));
     }
 
+    // The window's fields hold 254 characters; the load names the longer
+    // texts before the window has cut any of them.
+    void textsLongerThanTheWindowHoldsAreNamedOnLoad()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.vkt"));
+        ApplicantRecord record = FullRecord(3, 1);
+        record.surname = QString(300, u'Ж');
+        record.givenName = QString(254, u'Я'); // exactly what a field holds
+        record.children[1].fullName = QString(255, u'ю');
+        QVERIFY(WriteRecordFile(path, record).Ok());
+
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {path};
+        f.Click(MainId::Load);
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
+        QCOMPARE(f.dialogs.notices.size(), 1);
+        const QString notice = f.dialogs.notices[0];
+        QVERIFY2(notice.contains(QStringLiteral("254")) && notice.contains(path), qPrintable(notice));
+        QVERIFY2(notice.contains(QStringLiteral(": фамилия; ребёнок 2, фамилия, имя, отчество.")), qPrintable(notice));
+        QVERIFY2(!notice.contains(QStringLiteral("; имя")), qPrintable(notice));
+    }
+
     void recentRecordsAreKeptAcrossRuns()
     {
         QTemporaryDir dir;
