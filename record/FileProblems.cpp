@@ -114,7 +114,7 @@ Failure WriteFailure(const QString &path, int errnoValue)
     case ENOENT:
         // The folder is there, yet the file cannot be made: a folder of the
         // system's own (/proc, /sys) that holds no files of ours.
-        if (QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        if (QFileInfo(QFileInfo(WrittenPath(path)).absolutePath()).isDir())
             return {
                 QStringLiteral("в папке «%1» нельзя создавать файлы: это служебная папка системы").arg(FolderOf(path)),
                 {}};
