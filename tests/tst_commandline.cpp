@@ -34,6 +34,19 @@ struct Run {
     QString err;
 };
 
+// What a started run of the program left, once it ended; exit code -1 if it
+// did not end within a minute or crashed.
+Run Finished(QProcess &process)
+{
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 // Without any display, and without a Qt platform chosen for it; `extra` adds
 // "NAME=value" entries to that environment.
 Run Blankir(const QStringList &arguments, const QString &dir = {}, const QString &timeZone = {},
@@ -50,13 +63,7 @@ Run Blankir(const QStringList &arguments, const QString &dir = {}, const QString
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir);
     process.start(QStringLiteral(BLANKIR_EXE), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return Finished(process);
 }
 
 QByteArray ReadAll(const QString &path)
@@ -156,13 +163,7 @@ Run BlankirWith(const QStringList &arguments, const QString &dir, const QByteArr
                   QStringList{QStringLiteral("-c"), shell, QStringLiteral(BLANKIR_EXE)} + arguments);
     process.write(input);
     process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return Finished(process);
 }
 
 // Every file in `dir` (hidden ones too), sorted.
