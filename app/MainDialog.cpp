@@ -1,6 +1,7 @@
 #include "app/MainDialog.h"
 
 #include "app/PreviewWindow.h"
+#include "app/TabAccessibility.h"
 #include "app/UserDialogs.h"
 #include "draw/SheetFonts.h"
 #include "fitcheck/FitCheck.h"
@@ -97,6 +98,7 @@ QString DroppedRecordFile(const QMimeData *data)
 MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *parent)
     : QDialog(parent), record_(record), dialogs_(dialogs), appIcon_(AppIcon())
 {
+    InstallTabAccessibility();
     setWindowTitle(kMainTemplate.caption.toString());
     setWindowIcon(appIcon_);
     const DialogUnits units = TemplateUnits(font());

@@ -34,7 +34,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <utility>
 
@@ -99,9 +99,9 @@ int main(int argc, char *argv[])
     for (const auto &[tab, name] : pictures) {
         window.Tabs()->setCurrentIndex(MainDialog::TabIndex(tab));
         // Show a selected row on the list pages, as when about to edit it.
-        if (auto *list = window.CurrentPage()->findChild<QTreeWidget *>())
-            if (list->topLevelItemCount() > 0)
-                list->setCurrentItem(list->topLevelItem(0));
+        if (auto *list = window.CurrentPage()->findChild<QTreeView *>())
+            if (list->model()->rowCount() > 0)
+                list->setCurrentIndex(list->model()->index(0, 0));
         ok = Save(&window, out.filePath(QString::fromLatin1(name) + QStringLiteral(".png"))) && ok;
     }
 

@@ -6,84 +6,18 @@
 // gap is the longest the window could not answer the clerk.
 #include "app/MainDialog.h"
 #include "app/PreviewWindow.h"
-#include "app/UserDialogs.h"
+#include "bench/WindowBench.h"
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
-#include "record/ApplicantRecord.h"
 #include "record/RecordFile.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QListView>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
-
-namespace {
-
-// Answers nothing: the benchmark asks no question.
-class SilentDialogs : public UserDialogs {
-public:
-    std::optional<QString> AskOpenPath() override { return std::nullopt; }
-    std::optional<QString> AskSavePath(const QString &) override { return std::nullopt; }
-    void RememberRecordFile(const QString &) override { }
-    bool ConfirmExit() override { return true; }
-    void ShowError(const QString &, const QString &) override { }
-    void ShowNotice(const QString &, const QString &) override { }
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind, int) override { return nullptr; }
-};
-
-ApplicantRecord LargeRecord(int entries)
-{
-    ApplicantRecord record;
-    ResetRecord(record);
-    record.surname = QStringLiteral("Иванова");
-    record.givenName = QStringLiteral("Анна");
-    record.birthDate = QStringLiteral("01.02.1980");
-    for (int i = 0; i < entries; ++i) {
-        record.children.push_back({QStringLiteral("Ребёнок номер %1").arg(i), QStringLiteral("01.01.2000 г. Москва")});
-        record.workPlaces.push_back({QStringLiteral("01.2001"), QStringLiteral("02.2002"),
-                                     QStringLiteral("Инженер отдела %1 ООО «Ромашка»").arg(i),
-                                     QStringLiteral("г. Москва, ул. Ленина, д. %1").arg(i)});
-    }
-    return record;
-}
-
-// Runs the event loop until `done` holds (or `limit` ms pass), noting the
-// longest gap between the ticks of a 1 ms timer; what `step` does synchronously
-// counts as one stall.
-struct StallMeter {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-
-    void Tick()
-    {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    }
-    double RunUntil(const std::function<bool()> &done, int limit)
-    {
-        QTimer ticks;
-        ticks.setTimerType(Qt::PreciseTimer);
-        ticks.setInterval(1);
-        QObject::connect(&ticks, &QTimer::timeout, [this] { Tick(); });
-        ticks.start();
-        const qint64 start = clock.nsecsElapsed();
-        while (!done() && clock.nsecsElapsed() - start < qint64(limit) * 1000000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        Tick();
-        return double(clock.nsecsElapsed() - start) / 1e6;
-    }
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +107,8 @@ QWidget *MakeControl(QWidget *dialog, const ControlTemplate &control, const Dial
         return button;
     }
     case ControlKind::ListView: {
-        auto *list = new QTreeWidget(dialog);
+        // Its rows come from the page that owns it (ListRowsModel).
+        auto *list = new QTreeView(dialog);
         list->setRootIsDecorated(false);
         list->setItemsExpandable(false);
         list->setExpandsOnDoubleClick(false);

@@ -13,7 +13,6 @@ public:
 
 protected:
     void ShowNotes(const std::vector<Note> &notes) override;
-    bool ShowsListNotes() const override { return false; }
 };
 
 // Tabs "Документ" and "Загран-паспорт" look the same and differ only in the
@@ -25,7 +24,6 @@ public:
 
 protected:
     void ShowNotes(const std::vector<Note> &notes) override;
-    bool ShowsListNotes() const override { return false; }
     PassportPage(ApplicantRecord &record, const DialogTemplate &pageTemplate,
                  FieldBindings<ApplicantRecord, PassportId> fields, QWidget *parent);
 

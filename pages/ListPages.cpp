@@ -6,7 +6,7 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -25,16 +25,16 @@ ListPage::ListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate, 
 
 int ListPage::RowCount() const
 {
-    return listView_->topLevelItemCount();
+    return model_->rowCount();
 }
 
-void ListPage::Attach(QTreeWidget *list, QPushButton *add, QPushButton *change, QPushButton *remove,
+void ListPage::Attach(QTreeView *list, QPushButton *add, QPushButton *change, QPushButton *remove,
                       const QStringList &headings, const QList<int> &widths)
 {
     listView_ = list;
+    model_ = new ListRowsModel(headings, this);
+    listView_->setModel(model_);
     listView_->setAccessibleName(ListName(list_));
-    listView_->setColumnCount(int(headings.size()));
-    listView_->setHeaderLabels(headings);
     // The template's widths in pixels, narrowed alike where the list is
     // narrower (its size is in dialog units, from the font): the last
     // column, «Адрес», was cut off at the list's edge.
@@ -50,7 +50,7 @@ void ListPage::Attach(QTreeWidget *list, QPushButton *add, QPushButton *change, 
     connect(add, &QPushButton::clicked, this, &ListPage::OnAdd);
     connect(remove, &QPushButton::clicked, this, &ListPage::OnDelete);
     connect(change, &QPushButton::clicked, this, &ListPage::OnEdit);
-    connect(listView_, &QTreeWidget::itemDoubleClicked, this, &ListPage::OnEdit);
+    connect(listView_, &QTreeView::doubleClicked, this, &ListPage::OnEdit);
 
     // Notes on the list as a whole (the last ten years of work) stand under the buttons.
     listNote_ = new QLabel(this);
@@ -65,18 +65,17 @@ void ListPage::Attach(QTreeWidget *list, QPushButton *add, QPushButton *change, 
 
 void ListPage::ShowNotes(const std::vector<Note> &notes)
 {
-    for (int i = 0; i < listView_->topLevelItemCount(); ++i) {
-        QStringList texts;
-        for (const Note &note : notes)
-            if (note.where.list == list_ && note.where.entry == i)
-                texts.append(note.text);
-        const QString text = texts.join(u'\n');
-        QTreeWidgetItem *item = listView_->topLevelItem(i);
-        item->setIcon(0, text.isEmpty() ? QIcon() : NoteIcon());
-        for (int c = 0; c < listView_->columnCount(); ++c)
-            item->setToolTip(c, text);
-        item->setData(0, Qt::AccessibleDescriptionRole, text);
+    // One pass over the notes, whatever the length of the list.
+    QStringList rowNotes(model_->rowCount());
+    for (const Note &note : notes) {
+        if (note.where.list != list_ || note.where.entry < 0 || note.where.entry >= rowNotes.size())
+            continue;
+        QString &text = rowNotes[note.where.entry];
+        if (!text.isEmpty())
+            text.append(u'\n');
+        text.append(note.text);
     }
+    model_->SetNotes(std::move(rowNotes));
     // An empty list is noted once the window asks for every note.
     const QString whole
         = AllNotesRevealed(window()) || RowCount() > 0 ? NotesAt(notes, FieldRef{list_, -1, {}}) : QString();
@@ -86,61 +85,45 @@ void ListPage::ShowNotes(const std::vector<Note> &notes)
     listView_->setAccessibleDescription(whole);
 }
 
-void ListPage::AppendRow(const QStringList &texts)
+int ListPage::SelectedRow() const
 {
-    // Not selected: a new row is only added, the selection stays where it was.
-    listView_->addTopLevelItem(new QTreeWidgetItem(texts));
-}
-
-QList<QStringList> ListPage::Rows() const
-{
-    QList<QStringList> rows;
-    for (int i = 0; i < listView_->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = listView_->topLevelItem(i);
-        QStringList texts;
-        for (int c = 0; c < listView_->columnCount(); ++c)
-            texts.append(item->text(c));
-        rows.append(texts);
-    }
-    return rows;
+    const QModelIndexList selected = listView_->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
 }
 
 void ListPage::OnAdd()
 {
     QStringList texts;
-    for (int c = 0; c < listView_->columnCount(); ++c)
+    for (int c = 0; c < model_->columnCount(); ++c)
         texts.append(QString());
     if (!RunItemDialog(texts))
         return;
-    AppendRow(texts);
+    // Not selected: a new row is only added, the selection stays where it was.
+    model_->AppendRow(texts);
     RefreshNotes();
     Q_EMIT RowCountChanged(RowCount());
 }
 
 void ListPage::OnEdit()
 {
-    const QList<QTreeWidgetItem *> selected = listView_->selectedItems();
-    if (selected.isEmpty())
+    const int row = SelectedRow();
+    if (row < 0)
         return;
-    QTreeWidgetItem *item = selected.constFirst();
-    QStringList texts;
-    for (int c = 0; c < listView_->columnCount(); ++c)
-        texts.append(item->text(c));
+    QStringList texts = model_->Row(row);
     if (!RunItemDialog(texts))
         return;
-    for (int c = 0; c < listView_->columnCount(); ++c)
-        item->setText(c, texts.value(c));
+    model_->ReplaceRow(row, texts);
     RefreshNotes();
 }
 
 void ListPage::OnDelete()
 {
-    const QList<QTreeWidgetItem *> selected = listView_->selectedItems();
-    if (selected.isEmpty())
+    const int row = SelectedRow();
+    if (row < 0)
         return;
-    delete selected.constFirst();
+    model_->RemoveRow(row);
     // The view would select the next row, and a second click would delete it
-    // without a word; as in the original, nothing stays selected.
+    // without a word: nothing stays selected.
     listView_->selectionModel()->clear();
     RefreshNotes();
     Q_EMIT RowCountChanged(RowCount());

@@ -2,19 +2,20 @@
 
 #include "pages/Bindings.h"
 #include "pages/ItemDialogs.h"
+#include "pages/ListRowsModel.h"
 #include "pages/Page.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <span>
 #include <type_traits>
 #include <vector>
 
-// A page that edits one of the record's lists. Its list view is the working
+// A page that edits one of the record's lists. Its rows are the working
 // copy: the buttons change only the rows, and the commit replaces the
 // record's list whole from them.
 class ListPage : public Page {
@@ -30,14 +31,14 @@ protected:
     ListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate, FieldRef::List list, QWidget *parent);
 
     // Sets the list's columns and connects the page's buttons to it.
-    void Attach(QTreeWidget *list, QPushButton *add, QPushButton *change, QPushButton *remove,
+    void Attach(QTreeView *list, QPushButton *add, QPushButton *change, QPushButton *remove,
                 const QStringList &headings, const QList<int> &widths);
 
     // A row's notes on its first column; the list's own under the buttons.
     void ShowNotes(const std::vector<Note> &notes) override;
 
-    void AppendRow(const QStringList &texts);
-    QList<QStringList> Rows() const;
+    void SetRows(QList<QStringList> rows) { model_->SetRows(std::move(rows)); }
+    const QList<QStringList> &Rows() const { return model_->Rows(); }
 
     // Shows the item dialog over an entry made from `texts`, one per column;
     // on OK returns true with `texts` taken from the entry.
@@ -54,8 +55,12 @@ private Q_SLOTS:
     void OnDelete();
 
 private:
+    // The selected row, or -1.
+    int SelectedRow() const;
+
     FieldRef::List list_;
-    QTreeWidget *listView_ = nullptr;
+    QTreeView *listView_ = nullptr;
+    ListRowsModel *model_ = nullptr;
     QLabel *listNote_ = nullptr;
 };
 
@@ -67,6 +72,7 @@ public:
     void StoreInto(ApplicantRecord &record) const override
     {
         std::vector<Entry> entries;
+        entries.reserve(size_t(Rows().size()));
         for (const QStringList &row : Rows())
             entries.push_back(EntryOf(row, columns_));
         record.*list_ = std::move(entries);
@@ -87,11 +93,14 @@ protected:
             headings.append(column.heading.toString());
             widths.append(column.width);
         }
-        Attach(FindControl<QTreeWidget>(this, Id::List), FindControl<QPushButton>(this, Id::Add),
+        Attach(FindControl<QTreeView>(this, Id::List), FindControl<QPushButton>(this, Id::Add),
                FindControl<QPushButton>(this, Id::Change), FindControl<QPushButton>(this, Id::Delete), headings,
                widths);
+        QList<QStringList> rows;
+        rows.reserve(qsizetype((record_.*list_).size()));
         for (const Entry &entry : record_.*list_)
-            AppendRow(RowOf(entry, columns_));
+            rows.append(RowOf(entry, columns_));
+        SetRows(std::move(rows));
         RefreshNotes();
     }
 

@@ -31,15 +31,11 @@ bool TakesTabFocus(const QWidget *w)
 std::vector<Note> Page::CurrentNotes() const
 {
     ApplicantRecord current;
-    if (ShowsListNotes()) {
-        current = record_;
-    } else {
-        // The applicant's own fields: their notes never depend on the lists.
-        for (const auto &field : kApplicantTexts)
-            current.*field.member = record_.*field.member;
-        current.maritalStatus = record_.maritalStatus;
-        current.sex = record_.sex;
-    }
+    for (const auto &field : kApplicantTexts)
+        current.*field.member = record_.*field.member;
+    current.maritalStatus = record_.maritalStatus;
+    current.sex = record_.sex;
+    // A list page writes its own list in whole.
     StoreInto(current);
     return CheckRecord(current, QDate::currentDate());
 }

@@ -22,8 +22,12 @@ public:
     // the window's record.
     virtual void StoreInto(ApplicantRecord &record) const = 0;
 
-    // The notes on the record as it would be with this page committed: the
-    // controls hold the clerk's edits, the record only what came before.
+    // The notes this page shows, on the record as it would be with the page
+    // committed: the controls hold the clerk's edits, the record only what
+    // came before. The page is checked with the applicant's own fields and
+    // the page's own list, if any: no note depends on the other list, and for
+    // a record of thousands of entries that is the difference between a
+    // keystroke and a pause.
     std::vector<Note> CurrentNotes() const;
 
     // Puts the focus on the page's first control in tab order.
@@ -36,11 +40,6 @@ protected:
     virtual bool OnEnter(QWidget *) { return false; }
 
     void keyPressEvent(QKeyEvent *event) override;
-
-    // Whether the page shows notes on the children and work places; a page
-    // that does not is checked without them, which for a record of thousands
-    // of entries is the difference between a keystroke and a pause.
-    virtual bool ShowsListNotes() const { return true; }
 
     // Shows beside this page's fields the notes that concern them.
     virtual void ShowNotes(const std::vector<Note> &notes) = 0;

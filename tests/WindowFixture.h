@@ -26,7 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <map>
 #include <optional>
@@ -71,9 +71,9 @@ struct Fixture {
     {
         return tab == Tab::Children ? visit(ChildrenPageId{}) : visit(WorkPlacesPageId{});
     }
-    QTreeWidget *List(Tab tab) const
+    QTreeView *List(Tab tab) const
     {
-        return OnListPage(tab, [this](auto id) { return Control<QTreeWidget>(decltype(id)::List); });
+        return OnListPage(tab, [this](auto id) { return Control<QTreeView>(decltype(id)::List); });
     }
     void ClickAdd(Tab tab) const
     {
@@ -160,13 +160,24 @@ inline void AnswerNextItemDialog(ItemDialogAnswer &answer, bool waitForDialog = 
     });
 }
 
-inline QList<QStringList> ListRows(const QTreeWidget *list)
+// What the list shows in `column` of `row`, in the role `role`.
+inline QVariant Cell(const QTreeView *list, int row, int column, int role = Qt::DisplayRole)
+{
+    return list->model()->index(row, column).data(role);
+}
+
+inline int RowCount(const QTreeView *list)
+{
+    return list->model()->rowCount();
+}
+
+inline QList<QStringList> ListRows(const QTreeView *list)
 {
     QList<QStringList> rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    for (int i = 0; i < RowCount(list); ++i) {
         QStringList texts;
-        for (int c = 0; c < list->columnCount(); ++c)
-            texts.append(list->topLevelItem(i)->text(c));
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            texts.append(Cell(list, i, c).toString());
         rows.append(texts);
     }
     return rows;
@@ -200,9 +211,10 @@ QStringList EditsByColumn(std::span<const ListColumn<Entry>> columns, FieldBindi
     return names;
 }
 
-inline void SelectRow(QTreeWidget *list, int row)
+inline void SelectRow(QTreeView *list, int row)
 {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
 }
 
 // Each window test program derives its test class from this one.

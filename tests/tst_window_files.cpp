@@ -303,7 +303,7 @@ private Q_SLOTS:
         f.Click(MainId::Save);
         QCOMPARE(f.record.ChildCount(), 2);
         QVERIFY(qobject_cast<ChildrenPage *>(f.window.CurrentPage()));
-        QCOMPARE(ListRows(f.Control<QTreeWidget>(ChildrenPageId::List)).size(), 2);
+        QCOMPARE(ListRows(f.Control<QTreeView>(ChildrenPageId::List)).size(), 2);
 
         const QString path = dir.filePath(QStringLiteral("анкета.vkt"));
         f.dialogs.savePaths = {path};
@@ -354,7 +354,7 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.errors.isEmpty());
         QCOMPARE(f.record, onFile);
         QVERIFY(qobject_cast<WorkPlacesPage *>(f.window.CurrentPage()));
-        QCOMPARE(ListRows(f.Control<QTreeWidget>(WorkPlacesPageId::List)), RecordRows(onFile, Tab::WorkPlaces));
+        QCOMPARE(ListRows(f.Control<QTreeView>(WorkPlacesPageId::List)), RecordRows(onFile, Tab::WorkPlaces));
         QCOMPARE(f.TabText(Tab::WorkPlaces), QStringLiteral("Места работы: 3"));
         QCOMPARE(f.TabText(Tab::Children), QStringLiteral("Дети: 1"));
         QCOMPARE(f.dialogs.remembered, QStringList{path});
@@ -367,7 +367,7 @@ private Q_SLOTS:
                  qPrintable(f.dialogs.errors[0]));
         QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("не найден")), qPrintable(f.dialogs.errors[0]));
         QCOMPARE(f.record, onFile);
-        QCOMPARE(ListRows(f.Control<QTreeWidget>(WorkPlacesPageId::List)).size(), 3);
+        QCOMPARE(ListRows(f.Control<QTreeView>(WorkPlacesPageId::List)).size(), 3);
 
         f.ClickTab(Tab::Personal);
         QCOMPARE(f.TabText(Tab::Children), QStringLiteral("Дети: 1"));
@@ -516,7 +516,7 @@ private Q_SLOTS:
         f.ClickTab(Tab::Children);
         SelectRow(f.List(Tab::Children), 0);
         f.ClickDelete(Tab::Children);
-        QCOMPARE(f.List(Tab::Children)->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(f.List(Tab::Children)), 0);
         f.dialogs.replaceAnswers = {true};
         load();
         QCOMPARE(f.dialogs.replaceQuestions, 2);

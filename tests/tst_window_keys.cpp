@@ -59,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         SelectRow(f.List(Tab::Children), 0);
         QTest::sendKeyEvent(QTest::Click, f.List(Tab::Children), Qt::Key(u'У'), QString(), Qt::AltModifier);
-        QTRY_COMPARE(f.List(Tab::Children)->topLevelItemCount(), 0);
+        QTRY_COMPARE(RowCount(f.List(Tab::Children)), 0);
         // The letters differ from one another and from the window's buttons.
         QSet<QChar> letters;
         for (QPushButton *button : f.window.findChildren<QPushButton *>()) {
@@ -78,7 +78,7 @@ private Q_SLOTS:
         int inputs = 0;
         const auto check = [&](QWidget *root, const QString &where) {
             for (QWidget *w : root->findChildren<QWidget *>()) {
-                if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w) && !qobject_cast<QTreeWidget *>(w))
+                if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w) && !qobject_cast<QTreeView *>(w))
                     continue;
                 ++inputs;
                 // On Linux Qt reports a drop-down list's current item as its
@@ -130,6 +130,39 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
     }
 
+    // The current tab reads as selected; as focused only while the row of
+    // tabs has the keyboard, not while the clerk types in a field.
+    void theTabsReadAsAScreenReaderHearsThem()
+    {
+        Fixture &f = StartWindow();
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(f.Tabs());
+        QCOMPARE(bar->role(), QAccessible::PageTabList);
+        QCOMPARE(bar->childCount(), f.Tabs()->count());
+        f.ClickTab(Tab::Document);
+        const int document = MainDialog::TabIndex(Tab::Document);
+        QAccessibleInterface *tab = bar->child(document);
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), QString(f.TabText(Tab::Document)).remove(u'&'));
+        QCOMPARE(bar->indexOfChild(tab), document);
+        QVERIFY(tab->state().selected);
+        QVERIFY(!bar->child(0)->state().selected);
+
+        f.Edit(PassportId::Series)->setFocus();
+        QTRY_VERIFY(f.Edit(PassportId::Series)->hasFocus());
+        for (int i = 0; i < bar->childCount(); ++i)
+            QVERIFY2(!bar->child(i)->state().focused, qPrintable(bar->child(i)->text(QAccessible::Name)));
+        f.Tabs()->setFocus();
+        QTRY_VERIFY(f.Tabs()->hasFocus());
+        QVERIFY(tab->state().focused);
+        QVERIFY(bar->focusChild() == tab);
+
+        // A reader presses a tab by name.
+        QAccessibleInterface *children = bar->child(MainDialog::TabIndex(Tab::Children));
+        children->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(f.CurrentTab(), Tab::Children);
+        QVERIFY(children->state().selected && !tab->state().selected);
+    }
+
     void escInsideAPageDoesNothing()
     {
         Fixture &f = StartWindow();
@@ -141,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(f.record.surname.isEmpty());
         f.ClickTab(Tab::Children);
         QTest::keyClick(f.Control<QPushButton>(ChildrenPageId::Add), Qt::Key_Escape);
-        QTest::keyClick(f.Control<QTreeWidget>(ChildrenPageId::List), Qt::Key_Escape);
+        QTest::keyClick(f.Control<QTreeView>(ChildrenPageId::List), Qt::Key_Escape);
         QCOMPARE(f.dialogs.exitQuestions, 0);
         QVERIFY(f.window.isVisible());
         QCOMPARE(f.record.surname, QStringLiteral("Сидоров"));
@@ -178,7 +211,7 @@ private Q_SLOTS:
         AnswerNextItemDialog(first);
         f.Click(ChildrenPageId::Add);
         QTRY_VERIFY(first.answered);
-        auto *list = f.Control<QTreeWidget>(ChildrenPageId::List);
+        auto *list = f.Control<QTreeView>(ChildrenPageId::List);
         SelectRow(list, 0);
         ItemDialogAnswer opened;
         opened.ok = false;

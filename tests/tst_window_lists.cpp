@@ -19,8 +19,8 @@ private Q_SLOTS:
         Fixture &f = StartWindow();
         for (Tab tab : {Tab::Children, Tab::WorkPlaces}) {
             f.ClickTab(tab);
-            QTreeWidget *list = f.List(tab);
-            const int last = list->columnCount() - 1;
+            QTreeView *list = f.List(tab);
+            const int last = list->model()->columnCount() - 1;
             QVERIFY(last >= 1);
             const int right = list->header()->sectionPosition(last) + list->columnWidth(last);
             QVERIFY2(right <= list->viewport()->width(),
@@ -72,11 +72,11 @@ private Q_SLOTS:
         Fixture &f = StartWindow();
         f.ClickTab(tab);
         auto *list = f.List(tab);
-        QCOMPARE(edits.size(), list->columnCount()); // every column has its edit
+        QCOMPARE(edits.size(), list->model()->columnCount()); // every column has its edit
         QStringList shownHeadings;
         QList<int> shownWidths;
-        for (int c = 0; c < list->columnCount(); ++c) {
-            shownHeadings.append(list->headerItem()->text(c));
+        for (int c = 0; c < list->model()->columnCount(); ++c) {
+            shownHeadings.append(list->model()->headerData(c, Qt::Horizontal).toString());
             shownWidths.append(list->columnWidth(c));
         }
         QCOMPARE(shownHeadings, headings);
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QList<QStringList> expected
             = {rowOf(QStringLiteral("А")), rowOf(QStringLiteral("Б")), rowOf(QStringLiteral("В")), empty};
         QCOMPARE(ListRows(list), expected);
-        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(!list->selectionModel()->hasSelection());
 
         // Edit and Delete with no row selected do nothing.
         ItemDialogAnswer none;
@@ -165,7 +165,7 @@ private Q_SLOTS:
         f.ClickDelete(tab);
         expected.removeAt(1);
         QCOMPARE(ListRows(list), expected);
-        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(!list->selectionModel()->hasSelection());
         f.ClickDelete(tab);
         f.OnListPage(
             tab, [&f](auto id) { QTest::mouseDClick(f.Control<QPushButton>(decltype(id)::Delete), Qt::LeftButton); });
@@ -182,7 +182,7 @@ private Q_SLOTS:
         f.ClickTab(tab);
         list = f.List(tab);
         QCOMPARE(ListRows(list), expected);
-        while (list->topLevelItemCount() > 0) {
+        while (RowCount(list) > 0) {
             SelectRow(list, 0);
             f.ClickDelete(tab);
         }
@@ -203,20 +203,20 @@ private Q_SLOTS:
         f.dialogs.openPaths = {path};
         f.Click(MainId::Load);
         f.ClickTab(Tab::WorkPlaces);
-        auto *list = f.Control<QTreeWidget>(WorkPlacesPageId::List);
-        QCOMPARE(list->topLevelItem(0)->text(2).size(), 400);
+        auto *list = f.Control<QTreeView>(WorkPlacesPageId::List);
+        QCOMPARE(Cell(list, 0, 2).toString().size(), 400);
         f.ClickTab(Tab::Personal);
         QCOMPARE(f.record.workPlaces[0].positionAndPlace.size(), 400);
 
         f.ClickTab(Tab::WorkPlaces);
-        list = f.Control<QTreeWidget>(WorkPlacesPageId::List);
+        list = f.Control<QTreeView>(WorkPlacesPageId::List);
         SelectRow(list, 0);
         ItemDialogAnswer unchanged;
         AnswerNextItemDialog(unchanged);
         f.Click(WorkPlacesPageId::Change);
         QTRY_VERIFY(unchanged.answered);
-        QCOMPARE(list->topLevelItem(0)->text(2), QString(254, u'ж'));
-        QCOMPARE(list->topLevelItem(0)->text(3), onFile.workPlaces[0].address);
+        QCOMPARE(Cell(list, 0, 2).toString(), QString(254, u'ж'));
+        QCOMPARE(Cell(list, 0, 3).toString(), onFile.workPlaces[0].address);
     }
 };
 

@@ -129,17 +129,54 @@ private Q_SLOTS:
         AnswerNextItemDialog(answer);
         f.ClickAdd(Tab::Children);
         QTRY_VERIFY(answer.answered);
-        QTreeWidgetItem *row = f.List(Tab::Children)->topLevelItem(0);
-        QVERIFY2(row->toolTip(0).contains(QStringLiteral("31.02.2015")), qPrintable(row->toolTip(0)));
-        QVERIFY(!row->icon(0).isNull());
+        const QString tip = Cell(f.List(Tab::Children), 0, 0, Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(QStringLiteral("31.02.2015")), qPrintable(tip));
+        QCOMPARE(Cell(f.List(Tab::Children), 0, 0, Qt::AccessibleDescriptionRole).toString(), tip);
+        QVERIFY(!Cell(f.List(Tab::Children), 0, 0, Qt::DecorationRole).value<QIcon>().isNull());
         SelectRow(f.List(Tab::Children), 0);
         ItemDialogAnswer fixed;
         fixed.Enter(ChildDialogId::BirthDateAndPlace, QStringLiteral("28.02.2015 г. Москва"));
         AnswerNextItemDialog(fixed);
         f.ClickChange(Tab::Children);
         QTRY_VERIFY(fixed.answered);
-        QVERIFY2(row->toolTip(0).isEmpty(), qPrintable(row->toolTip(0)));
-        QVERIFY(row->icon(0).isNull());
+        QCOMPARE(Cell(f.List(Tab::Children), 0, 0, Qt::ToolTipRole).toString(), QString());
+        QVERIFY(Cell(f.List(Tab::Children), 0, 0, Qt::DecorationRole).isNull());
+    }
+
+    // A long list keeps each row's note on its own row as rows go: 3,000
+    // children, every hundredth born before the applicant.
+    void aLongListsNotesStayWithTheirRows()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.vkt"));
+        ApplicantRecord onFile = FullRecord(3000, 1);
+        const QString young = QDate::currentDate().addYears(-5).toString(QStringLiteral("dd.MM.yyyy г. Москва"));
+        for (int i = 0; i < 3000; ++i)
+            onFile.children[size_t(i)].birthDateAndPlace = i % 100 == 0 ? QStringLiteral("1950 г. Тула") : young;
+        QVERIFY(WriteRecordFile(path, onFile).Ok());
+        Fixture &f = StartWindow();
+        f.dialogs.openPaths = {path};
+        f.Click(MainId::Load);
+        f.ClickTab(Tab::Children);
+        QTreeView *list = f.List(Tab::Children);
+        const auto noted = [list] {
+            QList<int> rows;
+            for (int i = 0; i < RowCount(list); ++i)
+                if (!Cell(list, i, 0, Qt::ToolTipRole).toString().isEmpty())
+                    rows.append(i);
+            return rows;
+        };
+        QList<int> expected;
+        for (int i = 0; i < 3000; i += 100)
+            expected.append(i);
+        QCOMPARE(noted(), expected);
+        // Row 50 deleted: every later note moves up with its row.
+        SelectRow(list, 50);
+        f.ClickDelete(Tab::Children);
+        for (int &row : expected)
+            row -= row > 50 ? 1 : 0;
+        QCOMPARE(noted(), expected);
+        QCOMPARE(Cell(list, 99, 0, Qt::AccessibleDescriptionRole), Cell(list, 99, 0, Qt::ToolTipRole));
     }
 
     void notesNeverChangeTheSavedFile()
