@@ -274,6 +274,11 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     zoomBox_->setObjectName(QStringLiteral("zoom"));
     zoomBox_->setAccessibleName(QStringLiteral("Масштаб"));
     zoomBox_->addItems({QStringLiteral("Вся страница"), QStringLiteral("По ширине"), QStringLiteral("100 %")});
+    // On Linux a screen reader names a drop-down list by the label that is
+    // its buddy (the list's own name is its current item).
+    auto *zoomLabel = new QLabel(QStringLiteral("Масштаб:"));
+    zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
+    zoomLabel->setBuddy(zoomBox_);
     auto *printButton = new QPushButton(QStringLiteral("Печать…"));
     printButton->setObjectName(QStringLiteral("print"));
     auto *pdfButton = new QPushButton(QStringLiteral("Сохранить в PDF…"));
@@ -284,6 +289,7 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     bar->addWidget(previous_);
     bar->addWidget(pageLabel_);
     bar->addWidget(next_);
+    bar->addWidget(zoomLabel);
     bar->addWidget(zoomBox_);
     bar->addStretch();
     bar->addWidget(printButton);

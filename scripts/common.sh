@@ -20,6 +20,7 @@ PACKAGES=(
   desktop-file-utils shared-mime-info appstream
   clang-format git python3
   xvfb xdotool
+  dbus-daemon at-spi2-core python3-pyatspi
   ${EXTRA_PACKAGES:-}
 )
 # What building the Debian package and checking it need besides
