@@ -11,11 +11,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QStringList>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -557,6 +561,59 @@ private Q_SLOTS:
         QCOMPARE(dialogs.AskAboutDraft(QStringLiteral("?"), true), DraftAnswer::Later);
         pressOnNextBox(Qt::Key_Return);
         QCOMPARE(dialogs.AskAboutDraft(QStringLiteral("?"), false), DraftAnswer::Later);
+    }
+
+    // The file dialog fits the screen (1024×768 under Xvfb) and shows the
+    // columns after the name whole: Qt's own cut a size to «58…ты».
+    void theFileDialogFitsTheScreenWithItsColumnsWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("анкета.vkt"));
+        QVERIFY(WriteRecordFile(path, FullRecord()).Ok());
+        QtUserDialogs dialogs;
+        dialogs.RememberRecordFile(path);
+        bool native = false;
+        int rows = 0;
+        QSize size;
+        QSize room;
+        QStringList cut;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *details = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+            if (!details) {
+                native = true;
+                if (dialog)
+                    dialog->reject();
+                return;
+            }
+            // The folder is read in the background.
+            for (int i = 0; i < 250 && details->model()->rowCount(details->rootIndex()) == 0; ++i)
+                QTest::qWait(20);
+            rows = details->model()->rowCount(details->rootIndex());
+            // A cell's text and the margins a delegate leaves on either side.
+            const int margins = 2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+            for (int c = 1; c < details->header()->count(); ++c) {
+                if (details->header()->isSectionHidden(c))
+                    continue;
+                const QString text = details->model()->index(0, c, details->rootIndex()).data().toString();
+                if (details->header()->sectionSize(c) < details->fontMetrics().horizontalAdvance(text) + margins)
+                    cut.append(text);
+            }
+            size = dialog->frameGeometry().size();
+            room = dialog->screen()->availableGeometry().size();
+            dialog->reject();
+        });
+        QVERIFY(!dialogs.AskOpenPath());
+        if (native)
+            QSKIP("the desktop's own file dialog is in use");
+        QCOMPARE(rows, 1);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", ")));
+        QVERIFY2(size.width() <= room.width() && size.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1×%2 on %3×%4")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(room.width())
+                                .arg(room.height())));
     }
 
     void cancellingTheOpenDialogKeepsTheTypedText()
