@@ -3,12 +3,15 @@
 // thousands of entries, and a meter of how long the window's thread is busy.
 #pragma once
 
+#include "app/MainDialog.h"
 #include "app/UserDialogs.h"
 #include "record/ApplicantRecord.h"
+#include "record/RecordFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -70,5 +73,32 @@ struct StallMeter {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         Tick();
         return double(clock.nsecsElapsed() - start) / 1e6;
+    }
+};
+
+// Offscreen unless a display is at hand; called before the application is made.
+inline void ChooseBenchPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The window shown over a fresh record, and a record file of N children and N
+// work places (N from the command line, 10,000 unless given) for it to load,
+// as the clerk would.
+struct LargeRecordWindow {
+    int entries;
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("large.vkt"));
+    bool written;
+    ApplicantRecord record;
+    SilentDialogs dialogs;
+    MainDialog window{record, dialogs};
+
+    LargeRecordWindow(int argc, char *argv[])
+        : entries(argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000),
+          written(WriteRecordFile(path, LargeRecord(entries)).Ok())
+    {
+        window.show();
     }
 };

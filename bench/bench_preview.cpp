@@ -9,33 +9,24 @@
 #include "bench/WindowBench.h"
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
-#include "record/RecordFile.h"
 
 #include <QApplication>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseBenchPlatform();
     QApplication app(argc, argv);
-    const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-
-    // Loaded from a file, as the clerk would: the window starts on a fresh record.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("large.vkt"));
-    if (!WriteRecordFile(path, LargeRecord(entries)).Ok())
+    LargeRecordWindow large(argc, argv);
+    if (!large.written)
         return 1;
-    ApplicantRecord record;
-    SilentDialogs dialogs;
-    MainDialog window(record, dialogs);
-    window.show();
-    window.LoadChosenFile(path);
+    const int entries = large.entries;
+    MainDialog &window = large.window;
+    window.LoadChosenFile(large.path);
     StallMeter meter;
     meter.clock.start();
     meter.RunUntil([] { return false; }, 300);

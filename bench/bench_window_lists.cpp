@@ -10,14 +10,12 @@
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
 #include "pages/Page.h"
-#include "record/RecordFile.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -36,23 +34,17 @@ double CpuMs()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseBenchPlatform();
     QApplication app(argc, argv);
-    const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("large.vkt"));
-    if (!WriteRecordFile(path, LargeRecord(entries)).Ok())
+    LargeRecordWindow large(argc, argv);
+    if (!large.written)
         return 1;
-    ApplicantRecord record;
-    SilentDialogs dialogs;
-    MainDialog window(record, dialogs);
-    window.show();
+    const int entries = large.entries;
+    MainDialog &window = large.window;
     StallMeter meter;
     meter.clock.start();
     meter.last = meter.clock.nsecsElapsed();
-    window.LoadChosenFile(path);
+    window.LoadChosenFile(large.path);
     meter.Tick();
     const double loadMs = double(meter.longest) / 1e6;
     meter.RunUntil([] { return false; }, 300);

@@ -15,30 +15,16 @@ fi
 
 if [ "${1:-}" != "--inside" ]; then
   tmp="$(mktemp -d)"
-  xvfb=""
-  cleanup() {
-    [ -n "$xvfb" ] && { kill "$xvfb" && wait "$xvfb"; } 2>/dev/null || true
-    rm -rf "$tmp"
-  }
-  trap cleanup EXIT
-  # A free display of its own; -noreset: no reset, and no refused client,
-  # each time the last client leaves.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-  xvfb=$!
-  for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-  [ -s "$tmp/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
-  export DISPLAY=":$(cat "$tmp/display")" QT_QPA_PLATFORM=xcb
+  trap 'rm -rf "$tmp"' EXIT
   export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state" XDG_RUNTIME_DIR="$tmp/run"
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  # A session bus of its own, gone with the check.
-  dbus-run-session -- "$0" --inside "$blankir" 2> >(grep -v 'Failed to set fd limit' >&2)
+  # An X server and a session bus of its own, gone with the check.
+  "$here/under_xvfb.sh" dbus-run-session -- "$0" --inside "$blankir" 2> >(grep -v 'Failed to set fd limit' >&2)
   exit $?
 fi
 
 blankir="$2"
-# The server answers before anything connects to it.
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 "$launcher" --launch-immediately &
 launcher_pid=$!
 program_pid=""
