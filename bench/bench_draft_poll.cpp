@@ -6,6 +6,7 @@
 //                             the children's page (default: 0 100 1000 10000)
 #include "app/MainDialog.h"
 #include "app/UserDialogs.h"
+#include "bench/BenchSupport.h"
 #include "record/RecordFile.h"
 #include "tests/RecordFixtures.h"
 
@@ -14,26 +15,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-namespace {
-
-template<typename Work> double MedianMs(Work work, int runs = 15)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[runs / 2];
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

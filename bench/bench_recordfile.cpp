@@ -1,34 +1,16 @@
 // Cost of the record file for large lists: encoding, writing (with the flush
 // to disk that every save does), reading and decoding.
 //   bench_recordfile [N...]   records of N children and N work places (default: 1000 10000)
+#include "bench/BenchSupport.h"
 #include "record/RecordFile.h"
 #include "tests/RecordFixtures.h"
 
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-namespace {
-
-// The median of several runs, in milliseconds: a single run is at the mercy of
-// whatever else the machine is doing.
-template<typename Work> double MedianMs(Work work, int runs = 15)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[runs / 2];
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -52,9 +52,21 @@ inline bool AllStorable(const ApplicantRecord &r)
 // counted here by code point, independently of the reader's own walk.
 inline QString UnstorableOf(const ApplicantRecord &r)
 {
+    // Walked here rather than through QString::toUcs4, whose copy of every
+    // text cost a tenth of each run: a pair of surrogates is one code point,
+    // a lone one is U+FFFD, as toUcs4 has them.
     QList<char32_t> seen;
     ForEachText(r, [&](const QString &t) {
-        for (char32_t c : t.toUcs4()) {
+        const QChar *at = t.constData();
+        const QChar *end = at + t.size();
+        while (at < end) {
+            char32_t c = (at++)->unicode();
+            if (QChar::isSurrogate(c)) {
+                if (QChar::isHighSurrogate(c) && at < end && at->isLowSurrogate())
+                    c = QChar::surrogateToUcs4(char16_t(c), (at++)->unicode());
+                else
+                    c = QChar::ReplacementCharacter;
+            }
             const bool storable = c <= 0xFFFF && CanEncodeCp1251(QChar(char16_t(c)));
             if (!storable && !seen.contains(c))
                 seen.append(c);
@@ -154,7 +166,10 @@ inline void CheckLoad(const QByteArray &bytes, const Result<RecordLoad> &result,
     REQUIRE(again.Ok());
     REQUIRE(again.Value().Complete());
     REQUIRE(again.Value().fromUtf8 == ReadsAsUtf8(saved));
-    REQUIRE(reloaded == RecordAfterReload(record, again.Value().fromUtf8));
+    // Windows-1251 both ways: the record comes back itself (checked below),
+    // which is what the model of a reload gives then too.
+    if (load.fromUtf8 || again.Value().fromUtf8)
+        REQUIRE(reloaded == RecordAfterReload(record, again.Value().fromUtf8));
     if (!again.Value().fromUtf8) {
         REQUIRE(EncodeRecord(reloaded) == saved);
         if (!load.fromUtf8)

@@ -39,9 +39,8 @@ OutputFile::~OutputFile()
         ::close(directFd_);
 }
 
-Failure OutputFile::Fail(int errnoValue)
+void OutputFile::Discard()
 {
-    failed_ = true;
     if (replacement_) {
         replacement_->cancelWriting();
         replacement_.reset();
@@ -51,6 +50,12 @@ Failure OutputFile::Fail(int errnoValue)
         directFd_ = -1;
     }
     fd_ = -1;
+    failed_ = true;
+}
+
+Failure OutputFile::Fail(int errnoValue)
+{
+    Discard();
     return WriteFailure(path_, errnoValue);
 }
 
@@ -168,16 +173,7 @@ Result<> OutputFile::Finish()
 Result<> OutputFile::Abandon()
 {
     const int why = writeErrno_; // set by a failed write only
-    if (replacement_) {
-        replacement_->cancelWriting();
-        replacement_.reset();
-    }
-    if (directFd_ >= 0) {
-        ::close(directFd_);
-        directFd_ = -1;
-    }
-    fd_ = -1;
-    failed_ = true;
+    Discard();
     if (why != 0)
         return WriteFailure(path_, why);
     return {};

@@ -58,6 +58,8 @@ private:
 
     bool WriteRaw(const char *data, qint64 size);
     Failure Fail(int errnoValue);
+    // Throws away what was written so far and takes no more.
+    void Discard();
 
     QString path_;
     std::unique_ptr<QSaveFile> replacement_; // set when replacing atomically

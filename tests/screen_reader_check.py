@@ -72,6 +72,11 @@ def window(app, title):
     return None
 
 
+def labelled_by(node):
+    return [t.name for r in node.getRelationSet() if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
+            for t in (r.getTarget(i) for i in range(r.getNTargets()))]
+
+
 def focused_text(root):
     for n in find_all(root, pyatspi.ROLE_TEXT):
         if pyatspi.STATE_FOCUSED in states(n):
@@ -92,6 +97,11 @@ check(surname.name == "Фамилия", "the focus starts in «Фамилия»,
 check(pyatspi.STATE_SELECTED in states(tabs[0]), "the first tab is selected")
 focused_tabs = [t.name for t in tabs if pyatspi.STATE_FOCUSED in states(t)]
 check(not focused_tabs, "no tab is focused while a field is: %s" % focused_tabs)
+
+# On Linux a drop-down list reads its current item as its name; the reader
+# names it by the label it is labelled by.
+check(sorted(labelled_by(c)[0] if labelled_by(c) else "" for c in find_all(main, pyatspi.ROLE_COMBO_BOX))
+      == ["Пол:", "Семейное положение:"], "the first page's drop-down lists are labelled")
 
 # A refused character: what the reader hears. No insertion of it, and the
 # reason as the field's description.
@@ -143,8 +153,7 @@ for name in ("Назад", "Вперёд"):
 check(not [b for b in buttons if "◀" in b or "▶" in b], "button names in words alone: %s" % buttons)
 # A drop-down list is read by the label it is labelled by.
 zoom = find_all(preview, pyatspi.ROLE_COMBO_BOX)
-labels = [t.name for r in zoom[0].getRelationSet() if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
-          for t in (r.getTarget(i) for i in range(r.getNTargets()))] if zoom else []
+labels = labelled_by(zoom[0]) if zoom else []
 check(labels == ["Масштаб:"], "the zoom box is labelled «Масштаб:»: %s" % labels)
 lists = wait_for(lambda: [n for n in find_all(preview, pyatspi.ROLE_LIST) if n.name], "a named findings list")
 check(lists[0].name == "Что не поместится на бумагу и замечания", "the findings list: «%s»" % lists[0].name)

@@ -41,6 +41,19 @@ bool Near(const QPointF &found, QPointF expected)
     return qAbs(found.x() - expected.x()) < 2 && qAbs(found.y() - expected.y()) < 3;
 }
 
+// Every page's size and every word with its box, as poppler reads them: two
+// PDFs laid out alike give equal lists.
+QStringList WordBoxes(const QString &pdf)
+{
+    QStringList all;
+    for (const PdfPage &page : ReadPdf(pdf)) {
+        all << QStringLiteral("page %1 x %2").arg(page.width).arg(page.height);
+        for (const PdfWord &w : page.words)
+            all << QStringLiteral("%1 %2 %3 %4 %5").arg(w.text).arg(w.x).arg(w.y).arg(w.right).arg(w.bottom);
+    }
+    return all;
+}
+
 QString WordAfter(const PdfPage &page, const QString &text)
 {
     for (qsizetype i = 0; i + 1 < page.words.size(); ++i)
@@ -139,16 +152,7 @@ private Q_SLOTS:
             QVERIFY(job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
                                                   : PrintRequestSet(device, record, clock));
         }
-        const auto words = [](const QString &pdf) {
-            QStringList all;
-            for (const PdfPage &page : ReadPdf(pdf)) {
-                all << QStringLiteral("page %1 x %2").arg(page.width).arg(page.height);
-                for (const PdfWord &w : page.words)
-                    all << QStringLiteral("%1 %2 %3 %4 %5").arg(w.text).arg(w.x).arg(w.y).arg(w.right).arg(w.bottom);
-            }
-            return all;
-        };
-        const QStringList fromExport = words(exported), fromPrinter = words(portrait) + words(landscape);
+        const QStringList fromExport = WordBoxes(exported), fromPrinter = WordBoxes(portrait) + WordBoxes(landscape);
         QVERIFY(fromPrinter.size() > 500);
         QCOMPARE(fromExport, fromPrinter);
     }
@@ -195,18 +199,9 @@ private Q_SLOTS:
             QVERIFY(job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
                                                   : PrintRequestSet(device, record, clock));
         }
-        const auto words = [](const QString &pdf) {
-            QStringList all;
-            for (const PdfPage &page : ReadPdf(pdf)) {
-                all << QStringLiteral("page %1 x %2").arg(page.width).arg(page.height);
-                for (const PdfWord &w : page.words)
-                    all << QStringLiteral("%1 %2 %3 %4 %5").arg(w.text).arg(w.x).arg(w.y).arg(w.right).arg(w.bottom);
-            }
-            return all;
-        };
-        const QStringList fromPrinter = words(painted);
+        const QStringList fromPrinter = WordBoxes(painted);
         QVERIFY(fromPrinter.size() > 200);
-        QCOMPARE(words(ours), fromPrinter);
+        QCOMPARE(WordBoxes(ours), fromPrinter);
     }
 
     // Viewers find the objects through the table at the end of the file;
