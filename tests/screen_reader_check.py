@@ -118,6 +118,10 @@ pyatspi.Registry.registerEventListener(listen, "object:text-changed:insert",
 
 def type_and_listen(text, seconds=2.0):
     from gi.repository import GLib
+    # Keys go to the window with the input focus; with no window manager,
+    # give it to the program's window ourselves.
+    subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Бланкир$", "windowfocus", "--sync"],
+                   timeout=20, check=True)
     subprocess.run(["xdotool", "type", "--delay", "50", text], check=True)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
     pyatspi.Registry.start()
