@@ -208,6 +208,33 @@ def window(build, count):
         xvfb.wait()
 
 
+def print_pairs(build, work, count, queue):
+    """`--print` to `queue` of the private cupsd scripts/bench started (the
+    program exits once CUPS has both jobs), against the export of the same
+    record, run alternately in pairs."""
+    record = os.path.join(work, "full.vkt")
+    pdf = os.path.join(work, "full.pdf")
+    record_file(record, 3, 3)
+    printing = [os.path.join(build, "app", "blankir"), "--print", queue, "--date", "2024-03-05", record]
+    env = headless_env()
+    run(printing, env)  # warm the caches
+    run(export_argv(build, record, pdf), env)
+    print_times, export_times, print_rss, print_cpu, export_cpu = [], [], [], [], []
+    for _ in range(count):
+        t, m = run(printing, env, print_cpu)
+        print_times.append(t)
+        print_rss.append(m)
+        t, _ = run(export_argv(build, record, pdf), env, export_cpu)
+        export_times.append(t)
+    p, e = statistics.median(print_times), statistics.median(export_times)
+    print(f"## --print of a full record to a private cupsd against the export ({count} pairs)")
+    print(f"--print:     median {p * 1000:7.1f} ms, peak RSS {max(print_rss):5.1f} MiB, "
+          f"CPU {statistics.median(print_cpu) * 1000:.1f} ms")
+    print(f"export:      median {e * 1000:7.1f} ms, CPU {statistics.median(export_cpu) * 1000:.1f} ms")
+    print(f"ratio of medians: {p / e:.2f}")
+    print()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -216,6 +243,11 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
         pairs(args.build, work, args.pairs)
+        if os.environ.get("BLANKIR_BENCH_QUEUE"):
+            print_pairs(args.build, work, args.pairs, os.environ["BLANKIR_BENCH_QUEUE"])
+        else:
+            print("(no private cupsd: the --print figures skipped; scripts/bench starts one as root)")
+            print()
         scaling(args.build, work)
         if not args.skip_window:
             window(args.build, args.pairs)
