@@ -382,32 +382,55 @@ private Q_SLOTS:
         QVERIFY(metrics.captured(1).toDouble() > 880);
     }
 
-    // Arimo draws the soft hyphen with the hyphen's glyph and the no-break
-    // space with the space's: the text copied out is still what was typed.
+    // Faces that draw the soft hyphen with the hyphen's glyph and the
+    // no-break space with the space's: the text copied out is still what was
+    // typed. Each is unpacked for the test from its package, not installed.
+    void textCopiesOutAsTyped_data()
+    {
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<QString>("folder");  // inside the package
+        QTest::addColumn<QString>("regular"); // the regular face's file
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QByteArray>("embedded"); // the embedded face's name, after its subset tag
+        QTest::newRow("Arimo") << QStringLiteral("fonts-croscore")
+                               << QStringLiteral("usr/share/fonts/truetype/croscore")
+                               << QStringLiteral("Arimo-Regular.ttf") << QStringLiteral("Arimo")
+                               << QByteArray("+Arimo");
+        QTest::newRow("Liberation Sans 1.x")
+            << QStringLiteral("fonts-liberation") << QStringLiteral("usr/share/fonts/truetype/liberation")
+            << QStringLiteral("LiberationSans-Regular.ttf") << QStringLiteral("Liberation Sans")
+            << QByteArray("+LiberationSans");
+    }
+
     void textCopiesOutAsTyped()
     {
+        QFETCH(QString, package);
+        QFETCH(QString, folder);
+        QFETCH(QString, regular);
+        QFETCH(QString, family);
+        QFETCH(QByteArray, embedded);
         QTemporaryDir dir;
-        QString arimo = QStringLiteral("/usr/share/fonts/truetype/croscore");
-        if (!QFile::exists(arimo + QStringLiteral("/Arimo-Regular.ttf"))) {
-            // Unpacked for the test, not installed.
+        QString fonts = u'/' + folder;
+        if (!QFile::exists(fonts + u'/' + regular)) {
             QProcess apt;
             apt.setWorkingDirectory(dir.path());
-            apt.start(QStringLiteral("apt-get"), {QStringLiteral("download"), QStringLiteral("fonts-croscore")});
+            apt.start(QStringLiteral("apt-get"), {QStringLiteral("download"), package});
             if (!apt.waitForFinished(120000) || apt.exitCode() != 0)
-                QSKIP("fonts-croscore could not be downloaded (no network or no package lists): Arimo is not tried");
-            const QStringList debs = QDir(dir.path()).entryList({QStringLiteral("fonts-croscore_*.deb")});
+                QSKIP(
+                    qPrintable(package + QStringLiteral(" could not be downloaded (no network or no package lists)")));
+            const QStringList debs = QDir(dir.path()).entryList({package + QStringLiteral("_*.deb")});
             QCOMPARE(debs.size(), 1);
             QProcess unpack;
             unpack.start(QStringLiteral("dpkg"),
                          {QStringLiteral("-x"), dir.filePath(debs.front()), dir.filePath(QStringLiteral("root"))});
             QVERIFY(unpack.waitForFinished(60000) && unpack.exitCode() == 0);
-            arimo = dir.filePath(QStringLiteral("root/usr/share/fonts/truetype/croscore"));
+            fonts = dir.filePath(QStringLiteral("root/") + folder);
         }
-        const QString conf = WriteFontConfig(dir, arimo, {}, QStringLiteral("Arimo"));
+        const QString conf = WriteFontConfig(dir, fonts, {}, family);
         const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
         const ChildRun run = ExportInChild(conf, pdf, QStringLiteral("typed"));
         QVERIFY2(run.exitCode == 0, qPrintable(run.message));
-        QVERIFY(ReadBytes(pdf).contains("+Arimo"));
+        QVERIFY(ReadBytes(pdf).contains(embedded));
         QVERIFY(!ReadPdf(pdf).isEmpty());
         const QString text = QString::fromUtf8(
             RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}));
