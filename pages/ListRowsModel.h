@@ -22,8 +22,6 @@ public:
     const QList<QStringList> &Rows() const { return rows_; }
     // The row's texts, one per column.
     const QStringList &Row(int row) const { return rows_[row]; }
-    // The note on the row; empty when there is none.
-    const QString &Note(int row) const { return notes_[row]; }
 
     // Every row at once, with no notes.
     void SetRows(QList<QStringList> rows);

@@ -30,6 +30,26 @@ inline ApplicantRecord FreshRecord()
     return r;
 }
 
+// What a run of a program printed and how it ended.
+struct Run {
+    int exitCode = -1; // -1: it crashed or aborted, or did not end
+    QString out;
+    QString err;
+};
+
+// What a started run of the program left, once it ended; exit code -1 if it
+// did not end within a minute or crashed.
+inline Run Finished(QProcess &process)
+{
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 // The standard output of one of poppler's tools; the test stops when it is
 // missing or fails.
 inline QByteArray RunPoppler(const QString &program, const QStringList &args)

@@ -28,25 +28,6 @@ Q_DECLARE_METATYPE(ApplicantRecord)
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// What a started run of the program left, once it ended; exit code -1 if it
-// did not end within a minute or crashed.
-Run Finished(QProcess &process)
-{
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 // Without any display, and without a Qt platform chosen for it; `extra` adds
 // "NAME=value" entries to that environment.
 Run Blankir(const QStringList &arguments, const QString &dir = {}, const QString &timeZone = {},

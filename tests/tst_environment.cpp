@@ -4,6 +4,7 @@
 #include "record/RecordFile.h"
 #include "tests/FitFixtures.h"
 #include "tests/RecordFixtures.h"
+#include "tests/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,12 +18,6 @@
 #include <langinfo.h>
 
 namespace {
-
-struct Run {
-    int exitCode = -1; // -1: it crashed or aborted, or did not end
-    QString out;
-    QString err;
-};
 
 // The program with no display, no Qt platform and no Wayland session but what
 // `extra` ("NAME=value") adds; standard output into `outFile` when given.
@@ -38,13 +33,7 @@ Run Blankir(const QStringList &arguments, const QStringList &extra = {}, const Q
     if (!outFile.isEmpty())
         process.setStandardOutputFile(outFile);
     process.start(QStringLiteral(BLANKIR_EXE), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return Finished(process);
 }
 
 // An X display number nobody serves here.
