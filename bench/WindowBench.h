@@ -3,10 +3,10 @@
 // thousands of entries, and a meter of how long the window's thread is busy.
 #pragma once
 
-#include "app/MainDialog.h"
-#include "app/UserDialogs.h"
 #include "record/ApplicantRecord.h"
 #include "record/RecordFile.h"
+#include "window/MainDialog.h"
+#include "window/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -50,7 +50,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--work", default=None)
     args = parser.parse_args()
-    blankir = os.path.join(args.build, "app", "blankir")
+    blankir = os.path.join(args.build, "cli", "blankir")
     env = headless_env()
     n = args.records
     with tempfile.TemporaryDirectory(dir=args.work) as work:

@@ -93,10 +93,10 @@ int main(int argc, char *argv[])
         {
             PdfDevice device(&pdf, kJobName);
             device.SetPageLayout(A4PageWithoutMargins(PrintJobKind::Portrait));
-            Result<> drawn = PrintApplicationSet(device, record, Fixed);
+            Result<> drawn = DrawJob(device, PrintJobKind::Portrait, record, Fixed);
             device.SetPageLayout(A4PageWithoutMargins(PrintJobKind::Landscape));
             if (drawn)
-                drawn = PrintRequestSet(device, record, Fixed);
+                drawn = DrawJob(device, PrintJobKind::Landscape, record, Fixed);
             if (Result<> finished = device.Finish(); !drawn || !finished) {
                 std::fprintf(stderr, "%s: not drawn\n", argv[i]);
                 return 1;

@@ -4,11 +4,11 @@
 // draft writer's thread and are bench_recordfile's figures.
 //   bench_draft_poll [N...]   records of N children and N work places, shown on
 //                             the children's page (default: 0 100 1000 10000)
-#include "app/MainDialog.h"
-#include "app/UserDialogs.h"
 #include "bench/BenchSupport.h"
 #include "record/RecordFile.h"
 #include "tests/RecordFixtures.h"
+#include "window/MainDialog.h"
+#include "window/UserDialogs.h"
 
 #include <QApplication>
 #include <QTabBar>

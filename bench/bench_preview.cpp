@@ -4,11 +4,11 @@
 // given), then «Вперёд» while the check still runs. A timer that wants to
 // fire every millisecond measures the gaps between its ticks: the longest
 // gap is the longest the window could not answer the clerk.
-#include "app/MainDialog.h"
-#include "app/PreviewWindow.h"
 #include "bench/WindowBench.h"
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
+#include "window/MainDialog.h"
+#include "window/PreviewWindow.h"
 
 #include <QApplication>
 #include <QListView>

@@ -88,8 +88,8 @@ int main(int argc, char *argv[])
     for (int i = 0; i < iterations; ++i) {
         portrait.Clear();
         landscape.Clear();
-        (void)PrintApplicationSet(portrait, record, Fixed);
-        (void)PrintRequestSet(landscape, record, Fixed);
+        (void)DrawJob(portrait, PrintJobKind::Portrait, record, Fixed);
+        (void)DrawJob(landscape, PrintJobKind::Landscape, record, Fixed);
     }
     const double perSet = (CpuSeconds() - start) / iterations;
     std::printf("draw all sheets, 20 children + 20 work places: %.1f us CPU per set (%d sets)\n", perSet * 1e6,

@@ -5,11 +5,11 @@
 // the first page. Each step's figure is the longest gap between the ticks of
 // a timer that wants to fire every millisecond, over the step and the
 // 300 ms after it; the letters also give the CPU time they cost.
-#include "app/MainDialog.h"
 #include "bench/WindowBench.h"
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
 #include "pages/Page.h"
+#include "window/MainDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -69,7 +69,7 @@ def record_file(path, children, work_places):
 
 
 def export_argv(build, record, pdf):
-    return [os.path.join(build, "app", "blankir"), "--export-pdf", pdf, "--date", "2024-03-05", record]
+    return [os.path.join(build, "cli", "blankir"), "--export-pdf", pdf, "--date", "2024-03-05", record]
 
 
 def headless_env():
@@ -190,7 +190,7 @@ def window(build, count):
     try:
         wait_for_display(display)
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-        program = [os.path.join(build, "app", "blankir")]
+        program = [os.path.join(build, "cli", "blankir")]
         label = [os.path.join(build, "bench", "bench_label_window")]
         time_to_map(program, display, env)
         time_to_map(label, display, env)
@@ -215,7 +215,7 @@ def print_pairs(build, work, count, queue):
     record = os.path.join(work, "full.vkt")
     pdf = os.path.join(work, "full.pdf")
     record_file(record, 3, 3)
-    printing = [os.path.join(build, "app", "blankir"), "--print", queue, "--date", "2024-03-05", record]
+    printing = [os.path.join(build, "cli", "blankir"), "--print", queue, "--date", "2024-03-05", record]
     env = headless_env()
     run(printing, env)  # warm the caches
     run(export_argv(build, record, pdf), env)

@@ -10,10 +10,19 @@ SheetText SheetText::Of(QString value, FieldRef field)
     return text;
 }
 
+SheetText SheetText::Form(QString formText, FormTextId id)
+{
+    SheetText text(std::move(formText));
+    text.form_ = id;
+    return text;
+}
+
 SheetText &SheetText::operator+=(const SheetText &other)
 {
     const qsizetype shift = text_.size();
     text_ += other.text_;
+    if (form_ == FormTextId::None)
+        form_ = other.form_;
     for (const Span &span : other.spans_)
         spans_.push_back({span.begin + shift, span.end + shift, span.field});
     return *this;
@@ -36,6 +45,7 @@ SheetText SheetText::Slice(qsizetype begin, qsizetype end) const
     begin = std::clamp<qsizetype>(begin, 0, text_.size());
     end = std::clamp<qsizetype>(end, begin, text_.size());
     SheetText slice(text_.sliced(begin, end - begin));
+    slice.form_ = form_;
     for (auto it = FirstReaching(spans_, begin); it != spans_.end() && it->begin < end; ++it)
         slice.spans_.push_back({std::max(it->begin, begin) - begin, std::min(it->end, end) - begin, it->field});
     return slice;

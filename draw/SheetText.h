@@ -6,6 +6,10 @@
 
 #include <vector>
 
+// Names one of the form's own texts, for the few that the form itself points
+// at (forms/SheetJobs.h); every other form text has none.
+enum class FormTextId : int { None = 0 };
+
 // A text as the sheets draw it, and which of its characters show which field
 // of the record. The form's own words carry no field; a value of the record,
 // whole or a piece of it, carries the field it was taken from. Whatever is
@@ -29,10 +33,14 @@ public:
 
     // `value`, taken from `field` of the record.
     static SheetText Of(QString value, FieldRef field);
+    // The form's own words, named by `id`.
+    static SheetText Form(QString formText, FormTextId id);
 
     const QString &Text() const { return text_; }
     const std::vector<Span> &Spans() const { return spans_; }
     bool IsEmpty() const { return text_.isEmpty(); }
+    // Which of the form's named texts this is (a piece of it too), if any.
+    FormTextId FormId() const { return form_; }
 
     SheetText &operator+=(const SheetText &other);
     friend SheetText operator+(SheetText a, const SheetText &b) { return a += b; }
@@ -46,6 +54,7 @@ public:
 private:
     QString text_;
     std::vector<Span> spans_; // in the text's order, none empty, none overlapping
+    FormTextId form_ = FormTextId::None;
 };
 
 // The applicant's text field `member`, or an entry's, as the sheets show it.

@@ -15,8 +15,6 @@
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <set>
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -24,8 +22,11 @@ namespace {
 // The check draws at three device pixels per logical unit, a 300 dpi A4 sheet:
 // fine enough that a pixel of rounding never decides what fits.
 constexpr int kPerLogical = 3;
-const QSize kPortrait(800 * kPerLogical, 1131 * kPerLogical);
-const QSize kLandscape(1131 * kPerLogical, 800 * kPerLogical);
+
+QSize MeasuredSheet(PrintJobKind job)
+{
+    return (LogicalSheet(job) * kPerLogical).toSize();
+}
 
 // A text on its sheet as it lands there: its opaque cell and the part that
 // carries ink (the cell without leading and trailing spaces).
@@ -164,10 +165,10 @@ private:
 void DrawBothJobs(MeasuringDevice &device, const ApplicantRecord &record, const Clock &clock)
 {
     // The measuring device takes every job; there is no failure to pass on.
-    device.SetPrintable(kPortrait);
-    (void)PrintApplicationSet(device, record, clock);
-    device.SetPrintable(kLandscape);
-    (void)PrintRequestSet(device, record, clock);
+    for (const PrintJobKind job : kJobs) {
+        device.SetPrintable(MeasuredSheet(job));
+        (void)DrawJob(device, job, record, clock);
+    }
 }
 
 // Whether the open spans (a0, a1) and (b0, b1) share a stretch.
@@ -326,11 +327,24 @@ bool Worse(FitFinding::Kind a, FitFinding::Kind b)
     return int(a) < int(b);
 }
 
-using LossKey = std::tuple<int, int, QString, int, int>;
-
-LossKey KeyOf(const Loss &loss)
+// Whether a text of the form itself is lost by the form's own layout: its
+// cell is a form text it was always crossed or covered by (kOwnLosses), not
+// anything of the record's.
+bool IsOwnLoss(const Loss &loss, const std::vector<Cell> &cells)
 {
-    return {loss.page, int(loss.kind), loss.text->Text(), loss.ink.x(), loss.ink.y()};
+    const FormTextId id = loss.text->FormId();
+    if (id == FormTextId::None || !loss.text->Fields().empty())
+        return false;
+    for (const OwnLoss &own : kOwnLosses) {
+        if (own.text != id)
+            continue;
+        if (own.how == OwnLoss::How::Crossed && loss.kind == FitFinding::Kind::Crossed)
+            return true;
+        if (own.how == OwnLoss::How::Covered && loss.kind == FitFinding::Kind::Covered && loss.cause >= 0
+            && cells[loss.cause].text.Fields().empty())
+            return true;
+    }
+    return false;
 }
 
 // The finding each loss of a sheet is gathered into, by number: one per entry
@@ -353,7 +367,7 @@ public:
             return applicant_[page].back();
         const FieldRef &first = fields.front();
         if (first.list == FieldRef::List::Applicant)
-            return applicant_[page][ApplicantSlot(first.field)];
+            return applicant_[page][ApplicantSlot(first)];
         const bool child = first.list == FieldRef::List::Child;
         std::vector<size_t> &entries = entries_[page][child ? 0 : 1];
         if (entries.empty())
@@ -368,7 +382,7 @@ public:
             return applicant_[page].back();
         const FieldRef &first = fields.front();
         if (first.list == FieldRef::List::Applicant)
-            return applicant_[page][ApplicantSlot(first.field)];
+            return applicant_[page][ApplicantSlot(first)];
         const std::vector<size_t> &entries = entries_[page][first.list == FieldRef::List::Child ? 0 : 1];
         return size_t(first.entry) < entries.size() ? entries[first.entry] : kNone;
     }
@@ -376,20 +390,10 @@ public:
 private:
     static constexpr size_t kApplicantFields = std::size(kApplicantTexts) + std::size(kApplicantIntegers);
 
-    static size_t ApplicantSlot(QStringView name)
+    static size_t ApplicantSlot(const FieldRef &field)
     {
-        size_t slot = 0;
-        for (const auto &f : kApplicantTexts) {
-            if (f.name == name)
-                return slot;
-            ++slot;
-        }
-        for (const auto &f : kApplicantIntegers) {
-            if (f.name == name)
-                return slot;
-            ++slot;
-        }
-        return kApplicantFields; // not a field: gathered with the texts that show none
+        // Not a field: gathered with the texts that show none.
+        return field.field >= 0 && size_t(field.field) < kApplicantFields ? size_t(field.field) : kApplicantFields;
     }
 
     const ApplicantRecord &record_;
@@ -420,7 +424,7 @@ QString Describe(const std::vector<FieldRef> &fields)
             if (std::find(entries.begin(), entries.end(), fields[k].entry) == entries.end())
                 entries.push_back(fields[k].entry);
         if (entries.size() == 1) {
-            parts << (end - i == 1 ? fields[i] : FieldRef{list, entries.front(), {}}).Describe();
+            parts << (end - i == 1 ? fields[i] : FieldRef{list, entries.front()}).Describe();
         } else {
             const auto [lowest, highest] = std::minmax_element(entries.begin(), entries.end());
             if (*highest - *lowest + 1 == int(entries.size())) {
@@ -429,7 +433,7 @@ QString Describe(const std::vector<FieldRef> &fields)
                 parts << QStringLiteral("%1 %2–%3").arg(many).arg(*lowest + 1).arg(*highest + 1);
             } else {
                 for (int entry : entries)
-                    parts << FieldRef{list, entry, {}}.Describe();
+                    parts << FieldRef{list, entry}.Describe();
             }
         }
         i = end;
@@ -459,28 +463,25 @@ std::pair<std::vector<FieldRef>, const SheetText *> SourcesOf(const Loss &loss, 
 //   FitFinding *At(size_t number)          the finding to add to, or nullptr
 class Gathering {
 public:
-    Gathering(const ApplicantRecord &record, std::set<LossKey> own)
-        : sizes_(SheetSizes(record)), groups_(record, int(sizes_.size())), own_(std::move(own))
+    explicit Gathering(const ApplicantRecord &record) : sheets_(SheetsOf(record)), groups_(record, int(sheets_.size()))
     {
-        const int requestPages = int(sizes_.size()) - 3;
-        for (int page = 0; page < int(sizes_.size()); ++page)
-            sheetNames_.push_back(SheetName(page, requestPages));
     }
 
     size_t Count() const { return count_; }
 
     template<class Keep> void Take(const Loss &loss, const std::vector<Cell> &cells, Keep &keep)
     {
-        if (own_.count(KeyOf(loss)))
+        if (IsOwnLoss(loss, cells))
             return;
         // Every text names the fields it shows: the check reads them rather than guessing.
         std::pair<std::vector<FieldRef>, const SheetText *> sources = SourcesOf(loss, cells);
         std::vector<FieldRef> &from = sources.first;
         const SheetText *const excerpt = sources.second;
         const auto area = [&] {
-            const QSizeF sheet = sizes_[loss.page];
-            const double sx = (loss.page < 3 ? kPortrait : kLandscape).width() / sheet.width();
-            const double sy = (loss.page < 3 ? kPortrait : kLandscape).height() / sheet.height();
+            const SheetInfo &sheet = sheets_[loss.page];
+            const QSize measured = MeasuredSheet(sheet.job);
+            const double sx = measured.width() / sheet.size.width();
+            const double sy = measured.height() / sheet.size.height();
             const QRect ink = loss.Ink();
             return QRectF(ink.x() / sx, ink.y() / sy, ink.width() / sx, ink.height() / sy);
         };
@@ -505,16 +506,14 @@ public:
         }
         group = count_++;
         keep.Begin(group, [&] {
-            return FitFinding{loss.kind,       loss.page, sheetNames_[loss.page], Shortened(excerpt->Text()),
+            return FitFinding{loss.kind,       loss.page, sheets_[loss.page].name, Shortened(excerpt->Text()),
                               std::move(from), area()};
         });
     }
 
 private:
-    std::vector<QSizeF> sizes_;
-    std::vector<QString> sheetNames_;
+    std::vector<SheetInfo> sheets_;
     Groups groups_;
-    std::set<LossKey> own_;
     std::vector<size_t> groupOfCell_; // by text on the sheets: the finding it is in
     size_t count_ = 0;
 };
@@ -545,16 +544,6 @@ struct OpenFindings {
     }
 };
 
-// The losses the empty form has already: the form's own, never reported.
-std::set<LossKey> OwnLosses(SheetFonts &fonts, const Clock &at)
-{
-    ApplicantRecord empty;
-    ResetRecord(empty);
-    std::set<LossKey> own;
-    ForEachLoss(fonts, empty, at, [&](const Loss &loss, const std::vector<Cell> &) { own.insert(KeyOf(loss)); });
-    return own;
-}
-
 // The form and the record are drawn more than once: all at the same moment.
 Clock Frozen(const Clock &clock)
 {
@@ -569,7 +558,7 @@ Clock Frozen(const Clock &clock)
 class LastLosses {
 public:
     explicit LastLosses(const ApplicantRecord &record)
-        : onSheets_(record, int(SheetSizes(record).size())), below_(onSheets_)
+        : onSheets_(record, int(SheetsOf(record).size())), below_(onSheets_)
     {
     }
 
@@ -606,19 +595,6 @@ private:
 
 } // namespace
 
-QString SheetName(int page, int requestPages)
-{
-    switch (page) {
-    case 0: return QStringLiteral("Сведения на отъезжающего");
-    case 1: return QStringLiteral("Заявление, лист 1");
-    case 2: return QStringLiteral("Заявление, лист 2");
-    default: break;
-    }
-    if (requestPages <= 1)
-        return QStringLiteral("Требование");
-    return QStringLiteral("Требование, лист %1").arg(page - 2);
-}
-
 QString FitFinding::Text() const
 {
     QString what;
@@ -634,19 +610,11 @@ QString FitFinding::Text() const
     return line + u'«' + excerpt + QStringLiteral("» ") + what;
 }
 
-std::vector<QSizeF> SheetSizes(const ApplicantRecord &record)
-{
-    const int requestPages = 1 + !record.formerSurname1.isEmpty() + !record.formerSurname2.isEmpty();
-    std::vector<QSizeF> sizes(3, QSizeF(800, 1131));
-    sizes.insert(sizes.end(), requestPages, QSizeF(1131, 800));
-    return sizes;
-}
-
 FitFindings CheckFitFirst(const ApplicantRecord &record, const Clock &clock, size_t most)
 {
     const Clock at = Frozen(clock);
     SheetFonts fonts;
-    Gathering gathering(record, OwnLosses(fonts, at));
+    Gathering gathering(record);
     FitFindings findings;
     FirstFindings keep{findings.first, most};
     ForEachLoss(fonts, record, at,
@@ -665,7 +633,7 @@ size_t CheckFitEach(const ApplicantRecord &record, const Clock &clock,
 {
     const Clock at = Frozen(clock);
     SheetFonts fonts;
-    Gathering gathering(record, OwnLosses(fonts, at));
+    Gathering gathering(record);
     LastLosses last(record);
     OpenFindings keep;
     size_t onSheets = 0, below = 0;
@@ -688,4 +656,18 @@ size_t CheckFitEach(const ApplicantRecord &record, const Clock &clock,
         last);
     handOver(std::numeric_limits<int>::max());
     return gathering.Count();
+}
+
+std::vector<FormLoss> FormTextLosses(const ApplicantRecord &record, const Clock &clock)
+{
+    const Clock at = Frozen(clock);
+    SheetFonts fonts;
+    const std::vector<SheetInfo> sheets = SheetsOf(record);
+    std::vector<FormLoss> found;
+    ForEachLoss(fonts, record, at, [&](const Loss &loss, const std::vector<Cell> &cells) {
+        const bool byRecord = loss.cause >= 0 && !cells[loss.cause].text.Fields().empty();
+        if (loss.text->Fields().empty() && !byRecord)
+            found.push_back({loss.text->FormId(), loss.kind, sheets[loss.page].name, loss.text->Text()});
+    });
+    return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "draw/SheetText.h"
 #include "forms/SheetTime.h"
 #include "record/RecordFields.h"
 
@@ -23,26 +24,19 @@ struct FitFinding {
     };
 
     Kind kind = Kind::Covered;
-    // Counted over both jobs: 0 to 2 the portrait sheets, then the request sheets.
+    // The sheet, counted over both jobs as SheetsOf lists them.
     int page = 0;
-    QString sheet;   // «Заявление, лист 1»
+    QString sheet;   // its name, «Заявление, лист 1»
     QString excerpt; // the affected text, shortened
     // The fields of the record whose text is lost, in the order drawn; none
     // for a text of the form itself. The finding is gathered by the first.
     std::vector<FieldRef> sources;
-    // Where on the sheet, in logical units (800 x 1131 portrait, 1131 x 800 landscape).
+    // Where on the sheet, in logical units (SheetInfo::size).
     QRectF area;
 
     // One line for the clerk: the sheet, where from, the text and what happens to it.
     QString Text() const;
 };
-
-// What the clerk calls page `page` (counted as FitFinding::page) of a record
-// with `requestPages` request sheets: «Заявление, лист 2».
-QString SheetName(int page, int requestPages);
-
-// Every page's logical size, in the order of the findings' pages.
-std::vector<QSizeF> SheetSizes(const ApplicantRecord &record);
 
 // What of `record` the sheets printed with `clock` will lose, one finding per
 // field or entry and sheet, in the order of the pages and of the drawing.
@@ -63,3 +57,15 @@ FitFindings CheckFitFirst(const ApplicantRecord &record, const Clock &clock, siz
 // Returns how many there were.
 size_t CheckFitEach(const ApplicantRecord &record, const Clock &clock,
                     const std::function<void(const FitFinding &)> &found);
+
+// A text of the form itself lost on paper by the form alone (a rule, the
+// form's own texts, the sheet's edge), not by a text of the record.
+struct FormLoss {
+    FormTextId text; // which of the form's named texts, if any
+    FitFinding::Kind kind;
+    QString sheet;
+    QString excerpt;
+};
+// Every such loss on `record`'s sheets, those the form is known to have
+// (kOwnLosses, which the check passes over) included.
+std::vector<FormLoss> FormTextLosses(const ApplicantRecord &record, const Clock &clock);

@@ -1,6 +1,7 @@
 // The first sheet of the passport application: items 1 to 14 and the table of
 // children. The second page of the portrait job.
 #include "forms/Primitives.h"
+#include "forms/SheetJobs.h"
 #include "forms/Sheets.h"
 #include "record/ApplicantRecord.h"
 
@@ -50,22 +51,29 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
     pen.Label(40, 182, 16, kNormal,
               u"2. Число, месяц, год рождения:  " + FieldText(record, &ApplicantRecord::birthDate)
                   + SexText(record.sex));
-    pen.Label(300, 169, 10, kNormal, QStringLiteral("если ранее имели другие фамилии, имя, отчество - укажите их"));
+    // Crossed by the rule below it, as the form has always been (kOwnLosses).
+    pen.Label(300, 169, 10, kNormal,
+              SheetText::Form(QStringLiteral("если ранее имели другие фамилии, имя, отчество - укажите их"),
+                              kFormerNamesHint));
     pen.Rule(40, 150, 620, 20);
     pen.Rule(40, 170, 620, 30);
     pen.Label(700, 170, 10, kNormal, QStringLiteral("мето для фото"));
 
     pen.Label(40, 202, 16, kNormal, u"3. Место рождения:  " + FieldText(record, &ApplicantRecord::birthPlace));
-    pen.Label(300, 219, 10, kNormal, QStringLiteral("республика, край, область, населенный пункт"));
+    // Crossed by the rule below it, as the form has always been (kOwnLosses).
+    pen.Label(300, 219, 10, kNormal,
+              SheetText::Form(QStringLiteral("республика, край, область, населенный пункт"), kBirthPlaceHint));
     pen.Rule(40, 200, 620, 20);
     pen.Rule(40, 220, 620, 20);
 
     pen.Label(40, 262, 16, kNormal,
               u"4. Место жительства (регистрации):  " + FieldText(record, &ApplicantRecord::residenceLine1));
-    pen.Label(400, 279, 10, kNormal, QStringLiteral("индекс"));
+    // This hint and the next are crossed by the rules below them (kOwnLosses).
+    pen.Label(400, 279, 10, kNormal, SheetText::Form(QStringLiteral("индекс"), kResidenceIndexHint));
     pen.Rule(40, 260, 720, 20);
     pen.Label(40, 282, 16, kNormal, FieldText(record, &ApplicantRecord::residenceLine2));
-    pen.Label(400, 299, 10, kNormal, QStringLiteral("дом, корпус, квартира, телефон"));
+    pen.Label(400, 299, 10, kNormal,
+              SheetText::Form(QStringLiteral("дом, корпус, квартира, телефон"), kResidenceHouseHint));
     pen.Rule(40, 280, 720, 20);
 
     pen.Label(40, 342, 16, kNormal,

@@ -25,29 +25,24 @@ SheetText SurnameOf(const ApplicantRecord &record, RequestVariant variant)
     return FieldText(record, &ApplicantRecord::surname);
 }
 
-void DrawSheet(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &clock,
-               RequestVariant variant)
+} // namespace
+
+std::vector<RequestVariant> RequestVariantsOf(const ApplicantRecord &record)
+{
+    std::vector<RequestVariant> variants{RequestVariant::CurrentSurname};
+    // A former surname of spaces only still counts as filled in.
+    if (!record.formerSurname1.isEmpty())
+        variants.push_back(RequestVariant::FormerSurname1);
+    if (!record.formerSurname2.isEmpty())
+        variants.push_back(RequestVariant::FormerSurname2);
+    return variants;
+}
+
+void DrawRequestSheet(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &clock,
+                      RequestVariant variant)
 {
     DrawRequestCopy(dc, scale, record, clock, 0, variant);
     DrawRequestCopy(dc, scale, record, clock, kRequestCopyOffset, variant);
-}
-
-} // namespace
-
-void DrawRequestPages(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &clock)
-{
-    DrawSheet(dc, scale, record, clock, RequestVariant::CurrentSurname);
-    // A former surname of spaces only still counts as filled in.
-    if (!record.formerSurname1.isEmpty()) {
-        dc.EndPage();
-        dc.StartPage();
-        DrawSheet(dc, scale, record, clock, RequestVariant::FormerSurname1);
-    }
-    if (!record.formerSurname2.isEmpty()) {
-        dc.EndPage();
-        dc.StartPage();
-        DrawSheet(dc, scale, record, clock, RequestVariant::FormerSurname2);
-    }
 }
 
 void DrawRequestCopy(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &clock,

@@ -64,8 +64,8 @@ void DrawBothJobs(int width, int height, const ApplicantRecord &record)
 {
     {
         WideRecordingDevice dc(width, height);
-        REQUIRE(PrintApplicationSet(dc, record, &FixedClock).Ok());
-        CheckJob(dc, kApplicationSetSheets);
+        REQUIRE(DrawJob(dc, PrintJobKind::Portrait, record, &FixedClock).Ok());
+        CheckJob(dc, SheetCount(record, PrintJobKind::Portrait));
 
         // The work places' dates stand at x 42 of the last sheet, row below
         // row: the rows far down the list, past the end of int, stay in order.
@@ -82,9 +82,9 @@ void DrawBothJobs(int width, int height, const ApplicantRecord &record)
     }
     {
         WideRecordingDevice dc(height, width);
-        REQUIRE(PrintRequestSet(dc, record, &FixedClock).Ok());
+        REQUIRE(DrawJob(dc, PrintJobKind::Landscape, record, &FixedClock).Ok());
         CheckJob(dc, 1 + !record.formerSurname1.isEmpty() + !record.formerSurname2.isEmpty());
-        REQUIRE(dc.PageCount() == RequestSetSheets(record));
+        REQUIRE(dc.PageCount() == SheetCount(record, PrintJobKind::Landscape));
     }
 }
 

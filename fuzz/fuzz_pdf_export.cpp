@@ -120,11 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         PdfDevice device(&buffer, kJobName);
         device.SetPageLayout(A4PageWithoutMargins(PrintJobKind::Portrait));
-        REQUIRE(PrintApplicationSet(device, record, &FixedClock).Ok());
+        REQUIRE(DrawJob(device, PrintJobKind::Portrait, record, &FixedClock).Ok());
         device.SetPageLayout(A4PageWithoutMargins(PrintJobKind::Landscape));
-        REQUIRE(PrintRequestSet(device, record, &FixedClock).Ok());
+        REQUIRE(DrawJob(device, PrintJobKind::Landscape, record, &FixedClock).Ok());
         REQUIRE(device.Finish().Ok());
     }
-    CheckDocument(buffer.data(), kApplicationSetSheets + RequestSetSheets(record));
+    CheckDocument(buffer.data(),
+                  SheetCount(record, PrintJobKind::Portrait) + SheetCount(record, PrintJobKind::Landscape));
     return 0;
 }

@@ -86,7 +86,7 @@ PassportPage::PassportPage(ApplicantRecord &record, const DialogTemplate &pageTe
     // Both passport pages have the same labels («Серия», «Номер»…): a screen
     // reader hears which passport a field belongs to from its full name.
     for (const auto &edit : fields_.edits) {
-        QString name = FieldRef::ForApplicant(edit.member).field.toString();
+        QString name = FieldRef::ForApplicant(edit.member).Name().toString();
         if (!name.isEmpty())
             name[0] = name[0].toUpper();
         FindControl<QLineEdit>(this, edit.control)->setAccessibleName(name);

@@ -78,7 +78,7 @@ void ListPage::ShowNotes(const std::vector<Note> &notes)
     model_->SetNotes(std::move(rowNotes));
     // An empty list is noted once the window asks for every note.
     const QString whole
-        = AllNotesRevealed(window()) || RowCount() > 0 ? NotesAt(notes, FieldRef{list_, -1, {}}) : QString();
+        = AllNotesRevealed(window()) || RowCount() > 0 ? NotesAt(notes, FieldRef{list_, -1}) : QString();
     listNote_->setToolTip(whole);
     listNote_->setAccessibleDescription(whole);
     listNote_->setVisible(!whole.isEmpty());

@@ -143,7 +143,7 @@ bool AllNotesRevealed(const QWidget *window)
 void RevealNotesAt(QWidget *window, const FieldRef &where)
 {
     QStringList fields = window->property(kFieldsRevealed).toStringList();
-    const QString key = where.field.toString();
+    const QString key = where.Name().toString();
     if (!fields.contains(key))
         window->setProperty(kFieldsRevealed, fields << key);
 }
@@ -151,5 +151,5 @@ void RevealNotesAt(QWidget *window, const FieldRef &where)
 bool NoteShown(const QWidget *window, const FieldRef &where, const QString &text)
 {
     return !text.trimmed().isEmpty() || AllNotesRevealed(window)
-        || window->property(kFieldsRevealed).toStringList().contains(where.field.toString());
+        || window->property(kFieldsRevealed).toStringList().contains(where.Name().toString());
 }

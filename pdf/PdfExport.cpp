@@ -12,11 +12,11 @@ namespace {
 
 Result<> DrawAll(PdfDevice &device, const ApplicantRecord &record, const Clock &clock)
 {
-    device.SetPageLayout(A4PageWithoutMargins(PrintJobKind::Portrait));
-    Result<> drawn = PrintApplicationSet(device, record, clock);
-    if (drawn) {
-        device.SetPageLayout(A4PageWithoutMargins(PrintJobKind::Landscape));
-        drawn = PrintRequestSet(device, record, clock);
+    Result<> drawn;
+    for (const PrintJobKind job : kJobs) {
+        device.SetPageLayout(A4PageWithoutMargins(job));
+        if (drawn = DrawJob(device, job, record, clock); !drawn)
+            break;
     }
     if (Result<> finished = device.Finish(); drawn && !finished)
         drawn = finished;
@@ -69,8 +69,7 @@ Result<> WritePrintJob(const ApplicantRecord &record, PrintJobKind job, const QP
         return face.Error();
     return WriteWhole(path, resolution, [&](PdfDevice &device) {
         device.SetPageLayout(layout, printable);
-        Result<> drawn = job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
-                                                       : PrintRequestSet(device, record, clock);
+        Result<> drawn = DrawJob(device, job, record, clock);
         if (Result<> finished = device.Finish(); drawn && !finished)
             drawn = finished;
         return drawn;

@@ -45,8 +45,7 @@ Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const Applicant
 
     PainterDevice device(&printer);
     device.SetPrintableArea(printable);
-    const Result<> drawn = job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
-                                                         : PrintRequestSet(device, record, clock);
+    const Result<> drawn = DrawJob(device, job, record, clock);
     if (!drawn)
         return drawn.Error();
     return JobEnd::Printed;
@@ -78,11 +77,6 @@ private:
 QString JobTitle(PrintJobKind job)
 {
     return job == PrintJobKind::Portrait ? QStringLiteral("сведения и заявление") : QStringLiteral("требование");
-}
-
-int SheetCount(const ApplicantRecord &record, PrintJobKind job)
-{
-    return job == PrintJobKind::Portrait ? kApplicationSetSheets : RequestSetSheets(record);
 }
 
 JobReport PrintJob(const ApplicantRecord &record, PrinterChooser &chooser, PrintJobKind job, const Clock &clock)

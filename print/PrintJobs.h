@@ -24,9 +24,6 @@ public:
 // What the clerk calls a job: «сведения и заявление», «требование».
 QString JobTitle(PrintJobKind job);
 
-// How many sheets a job prints for this record.
-int SheetCount(const ApplicantRecord &record, PrintJobKind job);
-
 // How a job the clerk did not fail ended.
 enum class JobEnd { Printed, Cancelled };
 

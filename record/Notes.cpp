@@ -126,25 +126,13 @@ QString Capitalised(QStringView text)
 // Where a note belongs among the fields of the pages, for a stable order.
 int PagePosition(const FieldRef &where)
 {
-    const auto indexIn = [&](const auto &table) {
-        for (int i = 0; i < int(std::size(table)); ++i)
-            if (table[i].name == where.field)
-                return i;
-        return -1;
-    };
-    switch (where.list) {
-    case FieldRef::List::Applicant: {
-        // On the personal page the two lists stand where they stand in the file.
-        const int text = indexIn(kApplicantTexts);
-        if (text >= 0)
-            return text < kTextsBeforeIntegers ? text : text + int(std::size(kApplicantIntegers));
-        const int integer = indexIn(kApplicantIntegers);
-        return integer >= 0 ? kTextsBeforeIntegers + integer : -1;
-    }
-    case FieldRef::List::Child: return indexIn(kChildTexts);
-    case FieldRef::List::WorkPlace: return indexIn(kWorkPlaceTexts);
-    }
-    return -1;
+    if (where.field < 0 || where.list != FieldRef::List::Applicant)
+        return where.field;
+    // On the personal page the two lists stand where they stand in the file.
+    const int texts = int(std::size(kApplicantTexts));
+    if (where.field < texts)
+        return where.field < kTextsBeforeIntegers ? where.field : where.field + int(std::size(kApplicantIntegers));
+    return kTextsBeforeIntegers + where.field - texts;
 }
 
 // A work place's start or end as the days it can mean; "until now" is the
@@ -183,7 +171,7 @@ private:
         if (!(record_.*member).trimmed().isEmpty())
             return;
         const FieldRef where = FieldRef::ForApplicant(member);
-        Add(where, QStringLiteral("Не заполнено поле «%1»").arg(where.field));
+        Add(where, QStringLiteral("Не заполнено поле «%1»").arg(where.Name()));
     }
 
     // Notes a date that is not in the calendar or lies after the print date;
@@ -226,7 +214,7 @@ private:
         if (digits.isEmpty() || digits.size() == count)
             return;
         const FieldRef where = FieldRef::ForApplicant(member);
-        Add(where, Capitalised(where.field) + u' ' + Quoted(text) + QStringLiteral(" — ожидается ") + expected);
+        Add(where, Capitalised(where.Name()) + u' ' + Quoted(text) + QStringLiteral(" — ожидается ") + expected);
     }
 
     void CheckPersonal()

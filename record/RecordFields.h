@@ -4,6 +4,7 @@
 
 #include <QStringView>
 
+#include <iterator>
 #include <vector>
 
 // The record's fields, each listed once: the file's layout, the window's
@@ -77,42 +78,66 @@ template<class Visit> void ForEachText(const ApplicantRecord &record, Visit visi
 
 // Points at one field of the record or of one list entry, for messages that
 // say where something looks wrong (the advisory notes, the paper fit check).
-// The name is taken from the tables above, so it reads as the clerk calls the
-// field; an empty name means the whole entry (or, with no entry, the list).
+// A field is named by its place in the tables above, so two refs are equal
+// when they point at the same field; its name, for messages, is taken from
+// there and reads as the clerk calls the field. No field means the whole
+// entry (or, with no entry, the list, or the applicant).
 struct FieldRef {
     enum class List { Applicant, Child, WorkPlace };
 
     List list = List::Applicant;
     int entry = -1; // 0-based; -1 for the applicant, or for a list as a whole
-    QStringView field;
+    // In the list's table: for the applicant, kApplicantTexts, then
+    // kApplicantIntegers counted on from its end; -1 for none.
+    int field = -1;
 
     static FieldRef ForApplicant(QString ApplicantRecord::*member)
     {
-        for (const auto &f : kApplicantTexts)
-            if (f.member == member)
-                return {List::Applicant, -1, f.name};
+        for (int i = 0; i < int(std::size(kApplicantTexts)); ++i)
+            if (kApplicantTexts[i].member == member)
+                return {List::Applicant, -1, i};
         return {};
     }
     static FieldRef ForApplicant(int ApplicantRecord::*member)
     {
-        for (const auto &f : kApplicantIntegers)
-            if (f.member == member)
-                return {List::Applicant, -1, f.name};
+        for (int i = 0; i < int(std::size(kApplicantIntegers)); ++i)
+            if (kApplicantIntegers[i].member == member)
+                return {List::Applicant, -1, int(std::size(kApplicantTexts)) + i};
         return {};
     }
     static FieldRef ForChild(int entry, QString ChildEntry::*member = nullptr)
     {
-        for (const auto &f : kChildTexts)
-            if (f.member == member)
-                return {List::Child, entry, f.name};
-        return {List::Child, entry, {}};
+        for (int i = 0; i < int(std::size(kChildTexts)); ++i)
+            if (kChildTexts[i].member == member)
+                return {List::Child, entry, i};
+        return {List::Child, entry};
     }
     static FieldRef ForWorkPlace(int entry, QString WorkPlaceEntry::*member = nullptr)
     {
-        for (const auto &f : kWorkPlaceTexts)
-            if (f.member == member)
-                return {List::WorkPlace, entry, f.name};
-        return {List::WorkPlace, entry, {}};
+        for (int i = 0; i < int(std::size(kWorkPlaceTexts)); ++i)
+            if (kWorkPlaceTexts[i].member == member)
+                return {List::WorkPlace, entry, i};
+        return {List::WorkPlace, entry};
+    }
+
+    // The field's name as the clerk calls it («фамилия»); empty for none.
+    QStringView Name() const
+    {
+        if (field < 0)
+            return {};
+        switch (list) {
+        case List::Applicant: {
+            const int texts = int(std::size(kApplicantTexts));
+            if (field < texts)
+                return kApplicantTexts[field].name;
+            return field - texts < int(std::size(kApplicantIntegers)) ? kApplicantIntegers[field - texts].name
+                                                                      : QStringView();
+        }
+        case List::Child: return field < int(std::size(kChildTexts)) ? kChildTexts[field].name : QStringView();
+        case List::WorkPlace:
+            return field < int(std::size(kWorkPlaceTexts)) ? kWorkPlaceTexts[field].name : QStringView();
+        }
+        return {};
     }
 
     // «фамилия», «ребёнок 3, фамилия, имя, отчество», «место работы 21»;
@@ -120,8 +145,9 @@ struct FieldRef {
     QString Describe() const
     {
         QString where;
+        const QStringView name = Name();
         switch (list) {
-        case List::Applicant: where = entry < 0 && field.isEmpty() ? QStringLiteral("заявитель") : QString(); break;
+        case List::Applicant: where = entry < 0 && name.isEmpty() ? QStringLiteral("заявитель") : QString(); break;
         case List::Child:
             where = entry < 0 ? QStringLiteral("дети") : QStringLiteral("ребёнок %1").arg(entry + 1);
             break;
@@ -129,15 +155,12 @@ struct FieldRef {
             where = entry < 0 ? QStringLiteral("места работы") : QStringLiteral("место работы %1").arg(entry + 1);
             break;
         }
-        if (field.isEmpty())
+        if (name.isEmpty())
             return where;
-        return where.isEmpty() ? field.toString() : where + QStringLiteral(", ") + field.toString();
+        return where.isEmpty() ? name.toString() : where + QStringLiteral(", ") + name.toString();
     }
 
-    bool operator==(const FieldRef &other) const
-    {
-        return list == other.list && entry == other.entry && field == other.field;
-    }
+    bool operator==(const FieldRef &) const = default;
 };
 
 // The longest text a field of the window holds, as the original program's
@@ -151,14 +174,14 @@ inline std::vector<FieldRef> TextsLongerThan(const ApplicantRecord &record, qsiz
     std::vector<FieldRef> found;
     for (const auto &field : kApplicantTexts)
         if ((record.*field.member).size() > most)
-            found.push_back({FieldRef::List::Applicant, -1, field.name});
+            found.push_back(FieldRef::ForApplicant(field.member));
     for (size_t i = 0; i < record.children.size(); ++i)
         for (const auto &field : kChildTexts)
             if ((record.children[i].*field.member).size() > most)
-                found.push_back({FieldRef::List::Child, int(i), field.name});
+                found.push_back(FieldRef::ForChild(int(i), field.member));
     for (size_t i = 0; i < record.workPlaces.size(); ++i)
         for (const auto &field : kWorkPlaceTexts)
             if ((record.workPlaces[i].*field.member).size() > most)
-                found.push_back({FieldRef::List::WorkPlace, int(i), field.name});
+                found.push_back(FieldRef::ForWorkPlace(int(i), field.member));
     return found;
 }

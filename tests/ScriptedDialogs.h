@@ -2,10 +2,10 @@
 
 // The window's and the preview's questions answered from a script, so that a
 // test never blocks on a modal dialog and sees every question that was asked.
-#include "app/UserDialogs.h"
 #include "record/ApplicantRecord.h"
 #include "tests/PrintTestSupport.h"
 #include "tests/TestSupport.h"
+#include "window/UserDialogs.h"
 
 #include <QPrinter>
 #include <QString>

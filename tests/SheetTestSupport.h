@@ -5,6 +5,7 @@
 #include "forms/PageScale.h"
 #include "forms/SheetTime.h"
 #include "record/ApplicantRecord.h"
+#include "tests/FixedClock.h"
 #include "tests/TestSupport.h"
 
 #include <QStringList>
@@ -17,22 +18,10 @@
 // Logical units map one to one, so positions read as in the layout.
 inline const PageScale kUnit{1.0f, 1.0f};
 
-// Local noon of a day, away from any change of date around midnight.
-inline SheetTime Noon(int year, int month, int day)
-{
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 // One portrait sheet drawn at logical scale, with the clock fixed at `when`.
 using PortraitSheet = void (*)(DrawDevice &, const PageScale &, const ApplicantRecord &, const Clock &);
 inline RecordingDevice DrawPortrait(PortraitSheet sheet, const ApplicantRecord &record,
-                                    SheetTime when = Noon(2024, 3, 5))
+                                    SheetTime when = NoonOf(2024, 3, 5))
 {
     RecordingDevice dc(800, 1131);
     sheet(dc, kUnit, record, [when] { return when; });

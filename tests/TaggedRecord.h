@@ -69,7 +69,7 @@ inline TaggedRecord MakeTaggedRecord(int children, int workPlaces, int words = 1
 inline RecordingDevice DrawBothJobs(const ApplicantRecord &record, const Clock &clock)
 {
     RecordingDevice dc(2400, 3393);
-    (void)PrintApplicationSet(dc, record, clock);
-    (void)PrintRequestSet(dc, record, clock);
+    (void)DrawJob(dc, PrintJobKind::Portrait, record, clock);
+    (void)DrawJob(dc, PrintJobKind::Landscape, record, clock);
     return dc;
 }

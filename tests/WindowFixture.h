@@ -4,7 +4,6 @@
 // scripted dialogs, typing and pasting as the clerk does, answering the item
 // dialogs, and a test case base that keeps the user's settings out of reach
 // and fails a test on any question it left unanswered.
-#include "app/MainDialog.h"
 #include "pages/Bindings.h"
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
@@ -12,6 +11,7 @@
 #include "pages/ListPages.h"
 #include "record/ApplicantRecord.h"
 #include "tests/ScriptedDialogs.h"
+#include "window/MainDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -158,6 +158,20 @@ inline void AnswerNextItemDialog(ItemDialogAnswer &answer, bool waitForDialog = 
         QTest::mouseClick(FindControl<QPushButton>(dialog, answer.ok ? ChildDialogId::Ok : ChildDialogId::Cancel),
                           Qt::LeftButton);
     });
+}
+
+// Adds a child as the clerk does: turns to the children's page, presses
+// «Добавить» and fills in the dialog. Whether the dialog was answered.
+[[nodiscard]] inline bool AddChild(const Fixture &f, const QString &fullName, const QString &birth = {})
+{
+    f.ClickTab(Tab::Children);
+    ItemDialogAnswer answer;
+    answer.Enter(ChildDialogId::FullName, fullName);
+    if (!birth.isEmpty())
+        answer.Enter(ChildDialogId::BirthDateAndPlace, birth);
+    AnswerNextItemDialog(answer);
+    f.ClickAdd(Tab::Children);
+    return QTest::qWaitFor([&answer] { return answer.answered; });
 }
 
 // What the list shows in `column` of `row`, in the role `role`.

@@ -11,7 +11,7 @@ using Op = RecordingDevice::Op;
 
 namespace {
 
-RecordingDevice Draw(const ApplicantRecord &record, SheetTime when = Noon(2024, 3, 5))
+RecordingDevice Draw(const ApplicantRecord &record, SheetTime when = NoonOf(2024, 3, 5))
 {
     return DrawPortrait(&DrawApplicationSheet2, record, when);
 }
@@ -63,9 +63,9 @@ private Q_SLOTS:
         QTest::addColumn<SheetTime>("when");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("year");
-        QTest::newRow("5 March 2024") << Noon(2024, 3, 5) << QStringLiteral("5.3.2024 г.") << QStringLiteral("2024");
+        QTest::newRow("5 March 2024") << NoonOf(2024, 3, 5) << QStringLiteral("5.3.2024 г.") << QStringLiteral("2024");
         QTest::newRow("last day of 2023")
-            << Noon(2023, 12, 31) << QStringLiteral("31.12.2023 г.") << QStringLiteral("2023");
+            << NoonOf(2023, 12, 31) << QStringLiteral("31.12.2023 г.") << QStringLiteral("2023");
     }
 
     void dates()

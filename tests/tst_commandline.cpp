@@ -609,6 +609,41 @@ private Q_SLOTS:
         QVERIFY(IsWholePdf(dir.filePath(QStringLiteral("out/c.d.pdf"))));
     }
 
+    // Among many records, each warning names the record it is about; the
+    // warnings themselves are those of the record exported alone.
+    void batchWarningsNameTheirRecord()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("out")));
+        ApplicantRecord many = FullRecord(30, 1);
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("many.vkt")), many).Ok());
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("loses.vkt")), LossCases().front().record).Ok());
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("fits.vkt")), FullRecord()).Ok());
+        const QStringList dated{QStringLiteral("--date"), QStringLiteral("2024-03-05")};
+
+        QStringList expected;
+        for (const char *name : {"many.vkt", "fits.vkt", "loses.vkt"}) {
+            const QString record = QString::fromLatin1(name);
+            const Run alone = Blankir(QStringList{QStringLiteral("--export-pdf"), QStringLiteral("out/alone.pdf")}
+                                          + dated + QStringList{record},
+                                      dir.path());
+            QCOMPARE(alone.exitCode, 0);
+            for (const QString &line : Lines(alone.err)) {
+                const QString head = QStringLiteral("blankir: предупреждение: ");
+                QVERIFY2(line.startsWith(head), qPrintable(line));
+                expected << head + u'«' + record + QStringLiteral("»: ") + line.mid(head.size());
+            }
+        }
+        QVERIFY(expected.size() > 11); // the first ten of «many.vkt», how many more, and «loses.vkt»'s
+
+        const Run batch = Blankir(
+            QStringList{QStringLiteral("--export-pdf"), QStringLiteral("out")} + dated
+                + QStringList{QStringLiteral("many.vkt"), QStringLiteral("fits.vkt"), QStringLiteral("loses.vkt")},
+            dir.path());
+        QCOMPARE(batch.exitCode, 0);
+        QCOMPARE(Lines(batch.err), expected);
+    }
+
     // Each line says which file it is about; 1 (a record not read) wins over 3 (text lost).
     void batchCheckExitRule_data()
     {

@@ -13,7 +13,7 @@
 
 namespace {
 
-RecordingDevice Draw(const ApplicantRecord &record, SheetTime when = Noon(2024, 3, 5))
+RecordingDevice Draw(const ApplicantRecord &record, SheetTime when = NoonOf(2024, 3, 5))
 {
     return DrawPortrait(&DrawDepartureSheet, record, when);
 }
@@ -152,7 +152,7 @@ private Q_SLOTS:
 
     void yearOfTheSheetTime()
     {
-        const RecordingDevice dc = Draw(FreshRecord(), Noon(2031, 12, 31));
+        const RecordingDevice dc = Draw(FreshRecord(), NoonOf(2031, 12, 31));
         const auto year = TextsAt(dc, 462, 172);
         QCOMPARE(int(year.size()), 1);
         QCOMPARE(year.front().text, QStringLiteral("2031"));

@@ -1,10 +1,10 @@
 // The program among what it finds around it: no display, a standard output
 // that cannot be written, an environment that is not Russian.
-#include "app/StartWindow.h"
 #include "record/RecordFile.h"
 #include "tests/FitFixtures.h"
 #include "tests/RecordFixtures.h"
 #include "tests/TestSupport.h"
+#include "window/StartWindow.h"
 
 #include <QApplication>
 #include <QFile>

@@ -149,8 +149,7 @@ private Q_SLOTS:
             QPdfWriter writer(job == PrintJobKind::Portrait ? portrait : landscape);
             SetUpPage(writer, job, Paper::A4WithoutMargins);
             PainterDevice device(&writer);
-            QVERIFY(job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
-                                                  : PrintRequestSet(device, record, clock));
+            QVERIFY(DrawJob(device, job, record, clock));
         }
         const QStringList fromExport = WordBoxes(exported), fromPrinter = WordBoxes(portrait) + WordBoxes(landscape);
         QVERIFY(fromPrinter.size() > 500);
@@ -196,8 +195,7 @@ private Q_SLOTS:
             QVERIFY(writer.setPageLayout(layout));
             PainterDevice device(&writer);
             device.SetPrintableArea(printable);
-            QVERIFY(job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
-                                                  : PrintRequestSet(device, record, clock));
+            QVERIFY(DrawJob(device, job, record, clock));
         }
         const QStringList fromPrinter = WordBoxes(painted);
         QVERIFY(fromPrinter.size() > 200);

@@ -1,26 +1,26 @@
 // The paper fit check: records that lose one thing each, and full ones that lose nothing.
 #include "fitcheck/FitCheck.h"
+#include "forms/SheetJobs.h"
 #include "tests/FitFixtures.h"
+#include "tests/FixedClock.h"
 #include "tests/TaggedRecord.h"
 #include "tests/TestSupport.h"
 
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
+
 Q_DECLARE_METATYPE(LossCase)
 
 namespace {
-
-SheetTime Noon()
-{
-    return QDateTime(QDate(2024, 3, 5), QTime(12, 0)).toSecsSinceEpoch();
-}
 
 // What findings are gathered by: one per sheet and entry, or field of the applicant.
 FieldRef Key(const FitFinding &f)
 {
     FieldRef key = f.sources.front();
     if (key.list != FieldRef::List::Applicant)
-        key.field = {};
+        key.field = -1;
     return key;
 }
 
@@ -60,14 +60,14 @@ private Q_SLOTS:
             QVERIFY2(!f.sources.empty(), qPrintable(lines));
             QVERIFY(!f.excerpt.isEmpty() && f.excerpt.size() <= 40);
             // The place shown for it lies where the sheet puts that text.
-            const QSizeF sheet = SheetSizes(loss.record).at(f.page);
+            const QSizeF sheet = SheetsOf(loss.record).at(f.page).size;
             QVERIFY(!f.area.isEmpty());
             QVERIFY(f.area.left() >= 0 && f.area.left() < sheet.width());
         }
         if (loss.what == kOffSheet)
-            QVERIFY(expected->area.bottom() > SheetSizes(loss.record).at(expected->page).height());
+            QVERIFY(expected->area.bottom() > SheetsOf(loss.record).at(expected->page).size.height());
         if (loss.what == kCutAtEdge)
-            QVERIFY(expected->area.right() > SheetSizes(loss.record).at(expected->page).width());
+            QVERIFY(expected->area.right() > SheetsOf(loss.record).at(expected->page).size.width());
         // One finding per field or entry and sheet, however many lines it lost.
         for (size_t i = 0; i < findings.size(); ++i)
             for (size_t k = i + 1; k < findings.size(); ++k)
@@ -132,6 +132,41 @@ private Q_SLOTS:
     {
         QFETCH(ApplicantRecord, record);
         QCOMPARE(Lines(CheckFit(record, Noon)), QString());
+    }
+
+    // The check passes over the form's own losses by name, so the list of
+    // them must be the whole truth: a form text that the form itself crosses
+    // or covers and that is not listed (one added to a sheet, say) fails here,
+    // as would a listed one that the form no longer loses.
+    void theFormLosesOnlyWhatItIsKnownToLose_data()
+    {
+        QTest::addColumn<ApplicantRecord>("record");
+        QTest::newRow("fresh") << FreshRecord();
+        QTest::newRow("full") << FullRecord();
+        ApplicantRecord formerNames = FullRecord();
+        formerNames.formerSurname1 = QStringLiteral("Петрова");
+        formerNames.formerSurname2 = QStringLiteral("Смирнова");
+        QTest::newRow("both former surnames") << formerNames;
+    }
+
+    void theFormLosesOnlyWhatItIsKnownToLose()
+    {
+        QFETCH(ApplicantRecord, record);
+        const std::vector<FormLoss> losses = FormTextLosses(record, Noon);
+        QStringList unknown;
+        std::vector<bool> seen(std::size(kOwnLosses), false);
+        for (const FormLoss &loss : losses) {
+            const auto known = std::find_if(std::begin(kOwnLosses), std::end(kOwnLosses), [&](const OwnLoss &own) {
+                const bool crossed = own.how == OwnLoss::How::Crossed;
+                return own.text == loss.text && crossed == (loss.kind == FitFinding::Kind::Crossed);
+            });
+            if (known == std::end(kOwnLosses))
+                unknown << loss.sheet + QStringLiteral(": «") + loss.excerpt + u'»';
+            else
+                seen[size_t(known - std::begin(kOwnLosses))] = true;
+        }
+        QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u'\n')));
+        QVERIFY(std::all_of(seen.begin(), seen.end(), [](bool s) { return s; }));
     }
 
     void thousandsOfEntriesAreAllAccountedFor()

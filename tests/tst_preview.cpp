@@ -1,14 +1,15 @@
 // The preview over the window: its pages, its findings, its PDF, and the
 // question Печать asks when something will not fit on paper.
-#include "app/Commands.h"
-#include "app/MainDialog.h"
-#include "app/PreviewWindow.h"
+#include "cli/Commands.h"
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
 #include "record/RecordFile.h"
 #include "tests/FitFixtures.h"
+#include "tests/FixedClock.h"
 #include "tests/ScriptedDialogs.h"
 #include "tests/TestSupport.h"
+#include "window/MainDialog.h"
+#include "window/PreviewWindow.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -24,11 +25,6 @@ Q_DECLARE_METATYPE(ApplicantRecord)
 Q_DECLARE_METATYPE(LossAnswer)
 
 namespace {
-
-SheetTime Noon()
-{
-    return QDateTime(QDate(2024, 3, 5), QTime(12, 0)).toSecsSinceEpoch();
-}
 
 // The window over `record`, loaded from a file as the clerk would.
 struct Window {

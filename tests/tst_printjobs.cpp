@@ -2,6 +2,7 @@
 #include "forms/PageScale.h"
 #include "print/PrintJobs.h"
 #include "print/Spooler.h"
+#include "tests/FixedClock.h"
 #include "tests/PrintTestSupport.h"
 #include "tests/RecordFixtures.h"
 #include "tests/TestSupport.h"
@@ -16,11 +17,6 @@
 using Op = RecordingDevice::Op;
 
 namespace {
-
-SheetTime FixedTime()
-{
-    return 1709629200; // 2024-03-05 12:00 Moscow
-}
 
 std::vector<Op> Structure(const RecordingDevice &dc)
 {
@@ -48,7 +44,7 @@ private Q_SLOTS:
     void portraitJobHasThreePagesUnderTheJobName()
     {
         RecordingDevice dc(4960, 7016);
-        QVERIFY(PrintApplicationSet(dc, FullRecord(), FixedTime));
+        QVERIFY(DrawJob(dc, PrintJobKind::Portrait, FullRecord(), Noon));
         QCOMPARE(Structure(dc),
                  (std::vector<Op>{Op::StartDoc, Op::StartPage, Op::EndPage, Op::StartPage, Op::EndPage, Op::StartPage,
                                   Op::EndPage, Op::EndDoc}));
@@ -65,7 +61,7 @@ private Q_SLOTS:
     void landscapeJobUsesTheTurnedScale()
     {
         RecordingDevice dc(7016, 4960);
-        QVERIFY(PrintRequestSet(dc, FullRecord(), FixedTime));
+        QVERIFY(DrawJob(dc, PrintJobKind::Landscape, FullRecord(), Noon));
         const std::vector<Op> ops = Structure(dc);
         QCOMPARE(ops.front(), Op::StartDoc);
         QCOMPARE(ops[1], Op::StartPage);
@@ -95,8 +91,8 @@ private Q_SLOTS:
         RecordingDevice dc(4960, 7016);
         dc.RefuseJobs(Failure{QStringLiteral("не удалось начать печать"), QStringLiteral("нет бумаги")});
         // The device's own failure comes back unchanged, and nothing is drawn.
-        for (const Result<> &job :
-             {PrintApplicationSet(dc, FullRecord(), FixedTime), PrintRequestSet(dc, FullRecord(), FixedTime)}) {
+        for (const Result<> &job : {DrawJob(dc, PrintJobKind::Portrait, FullRecord(), Noon),
+                                    DrawJob(dc, PrintJobKind::Landscape, FullRecord(), Noon)}) {
             QVERIFY(!job);
             QCOMPARE(job.Error().cause, QStringLiteral("не удалось начать печать"));
             QCOMPARE(job.Error().detail, QStringLiteral("нет бумаги"));
@@ -112,7 +108,7 @@ private Q_SLOTS:
 
         ScriptedChooser cancelFirst;
         cancelFirst.answers = {std::nullopt, landscape};
-        PrintOutcome outcome = PrintAllForms(FullRecord(), cancelFirst, FixedTime);
+        PrintOutcome outcome = PrintAllForms(FullRecord(), cancelFirst, Noon);
         QCOMPARE(cancelFirst.asked, (std::vector<PrintJobKind>{PrintJobKind::Portrait, PrintJobKind::Landscape}));
         QCOMPARE(outcome.portrait.Value(), JobEnd::Cancelled);
         QCOMPARE(outcome.landscape.Value(), JobEnd::Printed);
@@ -124,7 +120,7 @@ private Q_SLOTS:
 
         ScriptedChooser both;
         both.answers = {portrait, std::nullopt};
-        outcome = PrintAllForms(FullRecord(), both, FixedTime);
+        outcome = PrintAllForms(FullRecord(), both, Noon);
         QCOMPARE(both.asked.size(), size_t(2));
         QCOMPARE(outcome.portrait.Value(), JobEnd::Printed);
         QCOMPARE(outcome.landscape.Value(), JobEnd::Cancelled);
@@ -138,7 +134,7 @@ private Q_SLOTS:
     {
         ScriptedChooser chooser;
         chooser.answers = {QStringLiteral("/nonexistent-folder/x.pdf"), std::nullopt};
-        const PrintOutcome outcome = PrintAllForms(FullRecord(), chooser, FixedTime);
+        const PrintOutcome outcome = PrintAllForms(FullRecord(), chooser, Noon);
         QVERIFY(!outcome.portrait.Ok());
         QCOMPARE(outcome.portrait.Error().cause, QStringLiteral("не удалось начать печать"));
         QCOMPARE(outcome.portraitPrinter, QStringLiteral("/nonexistent-folder/x.pdf"));

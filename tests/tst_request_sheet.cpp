@@ -14,12 +14,15 @@ namespace {
 // The pages as the landscape job frames them: it opens the first page and
 // closes the last one.
 RecordingDevice DrawPages(
-    const ApplicantRecord &record, const PageScale &scale = kUnit, const Clock &clock = [] { return Noon(2024, 3, 5); })
+    const ApplicantRecord &record, const PageScale &scale = kUnit,
+    const Clock &clock = [] { return NoonOf(2024, 3, 5); })
 {
     RecordingDevice dc(1131, 800);
-    dc.StartPage();
-    DrawRequestPages(dc, scale, record, clock);
-    dc.EndPage();
+    for (const RequestVariant variant : RequestVariantsOf(record)) {
+        dc.StartPage();
+        DrawRequestSheet(dc, scale, record, clock, variant);
+        dc.EndPage();
+    }
     return dc;
 }
 
@@ -207,7 +210,7 @@ private Q_SLOTS:
     void eachCopyReadsTheClock()
     {
         // The clock turns the year between the two copies of the first sheet.
-        const SheetTime beforeMidnight = Noon(2023, 12, 31) + 12 * 3600 - 1;
+        const SheetTime beforeMidnight = NoonOf(2023, 12, 31) + 12 * 3600 - 1;
         int reads = 0;
         const RecordingDevice dc = DrawPages(FullRecord(), kUnit, [&] { return beforeMidnight + reads++; });
         QCOMPARE(reads, 6);

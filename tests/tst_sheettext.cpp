@@ -1,14 +1,10 @@
 // Every text the sheets draw names the fields of the record it shows.
+#include "tests/FixedClock.h"
 #include "tests/TaggedRecord.h"
 
 #include <QTest>
 
 namespace {
-
-SheetTime Noon()
-{
-    return QDateTime(QDate(2024, 3, 5), QTime(12, 0)).toSecsSinceEpoch();
-}
 
 } // namespace
 

@@ -2,12 +2,12 @@
 // back after a run that ended without the exit question (a real process
 // killed with SIGKILL), to one window only, and never in the way when it
 // cannot be kept.
-#include "app/Drafts.h"
-#include "app/StartWindow.h"
 #include "record/OutputFile.h"
 #include "record/RecordFile.h"
 #include "tests/RecordFixtures.h"
 #include "tests/WindowFixture.h"
+#include "window/Drafts.h"
+#include "window/StartWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,13 +58,7 @@ void TypeApplicant(Fixture &f)
         f.Edit(id)->clear();
         Type(f.Edit(id), text);
     }
-    f.ClickTab(Tab::Children);
-    ItemDialogAnswer answer;
-    answer.Enter(ChildDialogId::FullName, QStringLiteral("Соколов Пётр"))
-        .Enter(ChildDialogId::BirthDateAndPlace, QStringLiteral("2010, г. Тверь"));
-    AnswerNextItemDialog(answer);
-    f.Click(ChildrenPageId::Add);
-    QTRY_VERIFY(answer.answered);
+    QVERIFY(AddChild(f, QStringLiteral("Соколов Пётр"), QStringLiteral("2010, г. Тверь")));
     f.ClickTab(Tab::Personal);
     f.Edit(PersonalId::Patronymic)->clear();
     Type(f.Edit(PersonalId::Patronymic), QStringLiteral("Игоревна"));

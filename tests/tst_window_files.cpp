@@ -1,11 +1,11 @@
 // The window and record files: opening one at the start, loading, saving,
 // dropping, the questions and notices a file brings, and the recent records.
-#include "app/StartWindow.h"
-#include "app/UserDialogs.h"
 #include "record/Cp1251.h"
 #include "record/RecordFile.h"
 #include "tests/RecordFixtures.h"
 #include "tests/WindowFixture.h"
+#include "window/StartWindow.h"
+#include "window/UserDialogs.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -292,15 +292,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         Fixture &f = StartWindow();
-        f.ClickTab(Tab::Children);
-        for (const QString &name : {QStringLiteral("Пётр"), QStringLiteral("Мария")}) {
-            ItemDialogAnswer answer;
-            answer.Enter(ChildDialogId::FullName, name)
-                .Enter(ChildDialogId::BirthDateAndPlace, QStringLiteral("2001, г. Москва"));
-            AnswerNextItemDialog(answer);
-            f.Click(ChildrenPageId::Add);
-            QTRY_VERIFY(answer.answered);
-        }
+        for (const QString &name : {QStringLiteral("Пётр"), QStringLiteral("Мария")})
+            QVERIFY(AddChild(f, name, QStringLiteral("2001, г. Москва")));
 
         // Cancelling the save dialog comes after the commit.
         f.dialogs.savePaths = {std::nullopt};

@@ -205,12 +205,7 @@ private Q_SLOTS:
         QVERIFY(f.window.CurrentPage()->isVisible());
 
         // On a list, Enter opens the selected row.
-        f.ClickTab(Tab::Children);
-        ItemDialogAnswer first;
-        first.Enter(ChildDialogId::FullName, QStringLiteral("Анна"));
-        AnswerNextItemDialog(first);
-        f.Click(ChildrenPageId::Add);
-        QTRY_VERIFY(first.answered);
+        QVERIFY(AddChild(f, QStringLiteral("Анна")));
         auto *list = f.Control<QTreeView>(ChildrenPageId::List);
         SelectRow(list, 0);
         ItemDialogAnswer opened;

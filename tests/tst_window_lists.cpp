@@ -1,9 +1,9 @@
 // The children's and work places' pages: their lists, the item dialogs that
 // add and change rows, and when the rows reach the record.
-#include "app/StartWindow.h"
 #include "record/RecordFile.h"
 #include "tests/RecordFixtures.h"
 #include "tests/WindowFixture.h"
+#include "window/StartWindow.h"
 
 #include <QHeaderView>
 #include <QStringList>

@@ -1,11 +1,11 @@
 // The notes beside fields and rows: their marks, when they come and go, and
 // that they never change what is saved.
-#include "app/PreviewWindow.h"
 #include "pages/NoteMarks.h"
 #include "record/Notes.h"
 #include "record/RecordFile.h"
 #include "tests/RecordFixtures.h"
 #include "tests/WindowFixture.h"
+#include "window/PreviewWindow.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -122,13 +122,7 @@ private Q_SLOTS:
         QVERIFY(NoteBeside(marital).isEmpty());
 
         // On a list page, per row.
-        f.ClickTab(Tab::Children);
-        ItemDialogAnswer answer;
-        answer.Enter(ChildDialogId::FullName, QStringLiteral("Пётр"))
-            .Enter(ChildDialogId::BirthDateAndPlace, QStringLiteral("31.02.2015 г. Москва"));
-        AnswerNextItemDialog(answer);
-        f.ClickAdd(Tab::Children);
-        QTRY_VERIFY(answer.answered);
+        QVERIFY(AddChild(f, QStringLiteral("Пётр"), QStringLiteral("31.02.2015 г. Москва")));
         const QString tip = Cell(f.List(Tab::Children), 0, 0, Qt::ToolTipRole).toString();
         QVERIFY2(tip.contains(QStringLiteral("31.02.2015")), qPrintable(tip));
         QCOMPARE(Cell(f.List(Tab::Children), 0, 0, Qt::AccessibleDescriptionRole).toString(), tip);

@@ -1,7 +1,7 @@
 // Печать from the window: the commit before it, the two jobs' dialogs and
 // their titles, and how each failure is told.
-#include "app/UserDialogs.h"
 #include "tests/WindowFixture.h"
+#include "window/UserDialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -102,32 +102,40 @@ private Q_SLOTS:
                  qPrintable(f.dialogs.errors[0]));
     }
 
-    void withNoPrinterTheClerkIsToldOnce()
+    // When nothing can print, the clerk is told why once, and asked for no
+    // printer: with no printer installed, where the export is; with the print
+    // service down, that cause, and the way out through the preview's PDF.
+    void whenNothingCanPrintTheClerkIsToldOnce_data()
     {
-        Fixture &f = StartWindow();
-        f.dialogs.printersInstalled = false;
-        f.Click(MainId::Print);
-        QVERIFY(f.dialogs.printerQuestions.empty());
-        QCOMPARE(f.dialogs.errors.size(), 1);
-        QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("не установлено ни одного принтера")),
-                 qPrintable(f.dialogs.errors[0]));
-        QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("--export-pdf")), qPrintable(f.dialogs.errors[0]));
+        QTest::addColumn<bool>("serviceDown");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QStringList>("notSaid");
+        QTest::newRow("no printer") << false
+                                    << QStringList{QStringLiteral("не установлено ни одного принтера"),
+                                                   QStringLiteral("--export-pdf")}
+                                    << QStringList{QStringLiteral("CUPS")};
+        QTest::newRow("print service down")
+            << true
+            << QStringList{QStringLiteral("Служба печати (CUPS) не работает"), QStringLiteral("«Сохранить в PDF…»")}
+            << QStringList{QStringLiteral("не установлено")};
     }
 
-    // With the print service down, that is the cause told, and the way out
-    // is the preview's PDF.
-    void withThePrintServiceDownTheClerkIsPointedToThePdf()
+    void whenNothingCanPrintTheClerkIsToldOnce()
     {
+        QFETCH(bool, serviceDown);
+        QFETCH(QStringList, said);
+        QFETCH(QStringList, notSaid);
         Fixture &f = StartWindow();
         f.dialogs.printersInstalled = false;
-        f.dialogs.printServiceDown = true;
+        f.dialogs.printServiceDown = serviceDown;
         f.Click(MainId::Print);
         QVERIFY(f.dialogs.printerQuestions.empty());
         QCOMPARE(f.dialogs.errors.size(), 1);
         const QString error = f.dialogs.errors[0];
-        QVERIFY2(error.contains(QStringLiteral("Служба печати (CUPS) не работает")), qPrintable(error));
-        QVERIFY2(error.contains(QStringLiteral("«Сохранить в PDF…»")), qPrintable(error));
-        QVERIFY2(!error.contains(QStringLiteral("не установлено")), qPrintable(error));
+        for (const QString &words : said)
+            QVERIFY2(error.contains(words), qPrintable(error));
+        for (const QString &words : notSaid)
+            QVERIFY2(!error.contains(words), qPrintable(error));
     }
 
     // Whether CUPS answers is asked of its socket or host as CUPS_SERVER names it.

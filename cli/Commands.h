@@ -1,19 +1,11 @@
 #pragma once
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "forms/SheetTime.h"
 
 #include <QString>
 
 struct ApplicantRecord;
-
-// Prints `text` as it is, in the terminal's encoding.
-void WriteStdout(const QString &text);
-void WriteStderr(const QString &text);
-// Registered with atexit at the start: when a write to standard output failed
-// (a full disk, a closed descriptor), says so in one line on standard error
-// and ends the program with exit code 1, whatever it was going to return.
-void ReportFailedStdout();
 
 // The PDF export and printing from the command line never need a screen:
 // they always use the platform that draws off screen, whatever the
@@ -35,13 +27,6 @@ int RunPrintRecords(const CommandLine &command);
 int RunCheck(const CommandLine &command);
 
 // What the export and printing share, as work that nobody watches.
-// The path as the user reads it in a message: «path», a control character in
-// it written as an escape (\n, \t, \x1b), so that the message stays one line.
-QString QuotedPath(const QString &path);
-// Every failure is one line on standard error: the program's name, then a
-// sentence in lower case that names what failed and why, with a full stop.
-// Returns the exit code.
-int FailCommand(const QString &sentence);
 // Loads the record; an empty string when it loaded whole, or the sentence
 // that says why it may not be used.
 QString LoadUnattended(const CommandLine &command, ApplicantRecord &record);

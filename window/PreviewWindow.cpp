@@ -1,9 +1,9 @@
-#include "app/PreviewWindow.h"
+#include "window/PreviewWindow.h"
 
-#include "app/UserDialogs.h"
 #include "draw/PainterDevice.h"
 #include "forms/SheetJobs.h"
 #include "pdf/PdfExport.h"
+#include "window/UserDialogs.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -66,8 +66,7 @@ QImage DrawPage(const ApplicantRecord &record, SheetTime time, PrintJobKind job,
     PainterDevice device(&canvas);
     const Clock clock = [time] { return time; };
     // Drawing on an image cannot be refused.
-    (void)(job == PrintJobKind::Portrait ? PrintApplicationSet(device, record, clock)
-                                         : PrintRequestSet(device, record, clock));
+    (void)DrawJob(device, job, record, clock);
     return image;
 }
 
@@ -220,12 +219,9 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
 
     const PrintablePage portrait = DefaultPrintablePage(PrintJobKind::Portrait);
     const PrintablePage landscape = DefaultPrintablePage(PrintJobKind::Landscape);
-    const std::vector<QSizeF> sheets = SheetSizes(record_);
-    for (int i = 0; i < int(sheets.size()); ++i) {
-        if (i < 3)
-            pages_.push_back({PrintJobKind::Portrait, i, portrait.pixels, portrait.dpi});
-        else
-            pages_.push_back({PrintJobKind::Landscape, i - 3, landscape.pixels, landscape.dpi});
+    for (SheetInfo &sheet : SheetsOf(record_)) {
+        const PrintablePage &printable = sheet.job == PrintJobKind::Portrait ? portrait : landscape;
+        pages_.push_back({std::move(sheet), printable.pixels, printable.dpi});
     }
 
     view_ = new PreviewPage;
@@ -356,7 +352,7 @@ QImage PreviewWindow::PageImage() const
 QString PreviewWindow::PageLabel() const
 {
     return QStringLiteral("%1 (страница %2 из %3)")
-        .arg(SheetName(current_, PageCount() - 3))
+        .arg(pages_.at(current_).sheet.name)
         .arg(current_ + 1)
         .arg(PageCount());
 }
@@ -372,7 +368,7 @@ void PreviewWindow::ShowPage(int page)
     }
     current_ = page;
     pageLabel_->setText(PageLabel());
-    scroll_->setAccessibleName(QStringLiteral("Страница: ") + SheetName(current_, PageCount() - 3));
+    scroll_->setAccessibleName(QStringLiteral("Страница: ") + pages_.at(current_).sheet.name);
     // A button that is turned off while it has the focus hands it on to the
     // next control, the zoom box, where the next Space would open the list:
     // the other page button takes it instead, or the page.
@@ -476,7 +472,7 @@ void PreviewWindow::Relayout()
     }
     size = size.expandedTo(QSize(16, 16));
     view_->resize(size);
-    view_->logical = page.job == PrintJobKind::Portrait ? QSizeF(800, 1131) : QSizeF(1131, 800);
+    view_->logical = page.sheet.size;
     view_->highlight = highlight_;
     view_->update();
     RequestDrawing();
@@ -493,7 +489,7 @@ void PreviewWindow::RequestDrawing()
     const int wanted = current_;
     QPointer<PreviewWindow> self(this);
     PreviewThreads().start([self, record = record_, time = printTime_, page, wanted, target] {
-        QImage image = DrawPage(record, time, page.job, page.indexInJob, page.pixels, target);
+        QImage image = DrawPage(record, time, page.sheet.job, page.sheet.index, page.pixels, target);
         QMetaObject::invokeMethod(
             qApp,
             [self, image = std::move(image), wanted, target]() mutable {
@@ -520,7 +516,7 @@ void PreviewWindow::OnFindingChosen(const QModelIndex &index)
     const FitFinding &finding = losses_.at(size_t(loss.toInt()));
     ShowPage(finding.page);
     // What lies off the sheet is shown at the edge it runs past.
-    const QSizeF sheet = SheetSizes(record_).at(finding.page);
+    const QSizeF sheet = pages_.at(finding.page).sheet.size;
     QRectF place = finding.area.intersected(QRectF(QPointF(0, 0), sheet));
     if (place.isEmpty())
         place = QRectF(std::clamp(finding.area.left(), 0.0, sheet.width() - 20), sheet.height() - 12,

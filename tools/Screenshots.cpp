@@ -3,16 +3,11 @@
 // preview with a finding picked, filled with a sample applicant, into PNG
 // files for docs/.
 //
-//   Xvfb :99 & DISPLAY=:99 build/app/blankir-screenshots docs
+//   Xvfb :99 & DISPLAY=:99 build/tools/blankir-screenshots docs
 //
 // The pictures come from the widgets themselves (QWidget::grab), so they show
 // the window without the window manager's frame; the note's picture comes
 // from the screen, since its tooltip is a window of its own.
-#include "app/MainDialog.h"
-#include "app/PreviewWindow.h"
-#include "app/SampleRecord.h"
-#include "app/StartWindow.h"
-#include "app/UserDialogs.h"
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
 #include "pages/ItemDialogs.h"
@@ -20,6 +15,11 @@
 #include "pages/Page.h"
 #include "record/ApplicantRecord.h"
 #include "record/RecordFile.h"
+#include "tools/SampleRecord.h"
+#include "window/MainDialog.h"
+#include "window/PreviewWindow.h"
+#include "window/StartWindow.h"
+#include "window/UserDialogs.h"
 
 #include <QApplication>
 #include <QDir>

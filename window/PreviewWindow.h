@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fitcheck/FitCheck.h"
+#include "forms/SheetJobs.h"
 #include "forms/SheetTime.h"
 #include "print/PrintJobs.h"
 #include "record/ApplicantRecord.h"
@@ -63,9 +64,9 @@ private Q_SLOTS:
     void OnFindingChosen(const QModelIndex &index);
 
 private:
+    // A sheet as the default printer prints it.
     struct PageInfo {
-        PrintJobKind job;
-        int indexInJob;
+        SheetInfo sheet;
         QSize pixels;
         int dpi;
     };

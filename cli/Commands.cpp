@@ -1,8 +1,8 @@
 // Running what the command line asked for, with nobody watching: the export
 // and the check (printing is in the window library, PrintCommand.cpp).
-#include "app/Commands.h"
+#include "cli/Commands.h"
 
-#include "app/Batch.h"
+#include "cli/Console.h"
 #include "draw/SheetFonts.h"
 #include "fitcheck/FitCheck.h"
 #include "pdf/PdfExport.h"
@@ -12,89 +12,8 @@
 #include "record/RecordFile.h"
 
 #include <QDateTime>
-#include <QDir>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
-
-namespace {
-
-const QString kProgram = QStringLiteral("blankir");
-
-// The first error a write to standard output met (errno), for ReportFailedStdout.
-int stdoutError = 0;
-
-void Write(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    const bool written = std::fwrite(bytes.constData(), 1, bytes.size(), stream) == size_t(bytes.size());
-    if ((!written || std::fflush(stream) != 0) && stream == stdout && stdoutError == 0)
-        stdoutError = errno != 0 ? errno : EIO;
-}
-
-} // namespace
-
-namespace {
-
-// A name may hold a line break or another control character (a file can be
-// named so): shown as an escape, it keeps the message on its one line.
-QString OneLine(const QString &text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\n')
-            shown += QStringLiteral("\\n");
-        else if (u == u'\r')
-            shown += QStringLiteral("\\r");
-        else if (u == u'\t')
-            shown += QStringLiteral("\\t");
-        else if (u < 0x20 || u == 0x7F)
-            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
-            shown += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
-}
-
-} // namespace
-
-QString QuotedPath(const QString &path)
-{
-    return u'«' + OneLine(QDir::toNativeSeparators(path)) + u'»';
-}
-
-void WriteStdout(const QString &text)
-{
-    Write(stdout, ForStdout(text));
-}
-
-void WriteStderr(const QString &text)
-{
-    Write(stderr, ForStderr(text));
-}
-
-void ReportFailedStdout()
-{
-    if (std::fflush(stdout) != 0 && stdoutError == 0)
-        stdoutError = errno != 0 ? errno : EIO;
-    if (stdoutError == 0)
-        return;
-    // Only the causes that do not depend on a file's name have words of their own here.
-    const int error = stdoutError;
-    const Failure failure = error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO
-        ? WriteFailure(QString(), error)
-        : Failure{QStringLiteral("ошибка записи"), QString::fromLocal8Bit(std::strerror(error))};
-    FailCommand(QStringLiteral("не удалось записать в стандартный вывод: %1").arg(failure.Text()));
-    // As GNU tools do: what the program printed is lost, so it did not do its work.
-    std::_Exit(kExitFailed);
-}
 
 namespace {
 
@@ -117,13 +36,6 @@ void PrepareHeadless()
     // Whatever the environment names: "minimal" has no fonts and prints every
     // letter as a black box, "xcb" without a display aborts the program.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-int FailCommand(const QString &sentence)
-{
-    // A folder's name inside a cause, or the system's words, may break a line too.
-    WriteStderr(kProgram + QStringLiteral(": ") + OneLine(sentence) + QStringLiteral(".\n"));
-    return kExitFailed;
 }
 
 QString LoadUnattended(const CommandLine &command, ApplicantRecord &record)
@@ -161,12 +73,12 @@ void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
     constexpr size_t kShown = 10;
     const FitFindings findings = CheckFitFirst(record, ClockFor(command), kShown);
     for (const FitFinding &finding : findings.first)
-        WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + finding.Text() + u'\n');
+        Warn(command.recordPath, finding.Text());
     if (findings.count > kShown)
-        WriteStderr(kProgram
-                    + QStringLiteral(": предупреждение: и ещё %1, весь список: blankir --check %2\n")
-                          .arg(findings.count - kShown)
-                          .arg(QuotedPath(command.recordPath)));
+        Warn(command.recordPath,
+             QStringLiteral("и ещё %1, весь список: blankir --check %2")
+                 .arg(findings.count - kShown)
+                 .arg(QuotedPath(command.recordPath)));
 }
 
 namespace {
@@ -190,15 +102,15 @@ int RunCheck(const CommandLine &command)
     // A record of many thousands of entries loses thousands of them: each
     // line goes out as it is found, a few kilobytes at a time.
     QString out;
-    const auto line = [&out](const QString &text) {
+    const auto line = [&out, &command](const QString &text) {
         out += text + u'\n';
         if (out.size() >= 16 * 1024)
-            WriteStdout(std::exchange(out, {}));
+            WriteRecordLines(command.recordPath, std::exchange(out, {}));
     };
     const size_t lost = CheckFitEach(record, clock, [&](const FitFinding &finding) { line(finding.Text()); });
     for (const Note &note : CheckRecord(record, PrintDateOf(clock)))
         line(QStringLiteral("замечание: ") + note.where.Describe() + QStringLiteral(": ") + note.text);
-    WriteStdout(out);
+    WriteRecordLines(command.recordPath, out);
     return lost == 0 ? 0 : kExitWillNotFit;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/ApplicantRecord.h"
+#include "window/TypedRecordSource.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -21,7 +22,7 @@ enum class Tab { Personal, Document, ForeignPassport, Children, WorkPlaces };
 // Every action that needs the record to be current commits the page shown and
 // makes a new one from the record: a tab change, save, print, and a load once
 // a file has been chosen.
-class MainDialog : public QDialog {
+class MainDialog : public QDialog, public TypedRecordSource {
     Q_OBJECT
 public:
     MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *parent = nullptr);
@@ -38,17 +39,20 @@ public:
     static int TabIndex(Tab tab) { return int(tab); }
 
     // The record as typed: the record with the page shown written into it.
-    ApplicantRecord TypedRecord() const;
+    ApplicantRecord TypedRecord() const override;
     // Whether the record as typed differs from what was last loaded or saved
-    // (from the empty form before either).
-    bool HasUnsavedChanges() const { return !IsStored(TypedRecord()); }
+    // (from the empty form before either): TypedRecordSource::HasUnsavedChanges.
     // Whether `typed` is what was last loaded or saved.
-    bool IsStored(const ApplicantRecord &typed) const { return typed == stored_; }
+    bool IsStored(const ApplicantRecord &typed) const override { return typed == stored_; }
     // The file last loaded or saved, if any.
-    const QString &RecordFile() const { return recordFile_; }
+    const QString &RecordFile() const override { return recordFile_; }
     // Puts a record kept elsewhere (a draft) in the form, as edited under
     // `file`; it counts as unsaved.
-    void RestoreRecord(const ApplicantRecord &record, const QString &file);
+    void RestoreRecord(const ApplicantRecord &record, const QString &file) override;
+    void WhenStored(QObject *receiver, std::function<void()> stored) override
+    {
+        connect(this, &MainDialog::RecordStored, receiver, std::move(stored));
+    }
 
     // What the clerk is told once a UTF-8 file has loaded.
     static QString Utf8LoadNotice(const QString &path, const QString &unstorable);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <QString>
 
@@ -37,9 +37,3 @@ int RunRecords(const CommandLine &command, RecordCommand perRecord, const BatchC
 // name with ".pdf", never any folder of its path; empty when the path names
 // no file.
 QString PdfNameFor(const QString &recordPath);
-
-// What a record's work writes, as the run shows it: the check's lines start
-// with the record's name when there are several records, warnings name the
-// record, and the progress line is cleared first. Outside a run, the text as it is.
-QString ForStdout(const QString &text);
-QString ForStderr(const QString &text);

@@ -1,8 +1,11 @@
 // The command line's printing: it needs the printing libraries and CUPS, so it
 // lives in the window library with everything else that does.
-#include "app/Commands.h"
+#include "cli/Batch.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
 #include "draw/SheetFonts.h"
 #include "print/PrintJobs.h"
+#include "print/Spooler.h"
 #include "record/ApplicantRecord.h"
 
 int RunPrint(const CommandLine &command)
@@ -34,4 +37,17 @@ int RunPrint(const CommandLine &command)
                                .arg(JobTitle(PrintJobKind::Landscape), QuotedPath(outcome.landscapePrinter),
                                     outcome.landscape.Error().Text(), JobTitle(PrintJobKind::Portrait)));
     return 0;
+}
+
+int RunPrintRecords(const CommandLine &command)
+{
+    // A queue that cannot take jobs fails the whole run in one line, before
+    // any record is read; each record's own printing still asks again, so a
+    // queue stopped half-way is reported for the records it refused.
+    return RunRecords(command, RunPrint, [&command]() -> QString {
+        if (const Result<> ready = Spooler::CheckQueue(command.queue); !ready)
+            return QStringLiteral("не удалось напечатать на %1: %2")
+                .arg(QuotedPath(command.queue), ready.Error().Text());
+        return {};
+    });
 }

@@ -1,7 +1,8 @@
-#include "app/Batch.h"
-#include "app/Commands.h"
-#include "app/Display.h"
-#include "app/UiLibrary.h"
+#include "cli/Batch.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/Display.h"
+#include "cli/UiLibrary.h"
 
 #include <QGuiApplication>
 

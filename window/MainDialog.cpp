@@ -1,8 +1,5 @@
-#include "app/MainDialog.h"
+#include "window/MainDialog.h"
 
-#include "app/PreviewWindow.h"
-#include "app/TabAccessibility.h"
-#include "app/UserDialogs.h"
 #include "draw/SheetFonts.h"
 #include "fitcheck/FitCheck.h"
 #include "pages/ControlIds.h"
@@ -14,6 +11,9 @@
 #include "print/PrintJobs.h"
 #include "record/ApplicantRecord.h"
 #include "record/RecordFile.h"
+#include "window/PreviewWindow.h"
+#include "window/TabAccessibility.h"
+#include "window/UserDialogs.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -432,7 +432,7 @@ void MainDialog::OnPrint()
     }
     // Each job's failure is told as soon as it happens, before the next dialog.
     bool portraitSent = false;
-    for (const PrintJobKind job : {PrintJobKind::Portrait, PrintJobKind::Landscape}) {
+    for (const PrintJobKind job : kJobs) {
         const JobReport report = PrintJob(record_, dialogs_, job, SystemClockNow);
         if (report.result) {
             portraitSent = portraitSent || (job == PrintJobKind::Portrait && report.result.Value() == JobEnd::Printed);

@@ -1,4 +1,4 @@
-#include "app/TabAccessibility.h"
+#include "window/TabAccessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

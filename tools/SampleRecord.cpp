@@ -1,4 +1,4 @@
-#include "app/SampleRecord.h"
+#include "tools/SampleRecord.h"
 
 ApplicantRecord SampleRecord()
 {

@@ -1,4 +1,4 @@
-#include "app/UserDialogs.h"
+#include "window/UserDialogs.h"
 
 #include "record/ApplicantRecord.h"
 

@@ -1,8 +1,8 @@
-#include "app/StartWindow.h"
+#include "window/StartWindow.h"
 
-#include "app/Drafts.h"
-#include "app/MainDialog.h"
-#include "app/UserDialogs.h"
+#include "window/Drafts.h"
+#include "window/MainDialog.h"
+#include "window/UserDialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>

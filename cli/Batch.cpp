@@ -1,7 +1,7 @@
 // Many records in one run (see Batch.h).
-#include "app/Batch.h"
+#include "cli/Batch.h"
 
-#include "app/Commands.h"
+#include "cli/Console.h"
 #include "draw/SheetFonts.h"
 #include "record/FileProblems.h"
 
@@ -11,32 +11,19 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
 const QString kProgram = QStringLiteral("blankir");
-const QString kWarning = QStringLiteral("blankir: предупреждение: ");
-const QString kClearLine = QStringLiteral("\r\033[K");
-
-// What the run's output filters need to know about the record in hand.
-struct Output {
-    bool active = false;
-    QString linePrefix;  // the check's lines, when there are several records
-    QString recordShown; // put into each warning
-    bool progressShown = false;
-    bool stdoutAtLineStart = true;
-    bool stderrAtLineStart = true;
-};
-Output output;
-
 // What the signal handler uses: plain bytes and numbers, set up before the
 // first record, since a handler may call only async-signal-safe functions.
 constexpr size_t kMaxPath = 4096;
@@ -187,17 +174,6 @@ QString NothingDone(CommandLine::Action action)
     }
 }
 
-// A name as a line of output shows it: the characters that would break the
-// line are shown as escapes.
-QString Shown(const QString &path)
-{
-    QString shown = path;
-    shown.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'\n', QStringLiteral("\\n"))
-        .replace(u'\r', QStringLiteral("\\r"));
-    return shown;
-}
-
 struct RecordList {
     QStringList paths;
     QString problem; // why there is no list
@@ -278,51 +254,6 @@ QString PlanPdfs(const QString &folder, const QStringList &records, QStringList 
     return {};
 }
 
-int TerminalColumns()
-{
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
-}
-
-void ShowProgress(qsizetype at, qsizetype total, const QString &path)
-{
-    QString line = QStringLiteral("%1/%2 %3").arg(at).arg(total).arg(Shown(path));
-    // A line wider than the terminal would wrap, and the next one would not replace it.
-    if (const int columns = TerminalColumns(); line.size() >= columns)
-        line = line.left(columns - 2) + u'…';
-    const QByteArray bytes = (u'\r' + line + QStringLiteral("\033[K")).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
-    output.progressShown = true;
-}
-
-void ClearProgress()
-{
-    if (!output.progressShown)
-        return;
-    output.progressShown = false;
-    const QByteArray bytes = kClearLine.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
-}
-
-QString PrefixLines(const QString &text, const QString &prefix, bool &atLineStart)
-{
-    if (prefix.isEmpty() || text.isEmpty())
-        return text;
-    QString out;
-    out.reserve(text.size() + prefix.size());
-    for (const QChar c : text) {
-        if (atLineStart)
-            out += prefix;
-        atLineStart = c == u'\n';
-        out += c;
-    }
-    return out;
-}
-
 int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchCheck &before)
 {
     const RecordList list = ReadRecordList(command);
@@ -365,8 +296,7 @@ int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchChe
     CopyInto((u' ' + OfRecords(total) + QStringLiteral(".\n")).toLocal8Bit(), stopTail, sizeof stopTail, stopTailSize);
     const StopHandlers stopHandlers;
 
-    output = Output{};
-    output.active = true;
+    std::optional<BatchConsole> console(std::in_place, total, progress);
     qsizetype done = 0;
     bool lost = false;
     for (qsizetype i = 0; i < total; ++i) {
@@ -376,10 +306,7 @@ int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchChe
         one.filesFrom.clear();
         one.recordPath = path;
         one.recordPaths = QStringList{path};
-        output.linePrefix = total > 1 ? Shown(path) + QStringLiteral(": ") : QString();
-        output.recordShown = QuotedPath(path);
-        if (progress)
-            ShowProgress(i + 1, total, path);
+        console->Begin(i + 1, path);
 
         int code = 0;
         if (exporting && pdfs[i].isEmpty()) {
@@ -392,15 +319,13 @@ int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchChe
             code = perRecord(one);
             SetPartialPrefix({});
         }
-        output.stdoutAtLineStart = output.stderrAtLineStart = true;
         if (code == 0 || (command.action == CommandLine::Action::Check && code == kExitWillNotFit)) {
             ++done;
             recordsDone = static_cast<sig_atomic_t>(done);
             lost = lost || code == kExitWillNotFit;
         }
     }
-    ClearProgress();
-    output = Output{};
+    console.reset();
     if (done < total) {
         FailCommand(summary(done));
         return kExitFailed;
@@ -426,33 +351,4 @@ int RunRecords(const CommandLine &command, RecordCommand perRecord, const BatchC
     if (!command.batch)
         return perRecord(command);
     return RunBatch(command, perRecord, before);
-}
-
-QString ForStdout(const QString &text)
-{
-    if (!output.active)
-        return text;
-    ClearProgress();
-    return PrefixLines(text, output.linePrefix, output.stdoutAtLineStart);
-}
-
-QString ForStderr(const QString &text)
-{
-    if (!output.active)
-        return text;
-    ClearProgress();
-    // The warnings of one record among many say which record they are about.
-    QString out;
-    for (qsizetype at = 0; at < text.size();) {
-        const qsizetype end = text.indexOf(u'\n', at);
-        const qsizetype next = end < 0 ? text.size() : end + 1;
-        const QStringView line = QStringView(text).sliced(at, next - at);
-        if (output.stderrAtLineStart && line.startsWith(kWarning))
-            out += kWarning + output.recordShown + QStringLiteral(": ") + line.sliced(kWarning.size()).toString();
-        else
-            out += line;
-        output.stderrAtLineStart = end >= 0;
-        at = next;
-    }
-    return out;
 }

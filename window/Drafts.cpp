@@ -1,9 +1,8 @@
-#include "app/Drafts.h"
+#include "window/Drafts.h"
 
-#include "app/MainDialog.h"
-#include "app/UserDialogs.h"
 #include "record/OutputFile.h"
 #include "record/RecordFile.h"
+#include "window/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -209,7 +208,7 @@ private:
     std::thread thread_;
 };
 
-DraftKeeper::DraftKeeper(MainDialog &window, UserDialogs &dialogs, const QString &folder,
+DraftKeeper::DraftKeeper(TypedRecordSource &window, UserDialogs &dialogs, const QString &folder,
                          std::chrono::milliseconds poll)
     : window_(window),
       dialogs_(dialogs),
@@ -238,7 +237,7 @@ DraftKeeper::DraftKeeper(MainDialog &window, UserDialogs &dialogs, const QString
                   this, [this, cause] { Tell(cause); }, Qt::QueuedConnection);
           });
     connect(&poll_, &QTimer::timeout, this, &DraftKeeper::Poll);
-    connect(&window_, &MainDialog::RecordStored, this, &DraftKeeper::Poll);
+    window_.WhenStored(this, [this] { Poll(); });
     poll_.start(poll);
 }
 

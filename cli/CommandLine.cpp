@@ -1,5 +1,5 @@
 // Reading the command line: what the program is asked to do, and nothing of doing it.
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>

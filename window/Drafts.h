@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/ApplicantRecord.h"
+#include "window/TypedRecordSource.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class MainDialog;
 class QLockFile;
 class UserDialogs;
 
@@ -49,7 +49,7 @@ QString DraftQuestion(const LeftDraft &draft);
 class DraftKeeper : public QObject {
     Q_OBJECT
 public:
-    DraftKeeper(MainDialog &window, UserDialogs &dialogs, const QString &folder = DraftFolder(),
+    DraftKeeper(TypedRecordSource &window, UserDialogs &dialogs, const QString &folder = DraftFolder(),
                 std::chrono::milliseconds poll = std::chrono::seconds(1));
     // Stops the writer; a draft written stays, as after a crash.
     ~DraftKeeper() override;
@@ -71,7 +71,7 @@ private:
     void Tell(const QString &cause);
     QString PathOf(const QString &id, const QString &suffix) const;
 
-    MainDialog &window_;
+    TypedRecordSource &window_;
     UserDialogs &dialogs_;
     QString folder_;
     QString id_;

@@ -1,6 +1,6 @@
-#include "app/UiLibrary.h"
+#include "cli/UiLibrary.h"
 
-#include "app/Commands.h"
+#include "cli/Console.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 // What libblankir-ui offers the program (see UiLibrary.h).
-#include "app/Commands.h"
-#include "app/StartWindow.h"
-#include "app/UiLibrary.h"
-#include "app/UserDialogs.h"
+#include "cli/Commands.h"
+#include "cli/UiLibrary.h"
 #include "record/ApplicantRecord.h"
+#include "window/StartWindow.h"
+#include "window/UserDialogs.h"
 
 #include <QApplication>
 
