@@ -19,7 +19,7 @@ namespace {
 Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantRecord &record, const Clock &clock)
 {
     printer.setDocName(kJobName);
-    const QRect printable = SetUpPage(printer, job, Paper::Chosen);
+    const QRectF printable = SetUpPage(printer, job, Paper::Chosen);
     // A real printer: the export's own writer makes the job's PDF on the
     // printer's page set-up, and we hand it to the spooler ourselves so that
     // a refusal reaches the clerk. Qt's engine draws only for a PDF file
@@ -120,7 +120,7 @@ PrintablePage DefaultPrintablePage(PrintJobKind job)
     if (noPrinter)
         printer.setOutputFormat(QPrinter::PdfFormat);
     // The job is drawn inside the area the set-up returns, or the whole paint rectangle.
-    const QRect area = SetUpPage(printer, job, noPrinter ? Paper::A4WithoutMargins : Paper::Chosen);
-    const QSize pixels = area.isEmpty() ? QSize(printer.width(), printer.height()) : area.size();
+    const QRectF area = SetUpPage(printer, job, noPrinter ? Paper::A4WithoutMargins : Paper::Chosen);
+    const QSize pixels = area.isEmpty() ? QSize(printer.width(), printer.height()) : area.size().toSize();
     return {pixels, printer.resolution()};
 }
