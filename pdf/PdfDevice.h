@@ -112,8 +112,8 @@ private:
     // The structure: the document's element holds a section per page.
     std::vector<QString> sheetNames_;
     size_t nextSheet_ = 0;
-    std::vector<int> sections_;      // by page
-    std::vector<int> parentArrays_;  // by page: the elements of its marked texts, by MCID
+    std::vector<int> sections_;     // by page
+    std::vector<int> parentArrays_; // by page: the elements of its marked texts, by MCID
 
     SheetFonts fonts_;
     std::map<int, Face> faces_; // by weight, in a fixed order: the same record gives the same bytes

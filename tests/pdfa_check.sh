@@ -10,7 +10,7 @@
 #  - tagged: pdfinfo -struct-text reads a section per sheet and the
 #    applicant's texts in the order the paper reads;
 #  - the same bytes from one record, one date and SOURCE_DATE_EPOCH.
-# Skips (77) where Java or PDFBox is missing.
+# Skips (77) where Java or PDFBox is missing, once the rest has passed.
 #
 #   pdfa_check.sh BLANKIR RECORD.vkt
 set -euo pipefail
@@ -22,16 +22,19 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in pdfinfo qpdf python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (packages poppler-utils, qpdf, python3)"
 done
-command -v java >/dev/null || { echo "SKIP: no java (package default-jre-headless): PDFBox's preflight cannot run"; exit 77; }
-# The jars as the packages install them: preflight and the PDFBox it checks
-# with, and what PDFBox 2 needs besides on a Java newer than 8.
+# PDFBox's preflight needs Java and the jars as the packages install them:
+# preflight and the PDFBox it checks with, and what PDFBox 2 needs besides on
+# a Java newer than 8. Without them everything else is checked, then the test
+# is skipped, saying why.
+no_preflight=
+command -v java >/dev/null || no_preflight="no java (package default-jre-headless)"
 jar() { dpkg -L "$1" 2>/dev/null | grep -m1 "/$2\$" || true; }
 CLASSPATH=
 for spec in libpdfbox2-java:preflight.jar libpdfbox2-java:pdfbox2.jar libpdfbox2-java:xmpbox.jar \
             libfontbox2-java:fontbox2.jar libjaxb-api-java:jaxb-api.jar libactivation-java:javax.activation.jar \
             libcommons-logging-java:commons-logging.jar; do
   path=$(jar "${spec%%:*}" "${spec#*:}")
-  [ -n "$path" ] || { echo "SKIP: ${spec#*:} of ${spec%%:*} is not installed: PDFBox's preflight cannot run"; exit 77; }
+  [ -n "$path" ] || no_preflight=${no_preflight:-"${spec#*:} of ${spec%%:*} is not installed"}
   CLASSPATH+=${CLASSPATH:+:}$path
 done
 export CLASSPATH
@@ -77,18 +80,19 @@ echo "ok: exports titled with the applicant; the same record gives the same byte
 pdfinfo -struct-text "${files[0]}" >"$WORK/struct" 2>&1 || fail "pdfinfo -struct-text: $(cat "$WORK/struct")"
 python3 - "$WORK/struct" <<'PY' || fail "the tagged structure does not read as the sheets do"
 import re, sys
-text = open(sys.argv[1], encoding="utf-8").read()
-sections = re.findall(r'^  Sect \(block\).*?"(.*?)"', text, re.M)
-wanted = ["Сведения на отъезжающего", "Заявление, лист 1", "Заявление, лист 2",
-          "Требование, лист 1", "Требование, лист 2", "Требование, лист 3"]
+raw = open(sys.argv[1], "rb").read()
+# pdfinfo writes a section's title as the file's bytes, UTF-16 with its mark,
+# up to the first zero byte: the sheet's name up to its first space or comma.
+sections = [t.decode("utf-16") for t in re.findall(rb'^  Sect "(\xfe\xff.*?)"\n', raw, re.M | re.S)]
+wanted = ["Сведения", "Заявление", "Заявление", "Требование", "Требование", "Требование"]
 if sections != wanted:
     sys.exit(f"sections {sections}, wanted {wanted}")
-first = text.split("  Sect (block)")[1]
-paragraphs = [p.strip() for p in re.findall(r'^    P \(block\)\n      "(.*)"', first, re.M)]
-want = ["Иванова", "Анна", "Сергеевна"]
+first = raw.split(b'\n  Sect "')[1].decode("utf-8", "replace")
+paragraphs = re.findall(r'^    P \(block\)\n      "(.*)"$', first, re.M)
+want = ["Фамилия: Иванова", "Имя: Анна", "Отчество: Сергеевна"]
 at = [paragraphs.index(w) if w in paragraphs else -1 for w in want]
-if -1 in at or at != sorted(at):
-    sys.exit(f"the applicant's name reads {at} in {paragraphs[:40]}")
+if paragraphs[:1] != ["СВЕДЕНИЯ НА ОТЪЕЗЖАЮЩЕГО ЗА ГРАНИЦУ"] or -1 in at or at != sorted(at):
+    sys.exit(f"the departure sheet reads {paragraphs[:12]}")
 PY
 echo "ok: pdfinfo -struct-text reads a section per sheet and the applicant's name in order"
 
@@ -174,6 +178,10 @@ for f in "${files[@]}"; do
 done
 echo "ok: qpdf --check passes ${#files[@]} files"
 
+if [ -n "$no_preflight" ]; then
+  echo "SKIP: PDFBox's preflight cannot run: $no_preflight; everything else passed"
+  exit 77
+fi
 # Every file in one run of the validator: one XML report for the list.
 printf '%s\n' "${files[@]}" >"$WORK/list"
 (cd "$WORK" && java org.apache.pdfbox.preflight.Validator_A1b xml group "$WORK/list") >"$WORK/preflight.out" 2>&1 || true
@@ -196,7 +204,7 @@ for f in files:
     if key is None:
         print(f"  {f}: not in the report", file=sys.stderr); bad = True; continue
     _, errors, valid = seen[key]
-    if errors or valid == "false":
+    if errors or valid != "true":
         bad = True
         print(f"  {f}: " + "; ".join(errors[:10]), file=sys.stderr)
 sys.exit(1 if bad else 0)
