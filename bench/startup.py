@@ -5,8 +5,9 @@
   bench/startup.py BUILD_DIR [--pairs N] [--skip-window]
 
 1. The PDF export of a full record against the start and exit of an empty Qt
-   program, run alternately in pairs: the ratio of the medians and the peak
-   resident memory of each.
+   program, and against Qt started with "Arial"'s face found as the program
+   finds it (bench_qt_face), each run alternately in pairs: the ratio of the
+   medians and the peak resident memory of each.
 2. The export of records with more and more children and work places: time,
    peak memory and the size of the PDF, to show how it grows.
 3. The main window under Xvfb: the time until its first window is mapped,
@@ -79,11 +80,11 @@ def headless_env():
     return env
 
 
-def pairs(build, work, count):
+def pairs(build, work, count, yardstick="bench_qt_startup", name="an empty Qt start", target=1.4, peak=22):
     record = os.path.join(work, "full.vkt")
     pdf = os.path.join(work, "full.pdf")
     record_file(record, 3, 3)
-    empty = [os.path.join(build, "bench", "bench_qt_startup")]
+    empty = [os.path.join(build, "bench", yardstick)]
     env = headless_env()
     run(export_argv(build, record, pdf), env)  # warm the caches
     run(empty, env)
@@ -98,16 +99,16 @@ def pairs(build, work, count):
         empty_rss.append(m)
     export_median = statistics.median(export_times)
     empty_median = statistics.median(empty_times)
-    print(f"## Export of a full record against an empty Qt start ({count} pairs)")
+    print(f"## Export of a full record against {name} ({count} pairs, {yardstick})")
     print(f"export:      median {export_median * 1000:7.1f} ms, peak RSS {max(export_rss):5.1f} MiB")
-    print(f"empty Qt:    median {empty_median * 1000:7.1f} ms, peak RSS {max(empty_rss):5.1f} MiB")
+    print(f"yardstick:   median {empty_median * 1000:7.1f} ms, peak RSS {max(empty_rss):5.1f} MiB")
     ratio = export_median / empty_median
-    print(f"ratio of medians: {ratio:.2f}   (target at most 1.40: {verdict(ratio <= 1.4)})")
+    print(f"ratio of medians: {ratio:.2f}   (target at most {target:.2f}: {verdict(ratio <= target)})")
     cpu_ratio = statistics.median(export_cpu) / statistics.median(empty_cpu)
     print(f"CPU time (user + system), medians: export {statistics.median(export_cpu) * 1000:.1f} ms, "
-          f"empty Qt {statistics.median(empty_cpu) * 1000:.1f} ms, ratio {cpu_ratio:.2f}")
+          f"yardstick {statistics.median(empty_cpu) * 1000:.1f} ms, ratio {cpu_ratio:.2f}")
     print(f"export peak RSS {max(export_rss):.1f} MiB = {max(export_rss) * MIB_TO_MB:.1f} MB   "
-          f"(target at most 22 MB: {verdict(max(export_rss) * MIB_TO_MB <= 22)})")
+          f"(target at most {peak} MB: {verdict(max(export_rss) * MIB_TO_MB <= peak)})")
     print()
 
 
@@ -243,6 +244,7 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
         pairs(args.build, work, args.pairs)
+        pairs(args.build, work, args.pairs, "bench_qt_face", "Qt started with \"Arial\"'s face found", 1.3, 23)
         if os.environ.get("BLANKIR_BENCH_QUEUE"):
             print_pairs(args.build, work, args.pairs, os.environ["BLANKIR_BENCH_QUEUE"])
         else:

@@ -10,7 +10,7 @@ QPageLayout A4PageWithoutMargins(PrintJobKind job)
                        QMarginsF(0, 0, 0, 0));
 }
 
-QRect SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper)
+QRectF SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper)
 {
     if (paper == Paper::A4WithoutMargins) {
         device.setPageLayout(A4PageWithoutMargins(job));
@@ -48,5 +48,10 @@ QRect SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper)
     // A plain layout of the same paper, which takes any margins.
     const QPageLayout turned(upright.pageSize(), QPageLayout::Landscape, QMarginsF(across, down, across, down),
                              upright.units());
-    return turned.paintRectPixels(device.logicalDpiX());
+    // The size in whole pixels, as the portrait job's paint rectangle has
+    // it; the corner where the margins are, not rounded to a pixel, so that
+    // a printable area of fractional points places both jobs alike.
+    const int dpi = device.logicalDpiX();
+    const QMarginsF margins = turned.margins(QPageLayout::Point);
+    return QRectF(QPointF(margins.left(), margins.top()) * (dpi / 72.0), QSizeF(turned.paintRectPixels(dpi).size()));
 }

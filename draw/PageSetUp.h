@@ -3,7 +3,7 @@
 #include "record/Failure.h"
 
 #include <QPageLayout>
-#include <QRect>
+#include <QRectF>
 
 class QPagedPaintDevice;
 
@@ -19,8 +19,10 @@ enum class Paper {
 // size, orientation and margins. It needs only the paged device, so the PDF
 // export does not pull the printing libraries in. Returns the printable area
 // in device pixels when the job is to be drawn inside part of the paint
-// rectangle, an empty rectangle when it fills it.
-QRect SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper);
+// rectangle, an empty rectangle when it fills it. Its corner is exactly where
+// the margins put it, fractions of a pixel included, as the paint
+// rectangle's corner is for a job that fills it; its size is whole pixels.
+QRectF SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper);
 
 // The page of the PDF export: A4 in the job's orientation, without margins.
 QPageLayout A4PageWithoutMargins(PrintJobKind job);

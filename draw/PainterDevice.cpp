@@ -28,7 +28,7 @@ PainterDevice::~PainterDevice()
         painter_.end();
 }
 
-void PainterDevice::SetPrintableArea(const QRect &area)
+void PainterDevice::SetPrintableArea(const QRectF &area)
 {
     printableArea_ = area;
     origin_ = printableArea_.topLeft();
@@ -38,14 +38,14 @@ int PainterDevice::PrintableWidth() const
 {
     if (canvas_)
         return canvas_->PrintableSize().width();
-    return printableArea_.isEmpty() ? device_->width() : printableArea_.width();
+    return printableArea_.isEmpty() ? device_->width() : int(printableArea_.width());
 }
 
 int PainterDevice::PrintableHeight() const
 {
     if (canvas_)
         return canvas_->PrintableSize().height();
-    return printableArea_.isEmpty() ? device_->height() : printableArea_.height();
+    return printableArea_.isEmpty() ? device_->height() : int(printableArea_.height());
 }
 
 Result<> PainterDevice::StartDoc(const QString &)

@@ -5,7 +5,7 @@
 
 #include <QPainter>
 #include <QPointF>
-#include <QRect>
+#include <QRectF>
 #include <QSize>
 
 #include <optional>
@@ -41,7 +41,7 @@ public:
     // Draws inside `area` (device pixels) instead of the whole paint
     // rectangle: the printable area of a page set up without margins. An
     // empty area means the paint rectangle.
-    void SetPrintableArea(const QRect &area);
+    void SetPrintableArea(const QRectF &area);
 
     int PrintableWidth() const override;
     int PrintableHeight() const override;
@@ -74,7 +74,7 @@ private:
     PenChoice pen_;
     QPointF current_;
     QPointF origin_;
-    QRect printableArea_;
+    QRectF printableArea_; // a corner of fractional pixels, a size of whole ones
     bool pageOpen_ = false;
     bool needNewPage_ = false;
     std::optional<Failure> failure_; // the first thing that went wrong in the job

@@ -1,6 +1,7 @@
 #include "pdf/PdfDevice.h"
 
 #include "pdf/FontSubset.h"
+#include "pdf/OutputProfile.h"
 
 #include <libdeflate.h>
 
@@ -142,6 +143,26 @@ QDateTime CreationTime()
     return QDateTime::currentDateTimeUtc();
 }
 
+// The objects every file has, by number.
+constexpr int kCatalog = 1;
+constexpr int kPageTree = 2;
+constexpr int kInformation = 3;
+constexpr int kStructureRoot = 4;
+constexpr int kDocumentElement = 5;
+
+void AppendRef(QByteArray &out, int object)
+{
+    AppendInt(out, object);
+    out.append(" 0 R");
+}
+
+// Text for XMP, which is XML: the title is the only text from outside, and it
+// holds no control characters (DocumentTitle).
+QByteArray XmlText(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
 } // namespace
 
 PdfDevice::PdfDevice(QIODevice *out, const QString &title, int resolution)
@@ -151,19 +172,25 @@ PdfDevice::PdfDevice(QIODevice *out, const QString &title, int resolution)
       layout_(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())
 {
     SetPageLayout(layout_);
-    offsets_.assign(4, 0); // 1 the catalogue, 2 the page tree, 3 the information
+    offsets_.assign(kDocumentElement + 1, 0);
     // The binary comment tells transfer programs the file is not text.
     Write(QByteArrayLiteral("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"));
 }
 
 PdfDevice::~PdfDevice() = default;
 
-void PdfDevice::SetPageLayout(const QPageLayout &layout, const QRect &printable)
+void PdfDevice::SetPageLayout(const QPageLayout &layout, const QRectF &printable)
 {
     layout_ = layout;
     paintPixels_ = layout_.paintRectPixels(resolution_).size();
-    pixels_ = printable.isEmpty() ? paintPixels_ : printable.size();
-    printableOrigin_ = printable.isEmpty() ? QPointF() : QPointF(printable.topLeft());
+    pixels_ = printable.isEmpty() ? paintPixels_ : printable.size().toSize();
+    printableOrigin_ = printable.isEmpty() ? QPointF() : printable.topLeft();
+}
+
+void PdfDevice::SetSheetNames(std::vector<QString> names)
+{
+    sheetNames_ = std::move(names);
+    nextSheet_ = 0;
 }
 
 int PdfDevice::NewObject()
@@ -251,6 +278,8 @@ void PdfDevice::StartPage()
     content_.append(" cm\n1 J 1 j\n");
     fill_ = 0;
     strokeWidth_ = -1;
+    inArtifact_ = false;
+    texts_ = 0;
 }
 
 void PdfDevice::EndPage()
@@ -258,11 +287,13 @@ void PdfDevice::EndPage()
     if (!pageOpen_)
         return;
     pageOpen_ = false;
+    EndArtifact();
     const int contents = NewObject();
     WriteStream(contents, content_);
     content_ = QByteArray();
 
     const int page = NewObject();
+    const int pageIndex = int(pageObjects_.size());
     pageObjects_.push_back(page);
     const QRect box = layout_.fullRectPoints();
     QByteArray dict("<<\n/Type /Page\n/Parent 2 0 R\n/MediaBox [0 0 ");
@@ -276,14 +307,59 @@ void PdfDevice::EndPage()
         dict.append(" /F");
         AppendInt(dict, face.object);
         dict.append(' ');
-        AppendInt(dict, face.object);
-        dict.append(" 0 R");
+        AppendRef(dict, face.object);
     }
     dict.append(" >> >>\n/Contents ");
-    AppendInt(dict, contents);
-    dict.append(" 0 R\n>>\nendobj\n");
+    AppendRef(dict, contents);
+    dict.append("\n/StructParents ");
+    AppendInt(dict, pageIndex);
+    dict.append("\n>>\nendobj\n");
     StartObject(page);
     Write(dict);
+
+    // The page's section and a paragraph for each text, in the order drawn.
+    const int section = NewObject();
+    sections_.push_back(section);
+    const int firstText = int(offsets_.size());
+    QByteArray texts;
+    QByteArray kids("[");
+    for (int mcid = 0; mcid < texts_; ++mcid) {
+        const int element = NewObject();
+        StartObject(element);
+        texts = "<<\n/Type /StructElem\n/S /P\n/P ";
+        AppendRef(texts, section);
+        texts.append("\n/Pg ");
+        AppendRef(texts, page);
+        texts.append("\n/K ");
+        AppendInt(texts, mcid);
+        texts.append("\n>>\nendobj\n");
+        Write(texts);
+        AppendRef(kids, element);
+        kids.append(' ');
+    }
+    kids.append(']');
+    QByteArray sect("<<\n/Type /StructElem\n/S /Sect\n/P ");
+    AppendRef(sect, kDocumentElement);
+    if (nextSheet_ < sheetNames_.size())
+        sect.append("\n/T " + TextString(sheetNames_[nextSheet_]));
+    ++nextSheet_;
+    sect.append("\n/Pg ");
+    AppendRef(sect, page);
+    sect.append("\n/K " + kids + "\n>>\nendobj\n");
+    StartObject(section);
+    Write(sect);
+    // Which element each marked text belongs to, for a reader that starts
+    // from the page.
+    const int parents = NewObject();
+    parentArrays_.push_back(parents);
+    QByteArray array("[");
+    for (int mcid = 0; mcid < texts_; ++mcid) {
+        AppendRef(array, firstText + mcid);
+        array.append(' ');
+    }
+    array.append("]\nendobj\n");
+    StartObject(parents);
+    Write(array);
 }
 
 Result<> PdfDevice::EndDoc()
@@ -321,6 +397,22 @@ PdfDevice::Face &PdfDevice::FaceFor(int weight, const QRawFont &font)
     return it->second;
 }
 
+// The form's rules and the white cells under the texts are not content a
+// reader reads: one artifact runs over each stretch of them.
+void PdfDevice::BeginArtifact()
+{
+    if (!inArtifact_)
+        content_.append("/Artifact BMC\n");
+    inArtifact_ = true;
+}
+
+void PdfDevice::EndArtifact()
+{
+    if (inArtifact_)
+        content_.append("EMC\n");
+    inArtifact_ = false;
+}
+
 void PdfDevice::SetFill(int gray)
 {
     if (fill_ == gray)
@@ -351,6 +443,7 @@ void PdfDevice::TextOut(int x, int y, const SheetText &shown)
         return;
 
     // Text stands on an opaque white cell, so it hides what was drawn under it.
+    BeginArtifact();
     SetFill(1);
     AppendReal(content_, topLeft.x());
     content_.append(' ');
@@ -360,10 +453,13 @@ void PdfDevice::TextOut(int x, int y, const SheetText &shown)
     content_.append(' ');
     AppendInt(content_, cellHeight);
     content_.append(" re\nf\n");
+    EndArtifact();
     SetFill(0);
 
     Face &face = FaceFor(font_.weight, sized.font);
-    content_.append("BT\n/F");
+    content_.append("/P <</MCID ");
+    AppendInt(content_, texts_++);
+    content_.append(">> BDC\nBT\n/F");
     AppendInt(content_, face.object);
     content_.append(' ');
     AppendReal(content_, sized.font.pixelSize());
@@ -413,7 +509,7 @@ void PdfDevice::TextOut(int x, int y, const SheetText &shown)
         std::memcpy(op + length, glyph, sizeof glyph);
         content_.append(op, length + int(sizeof glyph));
     }
-    content_.append("ET\n");
+    content_.append("ET\nEMC\n");
 }
 
 int PdfDevice::MeasureText(const QString &text)
@@ -430,6 +526,7 @@ void PdfDevice::LineTo(int x, int y)
 {
     const QPointF to = origin_ + QPointF(x, y);
     if (pageOpen_) {
+        BeginArtifact();
         if (strokeWidth_ != pen_.width) {
             strokeWidth_ = pen_.width;
             AppendInt(content_, std::max(0, pen_.width));
@@ -480,6 +577,16 @@ Result<> PdfDevice::WriteFace(const Face &face)
     length.append('\n');
     WriteStream(program, subset.program, length);
 
+    // Every code the pages use is a CID of the subset, 0 to the last: an
+    // archive's checker reads which from this set, one bit each, first the
+    // highest bit.
+    const size_t codes = face.glyphs.size();
+    QByteArray bits(qsizetype((codes + 7) / 8), char(0xff));
+    if (codes % 8)
+        bits.back() = char(0xff << (8 - codes % 8));
+    const int cidSet = NewObject();
+    WriteStream(cidSet, bits);
+
     const int descriptor = NewObject();
     QByteArray dict("<<\n/Type /FontDescriptor\n/FontName /" + name + "\n/Flags 4\n/FontBBox [");
     for (double v : {subset.box.left(), subset.box.top(), subset.box.right(), subset.box.bottom()}) {
@@ -493,8 +600,10 @@ Result<> PdfDevice::WriteFace(const Face &face)
     dict.append("\n/CapHeight ");
     AppendReal(dict, subset.capHeight * perEm);
     dict.append("\n/StemV 80\n/FontFile2 ");
-    AppendInt(dict, program);
-    dict.append(" 0 R\n>>\nendobj\n");
+    AppendRef(dict, program);
+    dict.append("\n/CIDSet ");
+    AppendRef(dict, cidSet);
+    dict.append("\n>>\nendobj\n");
     StartObject(descriptor);
     Write(dict);
 
@@ -568,22 +677,93 @@ Result<> PdfDevice::Finish()
         if (Result<> written = WriteFace(face); !written && !failure_)
             failure_ = written.Error();
 
-    StartObject(1);
-    Write(QByteArrayLiteral("<<\n/Type /Catalog\n/Pages 2 0 R\n>>\nendobj\n"));
+    // The structure's top: the document, its sections in the order printed.
+    QByteArray document("<<\n/Type /StructElem\n/S /Document\n/P ");
+    AppendRef(document, kStructureRoot);
+    document.append("\n/K [");
+    for (int section : sections_) {
+        AppendRef(document, section);
+        document.append(' ');
+    }
+    document.append("]\n>>\nendobj\n");
+    StartObject(kDocumentElement);
+    Write(document);
+    QByteArray root("<<\n/Type /StructTreeRoot\n/K ");
+    AppendRef(root, kDocumentElement);
+    root.append("\n/ParentTree << /Nums [");
+    for (size_t page = 0; page < parentArrays_.size(); ++page) {
+        AppendInt(root, qint64(page));
+        root.append(' ');
+        AppendRef(root, parentArrays_[page]);
+        root.append(' ');
+    }
+    root.append("] >>\n/ParentTreeNextKey ");
+    AppendInt(root, qint64(parentArrays_.size()));
+    root.append("\n>>\nendobj\n");
+    StartObject(kStructureRoot);
+    Write(root);
+
+    // The information and its XMP copy must say the same, to the second.
+    const QDateTime createdAt = CreationTime();
+    const QByteArray created = createdAt.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    const QString program = QStringLiteral("Бланкир");
+    const QByteArray xmp = "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                           "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+                           "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">"
+        + XmlText(title_)
+        + "</rdf:li></rdf:Alt></dc:title>\n"
+          "<dc:language><rdf:Bag><rdf:li>ru-RU</rdf:li></rdf:Bag></dc:language>\n"
+          "</rdf:Description>\n"
+          "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+          "<xmp:CreatorTool>"
+        + XmlText(program) + "</xmp:CreatorTool>\n<xmp:CreateDate>"
+        + createdAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1()
+        + "</xmp:CreateDate>\n"
+          "</rdf:Description>\n"
+          "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+          "<pdf:Producer>"
+        + XmlText(program)
+        + "</pdf:Producer>\n"
+          "</rdf:Description>\n"
+          "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+          "<pdfaid:part>1</pdfaid:part>\n<pdfaid:conformance>B</pdfaid:conformance>\n"
+          "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    // Not packed: PDF/A-1 wants the metadata readable without the PDF's filters.
+    const int metadata = NewObject();
+    StartObject(metadata);
+    QByteArray head("<<\n/Type /Metadata\n/Subtype /XML\n/Length ");
+    AppendInt(head, xmp.size());
+    head.append("\n>>\nstream\n");
+    Write(head + xmp + "\nendstream\nendobj\n");
+    const int profile = NewObject();
+    WriteStream(profile, QByteArray::fromRawData(OutputProfile().data(), OutputProfile().size()),
+                QByteArrayLiteral("/N 1\n"));
+
+    QByteArray catalog("<<\n/Type /Catalog\n/Pages 2 0 R\n/Metadata ");
+    AppendRef(catalog, metadata);
+    catalog.append("\n/OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (Gray)"
+                   " /Info (Gray, linear) /DestOutputProfile ");
+    AppendRef(catalog, profile);
+    catalog.append(" >>]\n/MarkInfo << /Marked true >>\n/StructTreeRoot ");
+    AppendRef(catalog, kStructureRoot);
+    catalog.append("\n/Lang (ru-RU)\n/ViewerPreferences << /DisplayDocTitle true >>\n>>\nendobj\n");
+    StartObject(kCatalog);
+    Write(catalog);
     QByteArray pages("<<\n/Type /Pages\n/Kids [");
     for (int page : pageObjects_) {
-        AppendInt(pages, page);
-        pages.append(" 0 R ");
+        AppendRef(pages, page);
+        pages.append(' ');
     }
     pages.append("]\n/Count ");
     AppendInt(pages, qint64(pageObjects_.size()));
     pages.append("\n>>\nendobj\n");
-    StartObject(2);
+    StartObject(kPageTree);
     Write(pages);
-    const QByteArray created = CreationTime().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
-    StartObject(3);
-    Write("<<\n/Title " + TextString(title_) + "\n/Creator " + TextString(QStringLiteral("Бланкир")) + "\n/Producer "
-          + TextString(QStringLiteral("Бланкир")) + "\n/CreationDate (D:" + created + "Z)\n>>\nendobj\n");
+    StartObject(kInformation);
+    Write("<<\n/Title " + TextString(title_) + "\n/Creator " + TextString(program) + "\n/Producer "
+          + TextString(program) + "\n/CreationDate (D:" + created + "Z)\n>>\nendobj\n");
 
     const qint64 table = written_;
     QByteArray xref("xref\n0 ");

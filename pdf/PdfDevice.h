@@ -24,6 +24,13 @@ class QIODevice;
 //
 // Every job goes into the same file; pages are written out as they end, so
 // memory stays that of one page whatever the record's size.
+//
+// The file is PDF/A-1b, for archives: XMP metadata that repeats the document's
+// information, a gray output intent (every colour on the sheets is DeviceGray)
+// and each face's CIDSet. It is tagged, in Russian, for readers and screen
+// readers: a section per sheet, a paragraph per drawn text in the order drawn
+// (the order the paper reads in), and the form's rules and the white cells
+// under the texts marked as artifacts.
 class PdfDevice : public DrawDevice {
 public:
     // `out` must be open for writing; `title` goes into the document's
@@ -36,7 +43,10 @@ public:
     // `printable` (device pixels from the top-left of the layout's paint
     // rectangle, as a printer's QPainter counts them); empty: all of the
     // paint rectangle.
-    void SetPageLayout(const QPageLayout &layout, const QRect &printable = {});
+    void SetPageLayout(const QPageLayout &layout, const QRectF &printable = {});
+    // The names of the sheets drawn from now on, one per page in order: each
+    // page's section carries its sheet's name.
+    void SetSheetNames(std::vector<QString> names);
     // Writes the fonts and the document's tables; fails if anything could not
     // be written or a face could not be embedded.
     Result<> Finish();
@@ -75,6 +85,8 @@ private:
     Face &FaceFor(int weight, const QRawFont &font);
     Result<> WriteFace(const Face &face);
     void SetFill(int gray);
+    void BeginArtifact();
+    void EndArtifact();
 
     QIODevice *out_;
     QString title_;
@@ -88,12 +100,20 @@ private:
     int resolution_;
     QPageLayout layout_;
     QSize pixels_;
-    QPointF printableOrigin_; // device pixels from the paint rectangle's top-left
+    QPointF printableOrigin_; // device pixels from the paint rectangle's top-left, fractions included
     QSize paintPixels_;       // what a cell must touch to be drawn, as on a printer
     bool pageOpen_ = false;
     QByteArray content_;
     int fill_ = -1; // gray level of the open page's fill colour; -1 unknown
     int strokeWidth_ = -1;
+    bool inArtifact_ = false; // within the open page's artifact marked content
+    int texts_ = 0;           // marked texts on the open page: the next one's MCID
+
+    // The structure: the document's element holds a section per page.
+    std::vector<QString> sheetNames_;
+    size_t nextSheet_ = 0;
+    std::vector<int> sections_;     // by page
+    std::vector<int> parentArrays_; // by page: the elements of its marked texts, by MCID
 
     SheetFonts fonts_;
     std::map<int, Face> faces_; // by weight, in a fixed order: the same record gives the same bytes

@@ -4,15 +4,28 @@
 #include "draw/SheetFonts.h"
 #include "forms/SheetJobs.h"
 #include "pdf/PdfDevice.h"
+#include "record/ApplicantRecord.h"
 #include "record/OutputFile.h"
 
 #include <new>
+#include <optional>
 
 namespace {
+
+// The sheets' names, for the document's sections: every sheet, or those of one job.
+std::vector<QString> SheetNames(const ApplicantRecord &record, std::optional<PrintJobKind> job = std::nullopt)
+{
+    std::vector<QString> names;
+    for (SheetInfo &sheet : SheetsOf(record))
+        if (!job || sheet.job == *job)
+            names.push_back(std::move(sheet.name));
+    return names;
+}
 
 Result<> DrawAll(PdfDevice &device, const ApplicantRecord &record, const Clock &clock)
 {
     Result<> drawn;
+    device.SetSheetNames(SheetNames(record));
     for (const PrintJobKind job : kJobs) {
         device.SetPageLayout(A4PageWithoutMargins(job));
         if (drawn = DrawJob(device, job, record, clock); !drawn)
@@ -25,10 +38,10 @@ Result<> DrawAll(PdfDevice &device, const ApplicantRecord &record, const Clock &
 
 // Whatever a face makes the writer allocate, running short of memory is a
 // failure like any other: the window keeps the clerk's typing.
-template<class DrawOn> Result<> Draw(OutputFile &file, int resolution, DrawOn draw)
+template<class DrawOn> Result<> Draw(OutputFile &file, const QString &title, int resolution, DrawOn draw)
 {
     try {
-        PdfDevice device(file.Device(), kJobName, resolution);
+        PdfDevice device(file.Device(), title, resolution);
         return draw(device);
     } catch (const std::bad_alloc &) {
         return Failure{QStringLiteral("не хватило памяти, чтобы составить PDF"), {}};
@@ -37,12 +50,12 @@ template<class DrawOn> Result<> Draw(OutputFile &file, int resolution, DrawOn dr
 
 // A regular file is replaced only once the whole PDF is on disk; a device or
 // a named pipe is written as it is, never replaced by a file.
-template<class DrawOn> Result<> WriteWhole(const QString &path, int resolution, DrawOn draw)
+template<class DrawOn> Result<> WriteWhole(const QString &path, const QString &title, int resolution, DrawOn draw)
 {
     OutputFile file(path);
     if (Result<> opened = file.Open(); !opened)
         return opened;
-    Result<> drawn = Draw(file, resolution, draw);
+    Result<> drawn = Draw(file, title, resolution, draw);
     if (!drawn) {
         // Nothing is put in place. A write that failed is told in the
         // system's words; the device knows only that it failed.
@@ -59,16 +72,35 @@ Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clo
 {
     if (Result<> face = CheckSheetFace(); !face)
         return face.Error();
-    return WriteWhole(path, PdfDevice::kResolution, [&](PdfDevice &device) { return DrawAll(device, record, clock); });
+    return WriteWhole(path, DocumentTitle(record), PdfDevice::kResolution,
+                      [&](PdfDevice &device) { return DrawAll(device, record, clock); });
+}
+
+QString DocumentTitle(const ApplicantRecord &record)
+{
+    QString name;
+    for (const QString *part : {&record.surname, &record.givenName, &record.patronymic}) {
+        // A title is one line of readable text: controls and line breaks
+        // the file may hold become spaces, invisible marks (the soft hyphen)
+        // go (XML, where the title is written once more, takes no control
+        // characters at all).
+        for (const QChar c : *part)
+            if (c.category() != QChar::Other_Format)
+                name.append(c.isPrint() && !c.isSpace() ? c : QChar(u' '));
+        name.append(u' ');
+    }
+    name = name.simplified();
+    return name.isEmpty() ? kJobName : kJobName + QStringLiteral(" — ") + name;
 }
 
 Result<> WritePrintJob(const ApplicantRecord &record, PrintJobKind job, const QPageLayout &layout, int resolution,
-                       const QRect &printable, const QString &path, const Clock &clock)
+                       const QRectF &printable, const QString &path, const Clock &clock)
 {
     if (Result<> face = CheckSheetFace(); !face)
         return face.Error();
-    return WriteWhole(path, resolution, [&](PdfDevice &device) {
+    return WriteWhole(path, DocumentTitle(record), resolution, [&](PdfDevice &device) {
         device.SetPageLayout(layout, printable);
+        device.SetSheetNames(SheetNames(record, job));
         Result<> drawn = DrawJob(device, job, record, clock);
         if (Result<> finished = device.Finish(); drawn && !finished)
             drawn = finished;

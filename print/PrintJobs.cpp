@@ -19,11 +19,20 @@ namespace {
 Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantRecord &record, const Clock &clock)
 {
     printer.setDocName(kJobName);
-    const QRect printable = SetUpPage(printer, job, Paper::Chosen);
+    const QRectF printable = SetUpPage(printer, job, Paper::Chosen);
+    // A PDF file chosen in the dialog is kept as the export is (PDF/A-1b,
+    // tagged, titled with the applicant): the export's writer makes it, on
+    // the dialog's page set-up.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        if (Result<> written = WritePrintJob(record, job, printer.pageLayout(), printer.resolution(), printable,
+                                             printer.outputFileName(), clock);
+            !written)
+            return written.Error();
+        return JobEnd::Printed;
+    }
     // A real printer: the export's own writer makes the job's PDF on the
     // printer's page set-up, and we hand it to the spooler ourselves so that
-    // a refusal reaches the clerk. Qt's engine draws only for a PDF file
-    // chosen in the dialog.
+    // a refusal reaches the clerk.
     if (printer.outputFormat() == QPrinter::NativeFormat) {
         // Nothing is drawn for a queue that would not take the job.
         if (Result<> ready = Spooler::CheckQueue(printer.printerName()); !ready)
@@ -120,7 +129,7 @@ PrintablePage DefaultPrintablePage(PrintJobKind job)
     if (noPrinter)
         printer.setOutputFormat(QPrinter::PdfFormat);
     // The job is drawn inside the area the set-up returns, or the whole paint rectangle.
-    const QRect area = SetUpPage(printer, job, noPrinter ? Paper::A4WithoutMargins : Paper::Chosen);
-    const QSize pixels = area.isEmpty() ? QSize(printer.width(), printer.height()) : area.size();
+    const QRectF area = SetUpPage(printer, job, noPrinter ? Paper::A4WithoutMargins : Paper::Chosen);
+    const QSize pixels = area.isEmpty() ? QSize(printer.width(), printer.height()) : area.size().toSize();
     return {pixels, printer.resolution()};
 }

@@ -3,6 +3,7 @@
 #include "record/FileProblems.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 
@@ -25,6 +26,28 @@ protected:
 private:
     OutputFile &owner_;
 };
+
+namespace {
+
+// A new name is on disk only once its folder is: after a crash the rename
+// could otherwise be undone, bringing back the old file or none at all,
+// although the file was reported written. 0, or the error of the folder's
+// flush; a file system that cannot flush folders (EINVAL) flushes names on
+// its own terms, which is all it offers.
+int SyncFolderOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString target = info.canonicalFilePath();
+    const QByteArray folder = QFile::encodeName(target.isEmpty() ? info.absolutePath() : QFileInfo(target).path());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0; // a folder we may write to but not read: nothing more can be done
+    const int synced = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
 
 OutputFile::OutputFile(const QString &path) : path_(path)
 {
@@ -159,6 +182,8 @@ Result<> OutputFile::Finish()
             return Fail(why);
         }
         replacement_.reset();
+        if (const int why = SyncFolderOf(path_); why != 0)
+            return Fail(why);
     } else {
         const int fd = directFd_;
         directFd_ = fd_ = -1;

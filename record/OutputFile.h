@@ -46,7 +46,8 @@ public:
     // Open() to the end of this object; open for writing only.
     QIODevice *Device();
     // The first failure of any write; else the bytes are made durable and
-    // put in place (or the device is closed), and that is checked too.
+    // put in place, the folder's new entry made durable too (or the device
+    // is closed), and that is checked too.
     Result<> Finish();
     // Gives up on the file: a replaced file stays as it was and nothing new
     // appears. Returns the first failed write, in the system's words, if one

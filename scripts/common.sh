@@ -17,6 +17,7 @@ PACKAGES=(
   libcups2-dev cups-daemon cups-client
   libdeflate-dev libharfbuzz-dev
   qpdf
+  default-jre-headless libpdfbox2-java libjaxb-api-java libactivation-java libcommons-logging-java
   desktop-file-utils shared-mime-info appstream
   clang-format git python3
   xvfb xdotool

@@ -19,6 +19,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The word's position in logical units of its sheet, which spans the whole
@@ -200,6 +202,60 @@ private Q_SLOTS:
         const QStringList fromPrinter = WordBoxes(painted);
         QVERIFY(fromPrinter.size() > 200);
         QCOMPARE(WordBoxes(ours), fromPrinter);
+    }
+
+    // A printer whose printable area has fractional points: both jobs start
+    // at its exact corner, the portrait job at the paint rectangle's, the
+    // landscape job at the turned area's, neither rounded to a device pixel.
+    void bothJobsStartAtTheExactCornerOfAFractionalArea()
+    {
+        // ImageableArea 12.5 17.3 583.1 829.7 on A4 (595 x 842 pt), at 300 dpi.
+        const QMarginsF upright(12.5, 842 - 829.7, 595 - 583.1, 17.3);
+        const QPageLayout printer(QPageSize(QSizeF(595, 842), QPageSize::Point), QPageLayout::Portrait, upright,
+                                  QPageLayout::Point, upright);
+        QTemporaryDir dir;
+        QPdfWriter writer(dir.filePath(QStringLiteral("unused.pdf")));
+        writer.setResolution(300);
+        QVERIFY(writer.setPageLayout(printer));
+        QVERIFY(SetUpPage(writer, PrintJobKind::Portrait, Paper::Chosen).isEmpty());
+        const QPointF portrait = writer.pageLayout().paintRect(QPageLayout::Point).topLeft();
+        QVERIFY2(qFuzzyCompare(portrait.x(), 12.5) && qFuzzyCompare(portrait.y(), 842 - 829.7),
+                 qPrintable(QStringLiteral("%1, %2").arg(portrait.x()).arg(portrait.y())));
+        // Turned, the larger margin of each pair: 17.3 across, 12.5 down.
+        const QRectF landscape = SetUpPage(writer, PrintJobKind::Landscape, Paper::Chosen);
+        const QPointF corner = landscape.topLeft() * (72.0 / 300);
+        QVERIFY2(qAbs(corner.x() - 17.3) < 1e-9 && qAbs(corner.y() - 12.5) < 1e-9,
+                 qPrintable(QStringLiteral("%1, %2").arg(corner.x()).arg(corner.y())));
+        // Whole pixels across the area, as the printer counts them.
+        QCOMPARE(landscape.size(), QSizeF(landscape.size().toSize()));
+    }
+
+    void theTitleNamesTheApplicant_data()
+    {
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("givenName");
+        QTest::addColumn<QString>("patronymic");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("full name") << u"Иванова"_s << u"Анна"_s << u"Сергеевна"_s
+                                   << u"Загран-паспорт — Иванова Анна Сергеевна"_s;
+        QTest::newRow("no name") << QString() << QString() << QString() << u"Загран-паспорт"_s;
+        QTest::newRow("surname alone") << u"Иванова"_s << QString() << u" "_s << u"Загран-паспорт — Иванова"_s;
+        // One line without control characters, for the information and XMP alike.
+        QTest::newRow("controls and breaks") << u"Ива\x01нова\n"_s << u"\tАнна"_s << u"Сер\u00adгеевна"_s
+                                             << u"Загран-паспорт — Ива нова Анна Сергеевна"_s;
+    }
+
+    void theTitleNamesTheApplicant()
+    {
+        QFETCH(QString, surname);
+        QFETCH(QString, givenName);
+        QFETCH(QString, patronymic);
+        QFETCH(QString, title);
+        ApplicantRecord record;
+        record.surname = surname;
+        record.givenName = givenName;
+        record.patronymic = patronymic;
+        QCOMPARE(DocumentTitle(record), title);
     }
 
     // Viewers find the objects through the table at the end of the file;

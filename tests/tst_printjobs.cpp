@@ -126,6 +126,9 @@ private Q_SLOTS:
         QCOMPARE(outcome.landscape.Value(), JobEnd::Cancelled);
         const QList<QSizeF> upright = PdfPageSizes(portrait);
         QCOMPARE(upright.size(), 3);
+        // A file chosen in the dialog is kept as the export is: titled with the applicant.
+        QVERIFY(QString::fromUtf8(RunPoppler(QStringLiteral("pdfinfo"), {portrait}))
+                    .contains(QStringLiteral("Title:           Загран-паспорт — Иванова Анна Сергеевна\n")));
         for (const QSizeF &page : upright)
             QVERIFY(page.height() > page.width());
     }
@@ -136,7 +139,8 @@ private Q_SLOTS:
         chooser.answers = {QStringLiteral("/nonexistent-folder/x.pdf"), std::nullopt};
         const PrintOutcome outcome = PrintAllForms(FullRecord(), chooser, Noon);
         QVERIFY(!outcome.portrait.Ok());
-        QCOMPARE(outcome.portrait.Error().cause, QStringLiteral("не удалось начать печать"));
+        // The file is written as the export writes one, and fails as it fails.
+        QCOMPARE(outcome.portrait.Error().Text(), QStringLiteral("папка «/nonexistent-folder» не существует"));
         QCOMPARE(outcome.portraitPrinter, QStringLiteral("/nonexistent-folder/x.pdf"));
     }
 

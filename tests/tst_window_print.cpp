@@ -39,7 +39,6 @@ private Q_SLOTS:
 
         const QString nowhere = dir.filePath(QStringLiteral("нет/x.pdf"));
         f.dialogs.printerPdfs = {std::nullopt, nowhere};
-        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         f.Click(MainId::Print);
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY2(f.dialogs.errors[0].startsWith(QStringLiteral("Печать: ")), qPrintable(f.dialogs.errors[0]));
@@ -78,20 +77,18 @@ private Q_SLOTS:
 
         // The portrait job fails: told before the second dialog opens.
         f.dialogs.printerPdfs = {nowhere, std::nullopt};
-        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         f.Click(MainId::Print);
         QCOMPARE(f.dialogs.sheetsAsked, (std::vector<int>{3, 1}));
         QCOMPARE(f.dialogs.errorsWhenAsked, (std::vector<qsizetype>{0, 1}));
         QCOMPARE(f.dialogs.errors.size(), 1);
         QCOMPARE(f.dialogs.errors[0],
                  QStringLiteral("Печать: Не удалось напечатать «сведения и заявление» на «%1»: "
-                                "не удалось начать печать.")
-                     .arg(nowhere));
+                                "папка «%2» не существует.")
+                     .arg(nowhere, dir.filePath(QStringLiteral("нет"))));
 
         // The request fails after the first job went out: the clerk must not print that again.
         f.dialogs.errors.clear();
         f.dialogs.printerPdfs = {dir.filePath(QStringLiteral("portrait.pdf")), nowhere};
-        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         f.Click(MainId::Print);
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY2(f.dialogs.errors[0].startsWith(
