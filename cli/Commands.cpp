@@ -44,13 +44,6 @@ QString LoadUnattended(const CommandLine &command, ApplicantRecord &record)
     const Result<RecordLoad> read = ReadRecordFile(command.recordPath, record);
     if (!read)
         return QStringLiteral("не удалось загрузить %1: %2").arg(QuotedPath(command.recordPath), read.Error().Text());
-    // A count line that is no number shifts every line after it into the
-    // wrong field (a child's date read as the work places' count): the window
-    // warns, but nobody watches this, so it is refused like a cut-off file.
-    if (!read.Value().doubt.isEmpty())
-        return QStringLiteral("файл %1 не похож на файл анкеты: %2; бланки не сделаны "
-                              "(откройте файл в программе, проверьте и сохраните его)")
-            .arg(QuotedPath(command.recordPath), read.Value().doubt);
     // Forms made from a cut-off file would silently lack children or work
     // places; nobody watches this, so refuse it.
     if (!read.Value().Complete())
@@ -58,6 +51,13 @@ QString LoadUnattended(const CommandLine &command, ApplicantRecord &record)
                               "(откройте файл в программе, проверьте и сохраните его)")
             .arg(QuotedPath(command.recordPath))
             .arg(read.Value().firstMissingLine);
+    // A count line that is no number shifts every line after it into the
+    // wrong field (a child's date read as the work places' count): the window
+    // warns, but nobody watches this, so it is refused like a cut-off file.
+    if (!read.Value().doubt.isEmpty())
+        return QStringLiteral("файл %1 не похож на файл анкеты: %2; бланки не сделаны "
+                              "(откройте файл в программе, проверьте и сохраните его)")
+            .arg(QuotedPath(command.recordPath), read.Value().doubt);
     return {};
 }
 

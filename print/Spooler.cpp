@@ -394,9 +394,13 @@ Result<> Submit(const QString &queue, const QString &file, const QString &title,
         return RequestFailure(cups, exchange.Value()->TimedOut(), QStringLiteral("очередь печати отказала"));
     // The document is sent and its answer read here, not by cupsPrintFile2:
     // that one takes a connection closed before the answer for success.
+    // A job left without its document would wait in the queue for it: it is
+    // cancelled, on a connection of its own when this one is broken.
     const auto failed = [&](const QString &otherwise) {
         const Failure why = RequestFailure(cups, exchange.Value()->TimedOut(), otherwise);
-        cups.cupsCancelJob2(http, name.constData(), job, 0);
+        if (cups.cupsCancelJob2(http, name.constData(), job, 0) != IPP_STATUS_OK)
+            if (const Result<std::unique_ptr<Exchange>> again = Exchange::Open(cups))
+                cups.cupsCancelJob2(again.Value()->Http(), name.constData(), job, 0);
         return why;
     };
     QFile document(file);
@@ -415,8 +419,12 @@ Result<> Submit(const QString &queue, const QString &file, const QString &title,
     if (!answer || cups.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_EVENTS_COMPLETE)
         return failed(kBroken);
     // Asked afresh on a connection of its own: the scheduler's own word on
-    // what it holds.
-    return ConfirmJob(cups, name, job);
+    // what it holds. A job it holds without its document is cancelled.
+    Result<> confirmed = ConfirmJob(cups, name, job);
+    if (!confirmed)
+        if (const Result<std::unique_ptr<Exchange>> again = Exchange::Open(cups))
+            cups.cupsCancelJob2(again.Value()->Http(), name.constData(), job, 0);
+    return confirmed;
 }
 
 WholePrint::WholePrint()

@@ -808,12 +808,14 @@ private Q_SLOTS:
     {
         QFETCH(bool, openedByAReader);
         QTemporaryDir dir;
-        // Pages enough that the PDF is more than a pipe holds.
-        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord(40, 40)).Ok());
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
         const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("out.pdf")));
         QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
         // Open, never read: the PDF fills the pipe's buffer and waits for room.
         const int reader = openedByAReader ? ::open(fifo.constData(), O_RDONLY | O_NONBLOCK) : -1;
+        // A pipe of one page holds less than the PDF.
+        if (openedByAReader)
+            QVERIFY(::fcntl(reader, F_SETPIPE_SZ, 4096) >= 4096);
         const Run run
             = Blankir({QStringLiteral("--export-pdf"), QStringLiteral("out.pdf"), QStringLiteral("a.vkt")}, dir.path());
         if (reader >= 0)

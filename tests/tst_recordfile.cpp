@@ -769,7 +769,7 @@ private Q_SLOTS:
         const Result<RecordLoad> result = DecodeRecord(file, read);
         QCOMPARE(OutcomeOf(result), Outcome::Failed);
         QVERIFY2(!result.Error().Text().contains(QStringLiteral("не файл анкеты")), qPrintable(result.Error().Text()));
-        QVERIFY2(result.Error().Text().contains(QStringLiteral("а на файл в 45 МБ программа отводит не больше 186 МБ")),
+        QVERIFY2(result.Error().Text().contains(QStringLiteral("списки детей и мест работы заняли бы в памяти 324 МБ, а на файл в 61 МБ программа отводит не больше 218 МБ")),
                  qPrintable(result.Error().Text()));
         QCOMPARE(read, FreshRecord());
     }

@@ -58,6 +58,7 @@ run_print() {
   set -e
   SECONDS_TAKEN=$((SECONDS - started))
   ERR=$(cat "$WORK/err")
+  echo "$1: exit $CODE after $SECONDS_TAKEN s: $ERR"
   [ "$SECONDS_TAKEN" -le "$BOUND" ] || fail "$1: took $SECONDS_TAKEN s, more than $BOUND s ($ERR)"
   # Words that say all went well have no place in a failure.
   case "$ERR" in *successful-ok*|*"(Success)"*) fail "$1: a failure in words of success: $ERR" ;; esac
@@ -90,7 +91,7 @@ cancel -a forms 2>/dev/null || true
 
 # The scheduler stops answering once the first job is created: its document
 # is never answered for.
-start_proxy Create-Job 1 stall 0.2
+start_proxy Send-Document 1 stall 0
 run_print "silent after the first Create-Job"
 [ "$CODE" -eq 1 ] || fail "a silent scheduler ended with $CODE: $ERR"
 case "$ERR" in
