@@ -204,9 +204,9 @@ public:
         QByteArray pending; // a line not yet ended
         for (;;) {
             if (stream && !WaitForBytes(fd))
-                return Fail(QStringLiteral("за %1 секунд не пришло ни байта: в него никто не пишет")
-                                .arg(kStreamWaitSeconds),
-                            kExitFailed);
+                return Fail(
+                    QStringLiteral("за %1 секунд не пришло ни байта: в него никто не пишет").arg(kStreamWaitSeconds),
+                    kExitFailed);
             const ssize_t got = ::read(fd, piece.data(), size_t(piece.size()));
             if (got < 0 && (errno == EINTR || (stream && errno == EAGAIN)))
                 continue;
@@ -252,8 +252,9 @@ private:
 
     bool TooLong(qsizetype line)
     {
-        return Fail(QStringLiteral("строка %1 длиннее %2 байт, а имя файла не бывает длиннее").arg(line).arg(kMaxNameBytes),
-                    kExitUsage);
+        return Fail(
+            QStringLiteral("строка %1 длиннее %2 байт, а имя файла не бывает длиннее").arg(line).arg(kMaxNameBytes),
+            kExitUsage);
     }
 
     // One line, its LF gone (a CR before it is part of the line end; empty lines are passed over).
@@ -366,9 +367,10 @@ int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchChe
     // `find … | blankir --check --files-from -` that finds nothing has
     // nothing to do, which is no failure.
     if (list.paths.isEmpty()) {
-        WriteStderr(kProgram + QStringLiteral(": замечание: в списке файлов из %1 нет ни одного имени, делать нечего.\n")
-                                   .arg(command.filesFrom == u"-" ? QStringLiteral("стандартного ввода")
-                                                                  : QuotedPath(command.filesFrom)));
+        WriteStderr(kProgram
+                    + QStringLiteral(": замечание: в списке файлов из %1 нет ни одного имени, делать нечего.\n")
+                          .arg(command.filesFrom == u"-" ? QStringLiteral("стандартного ввода")
+                                                         : QuotedPath(command.filesFrom)));
         return 0;
     }
     const QStringList &records = list.paths;

@@ -22,10 +22,11 @@ int RunPrint(const CommandLine &command)
         FailCommand(QStringLiteral("не удалось напечатать на %1: служба печати (CUPS) не ответила за %2 с; %3")
                         .arg(QuotedPath(command.queue))
                         .arg(Spooler::SchedulerTimeoutSeconds())
-                        .arg(portraitSent ? QStringLiteral("«%1» уже отправлены в очередь, не печатайте их ещё раз, "
-                                                           "«%2» не отправлено")
-                                                .arg(JobTitle(PrintJobKind::Portrait), JobTitle(PrintJobKind::Landscape))
-                                          : QStringLiteral("ничего не отправлено")));
+                        .arg(portraitSent
+                                 ? QStringLiteral("«%1» уже отправлены в очередь, не печатайте их ещё раз, "
+                                                  "«%2» не отправлено")
+                                       .arg(JobTitle(PrintJobKind::Portrait), JobTitle(PrintJobKind::Landscape))
+                                 : QStringLiteral("ничего не отправлено")));
     };
     const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command), stalled);
     if (!printed)

@@ -202,8 +202,9 @@ SheetFace MatchFace(int weight)
     else if (file.size() > kMaxFaceFileBytes)
         face.unreadable = QStringLiteral("он больше %1 МБ").arg(kMaxFaceFileBytes >> 20);
     else if (face.data = file.read(kMaxFaceFileBytes + 1); face.data.isEmpty())
-        face.unreadable = file.error() == QFileDevice::NoError ? QStringLiteral("он пуст")
-                                                               : QStringLiteral("не читается: %1").arg(file.errorString());
+        face.unreadable = file.error() == QFileDevice::NoError
+            ? QStringLiteral("он пуст")
+            : QStringLiteral("не читается: %1").arg(file.errorString());
     else if (face.data.size() > kMaxFaceFileBytes)
         face.unreadable = QStringLiteral("он больше %1 МБ").arg(kMaxFaceFileBytes >> 20);
     if (!face.unreadable.isEmpty())
@@ -334,8 +335,8 @@ Stanza StanzaOf(QStringView status, QStringView package, QStringView on)
             QStringView version = line.sliced(9).trimmed();
             if (const qsizetype colon = version.indexOf(u':'); colon >= 0)
                 version = version.sliced(colon + 1);
-            stanza.upstream = version.left(version.lastIndexOf(u'-') < 0 ? version.size() : version.lastIndexOf(u'-'))
-                                  .toString();
+            stanza.upstream
+                = version.left(version.lastIndexOf(u'-') < 0 ? version.size() : version.lastIndexOf(u'-')).toString();
         } else if (line.startsWith(u"Depends: ") || line.startsWith(u"Pre-Depends: ")) {
             for (const QStringView dependency : line.sliced(line.indexOf(u':') + 1).tokenize(u','))
                 stanza.dependsOn = stanza.dependsOn || dependency.toString().trimmed().section(u' ', 0, 0) == on;

@@ -269,7 +269,8 @@ Result<> ConfirmJob(const CupsCalls &cups, const QByteArray &queue, int job)
         return {};
     if (!response || cups.ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE)
         return Failure{kUnconfirmed,
-                       which + QStringLiteral(": ") + RequestFailure(cups, exchange.Value()->TimedOut(), kBroken).Text()};
+                       which + QStringLiteral(": ")
+                           + RequestFailure(cups, exchange.Value()->TimedOut(), kBroken).Text()};
     bool incoming = false;
     if (ipp_attribute_t *reasons = cups.ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_ZERO))
         for (int i = 0; i < cups.ippGetCount(reasons); ++i)

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // Hands a streaming writer's bytes to the file, keeping the first failure.

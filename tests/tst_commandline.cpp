@@ -16,8 +16,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <netinet/in.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -579,9 +579,10 @@ private Q_SLOTS:
                                 {QStringLiteral("CUPS_SERVER=127.0.0.1:%1").arg(scheduler.Port()),
                                  QStringLiteral("BLANKIR_CUPS_TIMEOUT=%1").arg(seconds)});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("blankir: не удалось напечатать на «forms»: служба печати (CUPS) "
-                                         "не отвечает (127.0.0.1:%1).\n")
-                              .arg(scheduler.Port()));
+        QCOMPARE(run.err,
+                 QStringLiteral("blankir: не удалось напечатать на «forms»: служба печати (CUPS) "
+                                "не отвечает (127.0.0.1:%1).\n")
+                     .arg(scheduler.Port()));
     }
 
     // Many records into a folder: one PDF each, named after the record alone;
@@ -714,8 +715,8 @@ private Q_SLOTS:
     // or shown; a list with no name at all has nothing to do, which is no failure.
     void filesFromHasLimits_data()
     {
-        QTest::addColumn<QString>("list");      // --files-from's value; "-" takes `input`
-        QTest::addColumn<QByteArray>("input");  // standard input, or the list file's bytes
+        QTest::addColumn<QString>("list");     // --files-from's value; "-" takes `input`
+        QTest::addColumn<QByteArray>("input"); // standard input, or the list file's bytes
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said");
         const QString stdinList = QStringLiteral("-"), file = QStringLiteral("list.txt");
@@ -777,7 +778,8 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!run.out.isEmpty());
         for (const QString &line : Lines(run.out))
-            QVERIFY2(line.startsWith(QStringLiteral("a\\x1b[2J\\x07.vkt: ")) || line.startsWith(QStringLiteral("b.vkt: ")),
+            QVERIFY2(line.startsWith(QStringLiteral("a\\x1b[2J\\x07.vkt: "))
+                         || line.startsWith(QStringLiteral("b.vkt: ")),
                      qPrintable(line));
         // On a terminal (script gives the program one), the progress line too.
         QProcess terminal;
@@ -786,13 +788,11 @@ private Q_SLOTS:
         for (const QString &argument : arguments)
             command += QStringLiteral(" '") + argument + u'\'';
         command += QStringLiteral(" >/dev/null");
-        terminal.start(QStringLiteral("script"),
-                       {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
+        terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
         const Run shown = Finished(terminal);
         QCOMPARE(shown.exitCode, 0);
         QVERIFY2(shown.out.contains(QStringLiteral("1/2 a\\x1b[2J\\x07.vkt")), qPrintable(shown.out));
-        QVERIFY2(!shown.out.contains(QStringLiteral("\x1b[2J")) && !shown.out.contains(u'\x07'),
-                 qPrintable(shown.out));
+        QVERIFY2(!shown.out.contains(QStringLiteral("\x1b[2J")) && !shown.out.contains(u'\x07'), qPrintable(shown.out));
     }
 
     // A PDF named by a named pipe is written into it as it is read; nobody
@@ -821,8 +821,9 @@ private Q_SLOTS:
         if (reader >= 0)
             ::close(reader);
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("«out.pdf»: это канал, и за 10 секунд из него никто ничего не прочитал")),
-                 qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(QStringLiteral("«out.pdf»: это канал, и за 10 секунд из него никто ничего не прочитал")),
+            qPrintable(run.err));
     }
 
     // Refused before anything is written: two records that would make one

@@ -325,8 +325,8 @@ private Q_SLOTS:
         const QString dejaVu = QStringLiteral("DejaVuSans.ttf");
         const QString dejaVuBold = QStringLiteral("DejaVuSans-Bold.ttf");
         const QString otherWidths = QStringLiteral("назван как Arial, но ширина букв у него другая");
-        QTest::newRow("regular and bold") << QStringList{regular, bold} << QStringList{} << QStringList{}
-                                          << QStringList{};
+        QTest::newRow("regular and bold")
+            << QStringList{regular, bold} << QStringList{} << QStringList{} << QStringList{};
         QTest::newRow("regular only") << QStringList{regular} << QStringList{}
                                       << QStringList{QStringLiteral("нет полужирного шрифта Arial"),
                                                      QStringLiteral("нашёлся только обычный «Liberation Sans")}
@@ -348,7 +348,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("полужирный")};
         QTest::newRow("both of other widths, named Arial")
             << QStringList{} << QStringList{dejaVu, dejaVuBold}
-            << QStringList{QStringLiteral("обычный шрифт «Arial Book»"), QStringLiteral("полужирный шрифт «Arial Bold»")}
+            << QStringList{QStringLiteral("обычный шрифт «Arial Book»"),
+                           QStringLiteral("полужирный шрифт «Arial Bold»")}
             << QStringList{QStringLiteral("вместо него нашёлся")};
         QTest::newRow("no font at all") << QStringList{} << QStringList{}
                                         << QStringList{QStringLiteral("не найден ни один шрифт")} << QStringList{};
@@ -374,7 +375,8 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(run.exitCode, 1);
-        for (const QString &part : said + QStringList{QStringLiteral("установите пакет ") + InstalledLiberation().package})
+        for (const QString &part :
+             said + QStringList{QStringLiteral("установите пакет ") + InstalledLiberation().package})
             QVERIFY2(run.message.contains(part), qPrintable(run.message));
         for (const QString &part : unsaid)
             QVERIFY2(!run.message.contains(part), qPrintable(run.message));
@@ -394,7 +396,8 @@ private Q_SLOTS:
         const QString conf = WriteFontConfig(dir, fonts, {}, QStringLiteral("Liberation Sans"));
         const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
         const ChildRun run = ExportInChild(
-            conf, pdf, {}, {QStringLiteral("TST_EXPORT_CUT_FACE=") + fonts + QStringLiteral("/LiberationSans-Regular.ttf")});
+            conf, pdf, {},
+            {QStringLiteral("TST_EXPORT_CUT_FACE=") + fonts + QStringLiteral("/LiberationSans-Regular.ttf")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.message));
         QCOMPARE(QFileInfo(fonts + QStringLiteral("/LiberationSans-Regular.ttf")).size(), 4096);
         QVERIFY(!ReadPdf(pdf).isEmpty());
@@ -426,10 +429,10 @@ private Q_SLOTS:
         QTest::newRow("Debian 12 with Liberation 1 too")
             << bookworm << stanza("fonts-liberation", "1:1.07.4-11") + other + stanza("fonts-liberation2", "2.1.5-1")
             << two;
-        QTest::newRow("Debian 13")
-            << trixie << other + stanza("fonts-liberation", "1:2.1.5-3")
-                   + stanza("fonts-liberation2", "1:2.1.5-3", "fonts-liberation (>= 1:2.1.5-3)")
-            << one;
+        QTest::newRow("Debian 13") << trixie
+                                   << other + stanza("fonts-liberation", "1:2.1.5-3")
+                + stanza("fonts-liberation2", "1:2.1.5-3", "fonts-liberation (>= 1:2.1.5-3)")
+                                   << one;
         QTest::newRow("Debian 13, the fonts removed, the empty package left")
             << trixie << stanza("fonts-liberation2", "1:2.1.5-3", "fonts-liberation (>= 1:2.1.5-3)") + other << one;
         QTest::newRow("Debian 13, both removed") << trixie << other << one;

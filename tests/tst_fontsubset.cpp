@@ -230,7 +230,8 @@ private Q_SLOTS:
         if (hinted)
             QCOMPARE(cut.value("fpgm"), tables.value("fpgm"));
         else
-            QVERIFY2(subset.Value().program.size() < (64 << 10), QByteArray::number(subset.Value().program.size()).constData());
+            QVERIFY2(subset.Value().program.size() < (64 << 10),
+                     QByteArray::number(subset.Value().program.size()).constData());
     }
 
     void aFaceWithoutTrueTypeGlyphsIsRefused()

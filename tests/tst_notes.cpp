@@ -490,12 +490,12 @@ private Q_SLOTS:
     void eachPlacesNotesGoOutTogether()
     {
         ApplicantRecord record = CorrectRecord();
-        record.workPlaces = {{QStringLiteral("01.09.2016"), QStringLiteral("31.13.2017"), QStringLiteral("Инженер"),
-                              QStringLiteral("Королёв")},
-                             {QStringLiteral("01.01.2016"), QStringLiteral("н.в."), QStringLiteral("Инженер"),
-                              QStringLiteral("Королёв")},
-                             {QStringLiteral("2023"), QStringLiteral("1999"), QStringLiteral("Инженер"),
-                              QStringLiteral("Королёв")}};
+        record.workPlaces
+            = {{QStringLiteral("01.09.2016"), QStringLiteral("31.13.2017"), QStringLiteral("Инженер"),
+                QStringLiteral("Королёв")},
+               {QStringLiteral("01.01.2016"), QStringLiteral("н.в."), QStringLiteral("Инженер"),
+                QStringLiteral("Королёв")},
+               {QStringLiteral("2023"), QStringLiteral("1999"), QStringLiteral("Инженер"), QStringLiteral("Королёв")}};
         std::vector<Note> notes;
         CheckRecordEach(record, kPrintDate, [&notes](const Note &note) { notes.push_back(note); });
         QCOMPARE(notes, CheckRecord(record, kPrintDate));

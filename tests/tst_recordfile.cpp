@@ -741,8 +741,9 @@ private Q_SLOTS:
         const Result<RecordLoad> result = ReadRecordFile(path, read);
         QCOMPARE(OutcomeOf(result), Outcome::Failed);
         // It may well be a record: the limit is named, not the file called something else.
-        QCOMPARE(result.Error().Text(), QStringLiteral("файл больше 64 МБ, а больше программа не читает (обычный файл "
-                                                       "анкеты занимает несколько килобайт)"));
+        QCOMPARE(result.Error().Text(),
+                 QStringLiteral("файл больше 64 МБ, а больше программа не читает (обычный файл "
+                                "анкеты занимает несколько килобайт)"));
         QCOMPARE(read, FreshRecord());
 
         // Exactly the limit still loads.
@@ -769,7 +770,8 @@ private Q_SLOTS:
         const Result<RecordLoad> result = DecodeRecord(file, read);
         QCOMPARE(OutcomeOf(result), Outcome::Failed);
         QVERIFY2(!result.Error().Text().contains(QStringLiteral("не файл анкеты")), qPrintable(result.Error().Text()));
-        QVERIFY2(result.Error().Text().contains(QStringLiteral("списки детей и мест работы заняли бы в памяти 324 МБ, а на файл в 61 МБ программа отводит не больше 218 МБ")),
+        QVERIFY2(result.Error().Text().contains(QStringLiteral("списки детей и мест работы заняли бы в памяти 324 МБ, "
+                                                               "а на файл в 61 МБ программа отводит не больше 218 МБ")),
                  qPrintable(result.Error().Text()));
         QCOMPARE(read, FreshRecord());
     }
