@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <span>
 
@@ -201,12 +202,17 @@ SheetFace MatchFace(int weight)
         face.unreadable = QStringLiteral("не открывается: %1").arg(file.errorString());
     else if (file.size() > kMaxFaceFileBytes)
         face.unreadable = QStringLiteral("он больше %1 МБ").arg(kMaxFaceFileBytes >> 20);
-    else if (face.data = file.read(kMaxFaceFileBytes + 1); face.data.isEmpty())
-        face.unreadable = file.error() == QFileDevice::NoError
-            ? QStringLiteral("он пуст")
-            : QStringLiteral("не читается: %1").arg(file.errorString());
-    else if (face.data.size() > kMaxFaceFileBytes)
-        face.unreadable = QStringLiteral("он больше %1 МБ").arg(kMaxFaceFileBytes >> 20);
+    else {
+        try {
+            face.data = file.read(file.size());
+        } catch (const std::bad_alloc &) {
+            face.unreadable = QStringLiteral("не хватило памяти, чтобы прочитать его");
+        }
+        if (face.unreadable.isEmpty() && face.data.isEmpty())
+            face.unreadable = file.error() == QFileDevice::NoError
+                ? QStringLiteral("он пуст")
+                : QStringLiteral("не читается: %1").arg(file.errorString());
+    }
     if (!face.unreadable.isEmpty())
         face.data.clear();
     return face;

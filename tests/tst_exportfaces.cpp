@@ -162,7 +162,7 @@ void Put32(QByteArray &out, quint32 value)
 // composite of `parts` glyphs that all point at the same stretch of glyph
 // data, a simple glyph of `points` points. Every other glyph's index runs
 // backwards (an empty glyph). Letters U+0020 to U+04FF are glyphs 1 on, so
-// the face passes for one that draws Cyrillic.
+// the face passes for one that draws Cyrillic, with Arial's widths.
 QByteArray CraftedFace(int parts, int points)
 {
     QByteArray composite;
@@ -205,16 +205,27 @@ QByteArray CraftedFace(int parts, int points)
         Put16(head, v);
     QByteArray hhea;
     Put32(hhea, 0x00010000);
-    for (int v : {800, -200, 0, 600, 0, 0, 600, 1, 0, 0, 0, 0, 0, 0, 0, 1})
+    for (int v : {800, -200, 0, 600, 0, 0, 600, 1, 0, 0, 0, 0, 0, 0, 0})
         Put16(hhea, v);
+    Put16(hhea, glyphCount); // an advance for every glyph
     QByteArray maxp;
     Put32(maxp, 0x00010000);
     for (int v : {glyphCount, points, 1, points, 1, 2, 0, 0, 0, 0, 0, 0, parts, 1})
         Put16(maxp, v);
+    // The letters the face check measures have Arial's widths, so that the
+    // face gets as far as the writer.
     QByteArray hmtx;
-    Put16(hmtx, 600);
-    Put16(hmtx, 0);
-    hmtx.append(2 * (glyphCount - 1), '\0');
+    for (int g = 0; g < glyphCount; ++g) {
+        const char16_t letter = char16_t(g - 1 + 0x20);
+        const int advance = letter == u'b' ? 556
+            : letter == u'i'               ? 222
+            : letter == u'm'               ? 833
+            : letter == u'r'               ? 333
+            : letter == u't'               ? 278
+                                           : 600;
+        Put16(hmtx, g == 0 ? 600 : advance);
+        Put16(hmtx, 0);
+    }
     QByteArray cmap;
     for (int v : {0, 1, 3, 1})
         Put16(cmap, v);
@@ -375,9 +386,10 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(run.exitCode, 1);
-        for (const QString &part :
-             said + QStringList{QStringLiteral("установите пакет ") + InstalledLiberation().package})
+        for (const QString &part : said)
             QVERIFY2(run.message.contains(part), qPrintable(run.message));
+        // The package that holds Liberation Sans 2 on this release, last.
+        QVERIFY2(run.message.endsWith(u' ' + InstalledLiberation().package), qPrintable(run.message));
         for (const QString &part : unsaid)
             QVERIFY2(!run.message.contains(part), qPrintable(run.message));
         QVERIFY(!QFile::exists(pdf));
