@@ -328,7 +328,7 @@ private Q_SLOTS:
     void eachFaceMustHaveArialsWidths_data()
     {
         QTest::addColumn<QStringList>("liberation"); // the system's faces linked in
-        QTest::addColumn<QStringList>("dejavu");     // DejaVu faces linked in, renamed "Arial"
+        QTest::addColumn<QStringList>("dejavu");     // DejaVu faces linked in; with any, every face is "Arial"
         QTest::addColumn<QStringList>("said");       // parts of the message; empty: accepted
         QTest::addColumn<QStringList>("unsaid");
         const QString regular = QStringLiteral("LiberationSans-Regular.ttf");
@@ -377,7 +377,8 @@ private Q_SLOTS:
         QVERIFY(LinkLiberation(fonts, liberation));
         for (const QString &file : dejavu)
             QVERIFY(QFile::link(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + file, fonts + u'/' + file));
-        const QString conf = WriteFontConfig(dir, fonts, dejavu, QStringLiteral("Liberation Sans"));
+        const QString conf = WriteFontConfig(dir, fonts, dejavu.isEmpty() ? dejavu : dejavu + liberation,
+                                             QStringLiteral("Liberation Sans"));
         const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
         const ChildRun run = ExportInChild(conf, pdf);
         if (said.isEmpty()) {
