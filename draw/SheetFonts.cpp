@@ -38,7 +38,8 @@ SheetFonts::SizedFont &SheetFonts::Font(const FontChoice &wanted)
     // is then a resized copy of it, which is far cheaper than a new lookup.
     auto face = faces_.find(wanted.weight);
     if (face == faces_.end()) {
-        Face loaded{LoadedFace(wanted.weight), 1.0, 0.8};
+        const bool fromQt = source_ == FaceSource::QtDatabase && CheckSheetFace();
+        Face loaded{fromQt ? QtDatabaseFace(wanted.weight) : LoadedFace(wanted.weight), 1.0, 0.8};
         const double cell = loaded.font.ascent() + loaded.font.descent();
         if (cell > 0) {
             loaded.cellPerPixel = cell / kProbeSize;
@@ -402,6 +403,16 @@ QString LiberationPackage()
     static const QString package
         = LiberationPackageFor(ReadSmallFile("/etc/os-release"), ReadSmallFile("/var/lib/dpkg/status"));
     return package;
+}
+
+QRawFont SheetFonts::QtDatabaseFace(int weight)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleStrategy(QFont::PreferOutline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setWeight(weight >= 600 ? QFont::Bold : QFont::Normal);
+    font.setPixelSize(kProbeSize);
+    return QRawFont::fromFont(font);
 }
 
 QRawFont SheetFonts::LoadedFace(int weight)

@@ -16,6 +16,14 @@
 // fits on paper measure through this, so both see the same widths.
 class SheetFonts {
 public:
+    // Where the face comes from: the copy read into memory (LoadedFace), or,
+    // for a QPainter on Qt's own PDF writer, which embeds only a face it can
+    // find by its file and draws any other as outlines, Qt's font database,
+    // asked only once the face check has passed (with no face at all, Qt's
+    // stand-in crashes when asked about itself).
+    enum class FaceSource { Memory, QtDatabase };
+    explicit SheetFonts(FaceSource source = FaceSource::Memory) : source_(source) { }
+
     // A character's glyph in one font and size, and its advance in whole pixels.
     struct Glyph {
         quint32 index = 0;
@@ -35,6 +43,8 @@ public:
     // pixels to the em: the one fontconfig picks for "Arial", read from its
     // file once per process and kept in memory. Invalid when there is none.
     static QRawFont LoadedFace(int weight);
+    // The same face as Qt's font database finds it, for FaceSource::QtDatabase.
+    static QRawFont QtDatabaseFace(int weight);
     static constexpr int kProbeSize = 1000;
 
     // The face at the size of `wanted`'s cell (ascent + descent, not the em).
@@ -55,6 +65,7 @@ private:
         double cellPerPixel; // cell height per pixel of em size
         double ascentShare;  // of the cell
     };
+    FaceSource source_;
     QHash<quint64, SizedFont> fonts_;
     QHash<int, Face> faces_; // by weight
 };
