@@ -116,14 +116,18 @@ esac
 stop_proxy
 cancel -a forms 2>/dev/null || true
 
-# The scheduler itself stopped a moment into the print, wherever that falls.
+# The scheduler itself stopped a moment into the print, wherever that falls
+# (on a fast machine the last may come after the print).
 export CUPS_SERVER=$SOCKET
-( sleep 0.45; kill -STOP "$CUPSD_PID" ) &
-STOPPER=$!
-run_print "cupsd stopped 0.45 s in"
-wait "$STOPPER" || true
-kill -CONT "$CUPSD_PID"
-[ "$CODE" -eq 0 ] || [ "$CODE" -eq 1 ] || fail "a stopped cupsd ended the print with $CODE: $ERR"
+for delay in 0.05 0.2 0.45; do
+  ( sleep "$delay"; kill -STOP "$CUPSD_PID" ) &
+  STOPPER=$!
+  run_print "cupsd stopped $delay s in"
+  wait "$STOPPER" || true
+  kill -CONT "$CUPSD_PID"
+  [ "$CODE" -eq 0 ] || [ "$CODE" -eq 1 ] || fail "a stopped cupsd ended the print with $CODE: $ERR"
+  cancel -a forms 2>/dev/null || true
+done
 
 # No scheduler installed on this machine: the package is named.
 if unshare -m true 2>/dev/null; then
