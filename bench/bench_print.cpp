@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
         const QString text = QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
                                             "0123456789.,:;-()«»№/ ");
         for (int weight : {400, 700}) {
-            const QRawFont face = QRawFont::fromFont(SheetFonts::FaceFont(weight, SheetFonts::kProbeSize));
+            const QRawFont face = SheetFonts::LoadedFace(weight);
             std::vector<quint32> glyphs{0};
             for (quint32 g : face.glyphIndexesForString(text))
                 if (std::find(glyphs.begin(), glyphs.end(), g) == glyphs.end())

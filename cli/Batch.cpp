@@ -4,6 +4,7 @@
 #include "cli/Console.h"
 #include "draw/SheetFonts.h"
 #include "record/FileProblems.h"
+#include "record/RecordFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -180,8 +183,109 @@ struct RecordList {
     int exitCode = 0;
 };
 
-// The names given, then those of the list, one a line (a CR before the line
-// end is part of the line end; empty lines are passed over).
+// The limits of a list of names, as a record file has them: a list is not
+// read without end (/dev/zero), nor waited on for ever (a pipe nobody writes
+// to), nor is a line that is no file name kept whole and shown.
+constexpr qint64 kMaxListBytes = kMaxRecordFileBytes;
+// The longest path the system opens (PATH_MAX, its terminating NUL included).
+constexpr qsizetype kMaxNameBytes = 4095;
+constexpr qsizetype kMaxListNames = 1000000;
+
+// The list's bytes from `fd`, to its end or to the first limit passed; the
+// lines are taken apart as they come.
+class ListReader {
+public:
+    ListReader(RecordList &list, const QString &shownList) : list_(list), shownList_(shownList) { }
+
+    // False, with the list's problem set, where it cannot be used.
+    bool Read(int fd, bool stream)
+    {
+        QByteArray piece(64 << 10, Qt::Uninitialized);
+        QByteArray pending; // a line not yet ended
+        for (;;) {
+            if (stream && !WaitForBytes(fd))
+                return Fail(
+                    QStringLiteral("за %1 секунд не пришло ни байта: в него никто не пишет").arg(kStreamWaitSeconds),
+                    kExitFailed);
+            const ssize_t got = ::read(fd, piece.data(), size_t(piece.size()));
+            if (got < 0 && (errno == EINTR || (stream && errno == EAGAIN)))
+                continue;
+            if (got < 0)
+                return Fail(QStringLiteral("ошибка чтения (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))),
+                            kExitFailed);
+            if (got == 0)
+                return pending.isEmpty() || Take(pending);
+            total_ += got;
+            if (total_ > kMaxListBytes)
+                return Fail(QStringLiteral("он больше %1 МБ").arg(kMaxListBytes >> 20), kExitUsage);
+            QByteArrayView rest(piece.constData(), got);
+            for (qsizetype lf; (lf = rest.indexOf('\n')) >= 0; rest = rest.sliced(lf + 1)) {
+                pending += rest.first(lf);
+                if (!Take(pending))
+                    return false;
+                pending.clear();
+            }
+            pending += rest;
+            if (pending.size() > kMaxNameBytes + 1)
+                return TooLong(lineNumber_ + 1);
+        }
+    }
+
+private:
+    // Waits for bytes, or the end of them, from a pipe or socket.
+    static bool WaitForBytes(int fd)
+    {
+        pollfd ready{fd, POLLIN, 0};
+        int got;
+        do
+            got = ::poll(&ready, 1, kStreamWaitSeconds * 1000);
+        while (got < 0 && errno == EINTR);
+        return got != 0;
+    }
+
+    bool Fail(const QString &why, int exitCode)
+    {
+        list_.problem = QStringLiteral("список файлов из %1 не прочитан: %2").arg(shownList_, why);
+        list_.exitCode = exitCode;
+        return false;
+    }
+
+    bool TooLong(qsizetype line)
+    {
+        return Fail(
+            QStringLiteral("строка %1 длиннее %2 байт, а имя файла не бывает длиннее").arg(line).arg(kMaxNameBytes),
+            kExitUsage);
+    }
+
+    // One line, its LF gone (a CR before it is part of the line end; empty lines are passed over).
+    bool Take(QByteArray &line)
+    {
+        ++lineNumber_;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            return true;
+        if (line.size() > kMaxNameBytes)
+            return TooLong(lineNumber_);
+        if (line.contains('\0'))
+            return Fail(QStringLiteral("в строке %1 есть нулевой байт, а в имени файла его не бывает").arg(lineNumber_),
+                        kExitUsage);
+        const QString name = QString::fromUtf8(line);
+        if (name.toUtf8() != line)
+            return Fail(QStringLiteral("имя файла в строке %1 не в кодировке UTF-8").arg(lineNumber_), kExitUsage);
+        if (list_.paths.size() >= kMaxListNames)
+            return Fail(QStringLiteral("в нём больше %1 имён").arg(kMaxListNames), kExitUsage);
+        list_.paths << name;
+        return true;
+    }
+
+    RecordList &list_;
+    const QString &shownList_;
+    qint64 total_ = 0;
+    qsizetype lineNumber_ = 0;
+};
+
+// The names given, then those of the list, one a line.
 RecordList ReadRecordList(const CommandLine &command)
 {
     RecordList list{command.recordPaths, {}, 0};
@@ -189,40 +293,39 @@ RecordList ReadRecordList(const CommandLine &command)
         return list;
     const bool fromStdin = command.filesFrom == u"-";
     const QString shownList = fromStdin ? QStringLiteral("стандартного ввода") : QuotedPath(command.filesFrom);
-    QFile file;
-    const bool opened = fromStdin ? file.open(stdin, QIODevice::ReadOnly)
-                                  : (file.setFileName(command.filesFrom), file.open(QIODevice::ReadOnly));
-    QByteArray bytes;
-    if (opened)
-        bytes = file.readAll();
-    if (!opened || file.error() != QFileDevice::NoError) {
-        const QString why = fromStdin ? QString() : ReadProblemAt(command.filesFrom);
+    // Opened without waiting: opening a named pipe waits for a writer, for
+    // ever when there is none.
+    const int fd = fromStdin
+        ? STDIN_FILENO
+        : ::open(QFile::encodeName(command.filesFrom).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const QString why = ReadProblemAt(command.filesFrom);
         list.problem = QStringLiteral("не удалось прочитать список файлов из %1: %2")
                            .arg(shownList, why.isEmpty() ? QStringLiteral("ошибка чтения") : why);
         list.exitCode = kExitFailed;
         return list;
     }
-    int lineNumber = 0;
-    for (QByteArray line : bytes.split('\n')) {
-        ++lineNumber;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const QString name = QString::fromUtf8(line);
-        if (name.toUtf8() != line) {
-            list.problem = QStringLiteral("имя файла в строке %1 списка из %2 не в кодировке UTF-8")
-                               .arg(lineNumber)
-                               .arg(shownList);
-            list.exitCode = kExitUsage;
-            return list;
-        }
-        list.paths << name;
-    }
-    if (list.paths.isEmpty()) {
-        list.problem = QStringLiteral("в списке файлов из %1 нет ни одного имени").arg(shownList);
+    struct stat st { };
+    const bool known = ::fstat(fd, &st) == 0;
+    const bool stream = known && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    // A pipe from a shell (find … |) is waited on as long as it keeps coming;
+    // a named one nobody opens for writing reads as ended at once, and polls
+    // as not ready: the wait covers it too.
+    if (!fromStdin && !stream)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (known && S_ISDIR(st.st_mode)) {
+        list.problem = QStringLiteral("не удалось прочитать список файлов из %1: это папка, а не файл").arg(shownList);
+        list.exitCode = kExitFailed;
+    } else if (known && S_ISREG(st.st_mode) && st.st_size > kMaxListBytes) {
+        list.problem = QStringLiteral("список файлов из %1 не прочитан: он больше %2 МБ")
+                           .arg(shownList)
+                           .arg(kMaxListBytes >> 20);
         list.exitCode = kExitUsage;
+    } else {
+        ListReader(list, shownList).Read(fd, stream);
     }
+    if (!fromStdin)
+        ::close(fd);
     return list;
 }
 
@@ -260,6 +363,15 @@ int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchChe
     if (!list.problem.isEmpty()) {
         FailCommand(list.problem);
         return list.exitCode;
+    }
+    // `find … | blankir --check --files-from -` that finds nothing has
+    // nothing to do, which is no failure.
+    if (list.paths.isEmpty()) {
+        WriteStderr(kProgram
+                    + QStringLiteral(": замечание: в списке файлов из %1 нет ни одного имени, делать нечего.\n")
+                          .arg(command.filesFrom == u"-" ? QStringLiteral("стандартного ввода")
+                                                         : QuotedPath(command.filesFrom)));
+        return 0;
     }
     const QStringList &records = list.paths;
     const qsizetype total = records.size();

@@ -51,6 +51,13 @@ QString LoadUnattended(const CommandLine &command, ApplicantRecord &record)
                               "(откройте файл в программе, проверьте и сохраните его)")
             .arg(QuotedPath(command.recordPath))
             .arg(read.Value().firstMissingLine);
+    // A count line that is no number shifts every line after it into the
+    // wrong field (a child's date read as the work places' count): the window
+    // warns, but nobody watches this, so it is refused like a cut-off file.
+    if (!read.Value().doubt.isEmpty())
+        return QStringLiteral("файл %1 не похож на файл анкеты: %2; бланки не сделаны "
+                              "(откройте файл в программе, проверьте и сохраните его)")
+            .arg(QuotedPath(command.recordPath), read.Value().doubt);
     return {};
 }
 
@@ -99,17 +106,20 @@ int RunCheck(const CommandLine &command)
     if (const Result<> face = CheckSheetFace(); !face)
         return FailCommand(QStringLiteral("проверка не сделана: %1").arg(face.Error().Text()));
     const Clock clock = ClockFor(command);
-    // A record of many thousands of entries loses thousands of them: each
-    // line goes out as it is found, a few kilobytes at a time.
+    // A record of many thousands of entries loses thousands of them, and has
+    // as many notes: each line goes out as it is found, a few kilobytes at a
+    // time. A text of the record may hold a control character: it is shown
+    // escaped, never sent to the terminal.
     QString out;
     const auto line = [&out, &command](const QString &text) {
-        out += text + u'\n';
+        out += OneLine(text) + u'\n';
         if (out.size() >= 16 * 1024)
             WriteRecordLines(command.recordPath, std::exchange(out, {}));
     };
     const size_t lost = CheckFitEach(record, clock, [&](const FitFinding &finding) { line(finding.Text()); });
-    for (const Note &note : CheckRecord(record, PrintDateOf(clock)))
+    CheckRecordEach(record, PrintDateOf(clock), [&](const Note &note) {
         line(QStringLiteral("замечание: ") + note.where.Describe() + QStringLiteral(": ") + note.text);
+    });
     WriteRecordLines(command.recordPath, out);
     return lost == 0 ? 0 : kExitWillNotFit;
 }

@@ -46,15 +46,13 @@ void ClearProgress()
     Write(stderr, kClearLine);
 }
 
-// A name as a batch's line prefix and progress show it: the characters that
-// would break the line are shown as escapes.
+// A name as a batch's line prefix and progress show it, bare: every control
+// character escaped as OneLine escapes it (an ESC in a name would otherwise
+// reach the terminal as a command), and the backslash doubled, so that a
+// name holding "\n" itself stays told apart from one holding a line break.
 QString Shown(const QString &path)
 {
-    QString shown = path;
-    shown.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'\n', QStringLiteral("\\n"))
-        .replace(u'\r', QStringLiteral("\\r"));
-    return shown;
+    return OneLine(QString(path).replace(u'\\', QStringLiteral("\\\\")));
 }
 
 int TerminalColumns()
@@ -132,7 +130,7 @@ int FailCommand(const QString &sentence)
 void Warn(const QString &recordPath, const QString &warning)
 {
     const QString record = batch.running ? QuotedPath(recordPath) + QStringLiteral(": ") : QString();
-    WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + record + warning + u'\n');
+    WriteStderr(kProgram + QStringLiteral(": предупреждение: ") + record + OneLine(warning) + u'\n');
 }
 
 void WriteRecordLines(const QString &recordPath, const QString &lines)

@@ -16,7 +16,19 @@ int RunPrint(const CommandLine &command)
     WarnAboutPaper(command, record);
     if (const Result<> face = CheckSheetFace(); !face)
         return FailCommand(QStringLiteral("бланки не напечатаны: %1").arg(face.Error().Text()));
-    const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command));
+    // Where Qt's own calls to a scheduler that stopped answering outlast the
+    // time, the process ends from another thread: one line says what went out.
+    const auto stalled = [&command](bool portraitSent) {
+        FailCommand(QStringLiteral("не удалось напечатать на %1: служба печати (CUPS) не ответила за %2 с; %3")
+                        .arg(QuotedPath(command.queue))
+                        .arg(Spooler::SchedulerTimeoutSeconds())
+                        .arg(portraitSent
+                                 ? QStringLiteral("«%1» уже отправлены в очередь, не печатайте их ещё раз, "
+                                                  "«%2» не отправлено")
+                                       .arg(JobTitle(PrintJobKind::Portrait), JobTitle(PrintJobKind::Landscape))
+                                 : QStringLiteral("ничего не отправлено")));
+    };
+    const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command), stalled);
     if (!printed)
         return FailCommand(
             QStringLiteral("не удалось напечатать на %1: %2").arg(QuotedPath(command.queue), printed.Error().Text()));

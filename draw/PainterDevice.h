@@ -69,7 +69,9 @@ private:
     QPainter painter_;
     QPainter *canvasPainter_ = nullptr;
     int canvasPage_ = 0;
-    SheetFonts fonts_;
+    // Qt's own PDF writer (a PDF file chosen in the print dialog) keeps text
+    // as text only in a face it can find by its file.
+    SheetFonts fonts_{SheetFonts::FaceSource::QtDatabase};
     FontChoice font_;
     PenChoice pen_;
     QPointF current_;

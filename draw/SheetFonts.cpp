@@ -1,11 +1,18 @@
 #include "draw/SheetFonts.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <numeric>
+#include <span>
 
 namespace {
 
@@ -15,16 +22,6 @@ bool HasSurrogates(const QString &text)
 }
 
 } // namespace
-
-QFont SheetFonts::FaceFont(int weight, int pixelSize)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleStrategy(QFont::PreferOutline);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
-    font.setPixelSize(std::max(1, pixelSize));
-    return font;
-}
 
 // The sheets ask for a font by the height of its character cell (ascent +
 // descent), as printers have always been given it; Qt sizes a font by its em.
@@ -41,7 +38,8 @@ SheetFonts::SizedFont &SheetFonts::Font(const FontChoice &wanted)
     // is then a resized copy of it, which is far cheaper than a new lookup.
     auto face = faces_.find(wanted.weight);
     if (face == faces_.end()) {
-        Face loaded{QRawFont::fromFont(FaceFont(wanted.weight, kProbeSize)), 1.0, 0.8};
+        const bool fromQt = source_ == FaceSource::QtDatabase && CheckSheetFace();
+        Face loaded{fromQt ? QtDatabaseFace(wanted.weight) : LoadedFace(wanted.weight), 1.0, 0.8};
         const double cell = loaded.font.ascent() + loaded.font.descent();
         if (cell > 0) {
             loaded.cellPerPixel = cell / kProbeSize;
@@ -144,58 +142,286 @@ bool IsArialWidthsFamily(const QString &family)
                        [&family](QLatin1String same) { return family.compare(same, Qt::CaseInsensitive) == 0; });
 }
 
-// The titles, the agency names and the warning are bold, laid out for Arial
-// Bold's widths. A family without a bold face of its own is drawn thicker by
-// the font engine with the regular widths, which moves words by up to 26 pt.
-Result<> FindBoldFace()
+// No real face comes near this; a larger file is no face for the sheets.
+constexpr qint64 kMaxFaceFileBytes = 64 << 20;
+
+// The face fontconfig picks for the sheets' "Arial" at one weight, its file
+// read whole into memory: the sheets are measured and drawn from this copy,
+// so a file that is cut short or replaced while a job is drawn changes
+// nothing (a mapped file cut short kills the process with SIGBUS).
+struct SheetFace {
+    QString file;   // empty when fontconfig knows no face at all
+    QString family; // as fontconfig names it
+    QString style;
+    bool bold = false;  // fontconfig weighs it demibold or heavier
+    QByteArray data;    // the file's bytes; empty when they could not be read
+    QString unreadable; // why not
+};
+
+QString PatternString(FcPattern *pattern, const char *object)
 {
-    const QRawFont bold = QRawFont::fromFont(SheetFonts::FaceFont(700, SheetFonts::kProbeSize));
-    // Arial Bold's advances, in thousandths of the em, of letters whose
-    // regular advances differ.
-    struct Advance {
-        char16_t letter;
-        int width;
-    };
-    static constexpr Advance kArialBold[] = {{u'b', 611}, {u'i', 278}, {u'm', 889}, {u'r', 389}, {u't', 333}};
-    bool sameWidths = bold.isValid() && IsArialWidthsFamily(bold.familyName());
-    for (const Advance &a : kArialBold) {
-        if (!sameWidths)
-            break;
-        const QList<quint32> glyph = bold.glyphIndexesForString(QString(QChar(a.letter)));
-        const QList<QPointF> advance = bold.advancesForGlyphIndexes(glyph, QRawFont::UseDesignMetrics);
-        const double perThousand = advance.value(0).x() * 1000 / SheetFonts::kProbeSize;
-        sameWidths = glyph.value(0) != 0 && std::abs(perThousand - a.width) <= 1;
-    }
-    if (sameWidths)
+    FcChar8 *value = nullptr;
+    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || !value)
         return {};
-    return Failure{QStringLiteral("нет полужирного шрифта Arial или равного ему по ширине букв Liberation Sans Bold, "
-                                  "установите пакет fonts-liberation2"),
-                   QStringLiteral("вместо него нашёлся «%1 %2»").arg(bold.familyName(), bold.styleName())};
+    return QString::fromUtf8(reinterpret_cast<const char *>(value));
+}
+
+// Asked of fontconfig itself, before Qt is asked for anything: with no face
+// at all, Qt hands back a face that claims to be valid and crashes when asked
+// its name.
+SheetFace MatchFace(int weight)
+{
+    SheetFace face;
+    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
+    if (!pattern)
+        return face;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>("Arial"));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+        return face;
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(nullptr, pattern.get(), &result),
+                                                                        FcPatternDestroy);
+    if (!match)
+        return face;
+    face.file = PatternString(match.get(), FC_FILE);
+    if (face.file.isEmpty())
+        return face;
+    face.family = PatternString(match.get(), FC_FAMILY);
+    face.style = PatternString(match.get(), FC_STYLE);
+    int matchedWeight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &matchedWeight);
+    face.bold = matchedWeight >= FC_WEIGHT_DEMIBOLD;
+
+    QFile file(face.file);
+    if (!QFileInfo(face.file).isFile())
+        face.unreadable = QStringLiteral("это не файл");
+    else if (!file.open(QIODevice::ReadOnly))
+        face.unreadable = QStringLiteral("не открывается: %1").arg(file.errorString());
+    else if (file.size() > kMaxFaceFileBytes)
+        face.unreadable = QStringLiteral("он больше %1 МБ").arg(kMaxFaceFileBytes >> 20);
+    else {
+        try {
+            face.data = file.read(file.size());
+        } catch (const std::bad_alloc &) {
+            face.unreadable = QStringLiteral("не хватило памяти, чтобы прочитать его");
+        }
+        if (face.unreadable.isEmpty() && face.data.isEmpty())
+            face.unreadable = file.error() == QFileDevice::NoError
+                ? QStringLiteral("он пуст")
+                : QStringLiteral("не читается: %1").arg(file.errorString());
+    }
+    if (!face.unreadable.isEmpty())
+        face.data.clear();
+    return face;
+}
+
+struct SheetFaces {
+    SheetFace regular;
+    SheetFace bold;
+};
+
+// The fonts a process starts with stay as they are: each face is found and
+// read once.
+const SheetFaces &Faces()
+{
+    static const SheetFaces faces{MatchFace(400), MatchFace(700)};
+    return faces;
+}
+
+const SheetFace &FaceOfWeight(int weight)
+{
+    return weight >= 600 ? Faces().bold : Faces().regular;
+}
+
+// Advances, in thousandths of the em, of letters whose regular and bold
+// widths differ.
+struct Advance {
+    char16_t letter;
+    int width;
+};
+constexpr Advance kArialRegular[] = {{u'b', 556}, {u'i', 222}, {u'm', 833}, {u'r', 333}, {u't', 278}};
+constexpr Advance kArialBold[] = {{u'b', 611}, {u'i', 278}, {u'm', 889}, {u'r', 389}, {u't', 333}};
+
+// The first letter whose width is not Arial's, said as the clerk reads it; empty when all agree.
+QString OtherWidths(const QRawFont &face, std::span<const Advance> arial)
+{
+    for (const Advance &a : arial) {
+        const QList<quint32> glyph = face.glyphIndexesForString(QString(QChar(a.letter)));
+        if (glyph.value(0) == 0)
+            return QStringLiteral("в нём нет буквы «%1»").arg(QChar(a.letter));
+        const QList<QPointF> advance = face.advancesForGlyphIndexes(glyph, QRawFont::UseDesignMetrics);
+        const double perThousand = advance.value(0).x() * 1000 / SheetFonts::kProbeSize;
+        if (std::abs(perThousand - a.width) > 1)
+            return QStringLiteral("буква «%1» в нём шириной %2 тысячных кегля, а в Arial %3")
+                .arg(QChar(a.letter))
+                .arg(std::lround(perThousand))
+                .arg(a.width);
+    }
+    return {};
+}
+
+QString Named(const SheetFace &face)
+{
+    return QStringLiteral("«%1 %2»").arg(face.family, face.style).replace(QStringLiteral(" »"), QStringLiteral("»"));
+}
+
+// What is wrong with the face found for one weight; empty when nothing is.
+QString FaceProblem(const SheetFace &face, bool bold)
+{
+    const QString which = bold ? QStringLiteral("полужирного") : QStringLiteral("обычного");
+    const QString wanted = bold ? QStringLiteral("полужирного шрифта Arial или равного ему по ширине букв "
+                                                 "Liberation Sans Bold")
+                                : QStringLiteral("шрифта Arial или равного ему по ширине букв Liberation Sans");
+    if (face.file.isEmpty())
+        return QStringLiteral("нет %1").arg(wanted);
+    if (!face.unreadable.isEmpty())
+        return QStringLiteral("файл %1 шрифта «%2» не годится: %3").arg(which, face.file, face.unreadable);
+    if (face.bold != bold)
+        return QStringLiteral("нет %1 (нашёлся только %2 %3)")
+            .arg(wanted, bold ? QStringLiteral("обычный") : QStringLiteral("полужирный"), Named(face));
+    if (!IsArialWidthsFamily(face.family))
+        return QStringLiteral("нет %1 (вместо него нашёлся %2)").arg(wanted, Named(face));
+    const QRawFont raw(face.data, SheetFonts::kProbeSize, QFont::PreferNoHinting);
+    if (!raw.isValid())
+        return QStringLiteral("файл %1 шрифта «%2» повреждён").arg(which, face.file);
+    if (const QString other = OtherWidths(raw, bold ? std::span(kArialBold) : std::span(kArialRegular));
+        !other.isEmpty())
+        return QStringLiteral("%1 шрифт %2 из файла «%3» назван как Arial, но ширина букв у него другая: %4")
+            .arg(bold ? QStringLiteral("полужирный") : QStringLiteral("обычный"), Named(face), face.file, other);
+    // A face may name itself Arial and lack the Cyrillic letters: each would
+    // come out as a box.
+    if (!raw.supportsCharacter(u'Ж') || !raw.supportsCharacter(u'я'))
+        return QStringLiteral("%1 шрифт %2 не может нарисовать русские буквы")
+            .arg(bold ? QStringLiteral("полужирный") : QStringLiteral("обычный"), Named(face));
+    return {};
 }
 
 Result<> FindSheetFace()
 {
-    // Looked up as the sheets look it up, so the face is found once for both.
-    const QRawFont face = QRawFont::fromFont(SheetFonts::FaceFont(400, SheetFonts::kProbeSize));
-    const QString family = face.familyName();
-    const QString needed = QStringLiteral("нужен шрифт Arial или равный ему по ширине букв Liberation Sans "
-                                          "из пакета fonts-liberation2");
-    if (!face.isValid())
-        return Failure{QStringLiteral("не найден ни один шрифт, %1").arg(needed), {}};
-    // Faces with Arial's letter widths; any other moves the line breaks and
-    // pushes text off the paper.
-    if (!IsArialWidthsFamily(family))
-        return Failure{QStringLiteral("нет шрифта Arial или равного ему по ширине букв Liberation Sans, "
-                                      "установите пакет fonts-liberation2"),
-                       QStringLiteral("вместо него нашёлся «%1»").arg(family)};
-    // A display platform without fonts of its own names the face but cannot
-    // draw it: every letter would come out as a black box.
-    if (!face.supportsCharacter(u'Ж') || !face.supportsCharacter(u'я'))
-        return Failure{QStringLiteral("шрифт «%1» не может нарисовать русские буквы, %2").arg(family, needed), {}};
-    return FindBoldFace();
+    const SheetFaces &faces = Faces();
+    const QString package = LiberationPackage();
+    if (faces.regular.file.isEmpty() && faces.bold.file.isEmpty())
+        return Failure{QStringLiteral("не найден ни один шрифт, нужен шрифт Arial или равный ему по ширине букв "
+                                      "Liberation Sans из пакета %1")
+                           .arg(package),
+                       {}};
+    QStringList problems;
+    for (const bool bold : {false, true})
+        if (const QString problem = FaceProblem(bold ? faces.bold : faces.regular, bold); !problem.isEmpty())
+            problems << problem;
+    if (problems.isEmpty())
+        return {};
+    return Failure{problems.join(QStringLiteral("; ")) + QStringLiteral(", установите пакет ") + package, {}};
+}
+
+// The version of a package's stanza in dpkg's status file, without its epoch
+// and Debian revision; and whether it depends on `on`.
+struct Stanza {
+    bool found = false;
+    QString upstream;
+    bool dependsOn = false;
+};
+
+Stanza StanzaOf(QStringView status, QStringView package, QStringView on)
+{
+    Stanza stanza;
+    const QString head = QStringLiteral("Package: ") + package.toString() + u'\n';
+    qsizetype at = status.startsWith(head) ? 0 : status.indexOf(u'\n' + head);
+    if (at < 0)
+        return stanza;
+    at += at == 0 ? 0 : 1;
+    const qsizetype end = status.indexOf(QStringLiteral("\n\n"), at);
+    const QStringView text = status.sliced(at, (end < 0 ? status.size() : end) - at);
+    stanza.found = true;
+    for (const QStringView line : text.tokenize(u'\n')) {
+        if (line.startsWith(u"Version: ")) {
+            QStringView version = line.sliced(9).trimmed();
+            if (const qsizetype colon = version.indexOf(u':'); colon >= 0)
+                version = version.sliced(colon + 1);
+            stanza.upstream
+                = version.left(version.lastIndexOf(u'-') < 0 ? version.size() : version.lastIndexOf(u'-')).toString();
+        } else if (line.startsWith(u"Depends: ") || line.startsWith(u"Pre-Depends: ")) {
+            for (const QStringView dependency : line.sliced(line.indexOf(u':') + 1).tokenize(u','))
+                stanza.dependsOn = stanza.dependsOn || dependency.toString().trimmed().section(u' ', 0, 0) == on;
+        }
+    }
+    return stanza;
+}
+
+QString ReleaseField(QStringView osRelease, QStringView name)
+{
+    for (const QStringView line : osRelease.tokenize(u'\n')) {
+        if (!line.startsWith(name) || !line.sliced(name.size()).startsWith(u'='))
+            continue;
+        QString value = line.sliced(name.size() + 1).trimmed().toString();
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+QString ReadSmallFile(const char *path)
+{
+    QFile file(QString::fromLatin1(path));
+    // dpkg's status file is a few megabytes; the release file a few lines.
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(64 << 20)) : QString();
 }
 
 } // namespace
+
+QString LiberationPackageFor(const QString &osRelease, const QString &dpkgStatus)
+{
+    const QString liberation = QStringLiteral("fonts-liberation");
+    const QString liberation2 = QStringLiteral("fonts-liberation2");
+    // What the system's own package manager knows: from Debian 13 on,
+    // fonts-liberation holds Liberation 2 and fonts-liberation2 is an empty
+    // package that only brings it in.
+    const Stanza one = StanzaOf(dpkgStatus, liberation, {});
+    if (one.found && one.upstream.section(u'.', 0, 0).toInt() >= 2)
+        return liberation;
+    const Stanza two = StanzaOf(dpkgStatus, liberation2, liberation);
+    if (two.found)
+        return two.dependsOn ? liberation : liberation2;
+    // Neither is there: the release says which one it has.
+    if (ReleaseField(osRelease, u"ID") == u"debian") {
+        const QString version = ReleaseField(osRelease, u"VERSION_ID");
+        // Testing and unstable name no version: both are past Debian 13.
+        return version.isEmpty() || version.section(u'.', 0, 0).toInt() >= 13 ? liberation : liberation2;
+    }
+    // Elsewhere the name that installs Liberation 2 on both: the empty
+    // package brings in the other.
+    return liberation2;
+}
+
+QString LiberationPackage()
+{
+    static const QString package
+        = LiberationPackageFor(ReadSmallFile("/etc/os-release"), ReadSmallFile("/var/lib/dpkg/status"));
+    return package;
+}
+
+QRawFont SheetFonts::QtDatabaseFace(int weight)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleStrategy(QFont::PreferOutline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setWeight(weight >= 600 ? QFont::Bold : QFont::Normal);
+    font.setPixelSize(kProbeSize);
+    return QRawFont::fromFont(font);
+}
+
+QRawFont SheetFonts::LoadedFace(int weight)
+{
+    const SheetFace &face = FaceOfWeight(weight);
+    if (face.data.isEmpty())
+        return {};
+    return QRawFont(face.data, kProbeSize, QFont::PreferNoHinting);
+}
 
 Result<> CheckSheetFace()
 {

@@ -16,6 +16,14 @@
 // fits on paper measure through this, so both see the same widths.
 class SheetFonts {
 public:
+    // Where the face comes from: the copy read into memory (LoadedFace), or,
+    // for a QPainter on Qt's own PDF writer, which embeds only a face it can
+    // find by its file and draws any other as outlines, Qt's font database,
+    // asked only once the face check has passed (with no face at all, Qt's
+    // stand-in crashes when asked about itself).
+    enum class FaceSource { Memory, QtDatabase };
+    explicit SheetFonts(FaceSource source = FaceSource::Memory) : source_(source) { }
+
     // A character's glyph in one font and size, and its advance in whole pixels.
     struct Glyph {
         quint32 index = 0;
@@ -31,9 +39,12 @@ public:
         QHash<char16_t, Glyph> others;
     };
 
-    // The face as it is looked up for the sheets, at a weight and an em size in
-    // pixels. Each weight is looked up once, at kProbeSize, and resized from there.
-    static QFont FaceFont(int weight, int pixelSize);
+    // The face the sheets print with at a weight (400 or 700), at kProbeSize
+    // pixels to the em: the one fontconfig picks for "Arial", read from its
+    // file once per process and kept in memory. Invalid when there is none.
+    static QRawFont LoadedFace(int weight);
+    // The same face as Qt's font database finds it, for FaceSource::QtDatabase.
+    static QRawFont QtDatabaseFace(int weight);
     static constexpr int kProbeSize = 1000;
 
     // The face at the size of `wanted`'s cell (ascent + descent, not the em).
@@ -54,13 +65,22 @@ private:
         double cellPerPixel; // cell height per pixel of em size
         double ascentShare;  // of the cell
     };
+    FaceSource source_;
     QHash<quint64, SizedFont> fonts_;
     QHash<int, Face> faces_; // by weight
 };
 
-// The sheets are laid out for Arial's letter widths. Fails, naming the missing
-// font and the package that provides it, when "Arial" resolves to a face of
-// other widths, or to no face that can draw Cyrillic letters at all (a display
-// platform without fonts would print every letter as a black box); fails as
-// well when the bold face is not Arial Bold or a bold of its widths.
+// The sheets are laid out for Arial's letter widths. Fails, saying what is
+// wrong with each face and naming the package that provides the right ones,
+// when there is no face at all, when the regular face or the bold one is
+// missing, unreadable, of another family or, whatever its name, of other
+// widths than Arial's and Arial Bold's, or when it cannot draw Cyrillic letters.
 Result<> CheckSheetFace();
+
+// The Debian package that holds Liberation Sans 2 on this system:
+// fonts-liberation2 up to Debian 12, fonts-liberation from Debian 13 on (where
+// fonts-liberation2 is an empty package that brings it in). Decided from what
+// dpkg knows of either package and, where it knows neither, from the release.
+QString LiberationPackage();
+// The same from the text of /etc/os-release and of dpkg's status file.
+QString LiberationPackageFor(const QString &osRelease, const QString &dpkgStatus);

@@ -7,8 +7,11 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,20 @@ using Plan = std::unique_ptr<hb_subset_plan_t, Deleter<hb_subset_plan_t, hb_subs
 // character map are left behind: the page names every glyph by number.
 constexpr const char *kTables[]
     = {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "name", "OS/2", "post", "fpgm", "prep", "cvt ", "gasp"};
+
+// The hinting programs and their values: a few kilobytes in every real face
+// (Liberation Sans: 3.5 KB together). Beyond this they are left out, hinting
+// and all, rather than copied whole into every document: a face is outside
+// input, and a crafted one could otherwise put a hundred megabytes into
+// every print job.
+constexpr const char *kHintingTables[] = {"fpgm", "prep", "cvt "};
+constexpr qint64 kMaxHintingBytes = 64 << 10;
+
+bool IsHintingTable(const char *name)
+{
+    return std::any_of(std::begin(kHintingTables), std::end(kHintingTables),
+                       [name](const char *hinting) { return qstrcmp(name, hinting) == 0; });
+}
 
 hb_tag_t Tag(const char *name)
 {
@@ -111,16 +128,32 @@ Result<FontSubset> Subset(const QRawFont &raw, const std::vector<quint32> &glyph
     Face builder(hb_face_builder_create());
     quint64 faceSize = 0;
     int outlineTables = 0; // glyf and loca
+    qint64 hintingBytes = 0;
+    std::vector<std::pair<const char *, QByteArray>> hinting;
     for (const char *name : kTables) {
         QByteArray table = raw.fontTable(name);
         if (table.isEmpty())
             continue;
+        if (IsHintingTable(name)) {
+            hintingBytes += table.size();
+            if (hintingBytes <= kMaxHintingBytes)
+                hinting.emplace_back(name, std::move(table));
+            else
+                hinting.clear();
+            continue;
+        }
         outlineTables += qstrcmp(name, "glyf") == 0 || qstrcmp(name, "loca") == 0;
         faceSize += quint64(table.size());
         hb_face_builder_add_table(builder.get(), Tag(name), BlobOf(std::move(table)).get());
     }
     if (outlineTables != 2)
         return notTrueType();
+    const bool hinted = hintingBytes <= kMaxHintingBytes;
+    for (auto &[name, table] : hinting) {
+        faceSize += quint64(table.size());
+        hb_face_builder_add_table(builder.get(), Tag(name), BlobOf(std::move(table)).get());
+    }
+    hinting.clear();
     const Blob whole(hb_face_reference_blob(builder.get()));
     builder.reset(); // the tables go; the file holds them now
     if (hb_blob_get_length(whole.get()) == 0)
@@ -143,7 +176,10 @@ Result<FontSubset> Subset(const QRawFont &raw, const std::vector<quint32> &glyph
     if (!hb_set_allocation_successful(asked))
         throw std::bad_alloc();
     // The missing-glyph box draws as in the face (HarfBuzz would empty it).
-    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
+    // Without the hinting programs, the glyphs' own instructions, which call
+    // them, go too.
+    hb_subset_input_set_flags(input.get(),
+                              HB_SUBSET_FLAGS_NOTDEF_OUTLINE | (hinted ? 0u : unsigned(HB_SUBSET_FLAGS_NO_HINTING)));
     // Only the names a PDF reader may show; everything else keeps HarfBuzz's defaults (hinting included).
     hb_set_t *names = hb_subset_input_set(input.get(), HB_SUBSET_SETS_NAME_ID);
     hb_set_clear(names);

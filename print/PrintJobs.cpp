@@ -12,7 +12,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -59,6 +64,37 @@ Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const Applicant
         return drawn.Error();
     return JobEnd::Printed;
 }
+
+// Calls `stalled` from a thread of its own once `end` has passed while it
+// lives; `stalled` ends the process.
+class StallWatch {
+public:
+    StallWatch(Spooler::Clock::time_point end, std::function<void()> stalled)
+        : thread_([this, end, stalled = std::move(stalled)] {
+              std::unique_lock lock(mutex_);
+              if (!ended_.wait_until(lock, end, [this] { return over_; }))
+                  stalled();
+          })
+    {
+    }
+    ~StallWatch()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            over_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+    }
+    StallWatch(const StallWatch &) = delete;
+    StallWatch &operator=(const StallWatch &) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool over_ = false;
+    std::thread thread_;
+};
 
 QString PrinterShownAs(const QPrinter &printer)
 {
@@ -110,16 +146,43 @@ PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &choose
     return outcome;
 }
 
-Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock)
+Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock,
+                                  const std::function<void(bool portraitSent)> &stalled)
 {
     if (Result<> face = CheckSheetFace(); !face)
         return face.Error();
+    // Our own exchanges end by the whole print's end; Qt's own calls to CUPS
+    // (a printer object looks up the default printer, setPrinterName the
+    // queue and its driver file) wait a minute and more on a scheduler that
+    // stopped answering, and cannot be cut short: past the end, and a moment
+    // for our own exchanges to give up first, the watch ends the process.
+    const Spooler::WholePrint whole;
+    std::atomic<bool> portraitSent = false;
+    StallWatch watch(whole.End() + std::chrono::seconds(1), [&stalled, &portraitSent] {
+        if (stalled)
+            stalled(portraitSent);
+        std::_Exit(1);
+    });
     // Qt quietly falls back to the default printer for a name it does not
     // know; a job meant for one queue must never come out of another.
     if (Result<> ready = Spooler::CheckQueue(queue); !ready)
         return ready.Error();
     QueueChooser chooser(queue);
-    return PrintAllForms(record, chooser, clock);
+    PrintOutcome outcome;
+    JobReport portrait = PrintJob(record, chooser, PrintJobKind::Portrait, clock);
+    portraitSent = portrait.result.Ok();
+    outcome.portrait = std::move(portrait.result);
+    outcome.portraitPrinter = portrait.printer;
+    // A scheduler that ran out the time once is not asked again.
+    if (!outcome.portrait && Spooler::Clock::now() >= whole.End()) {
+        outcome.landscape = outcome.portrait.Error();
+        outcome.landscapePrinter = queue;
+        return outcome;
+    }
+    JobReport landscape = PrintJob(record, chooser, PrintJobKind::Landscape, clock);
+    outcome.landscape = std::move(landscape.result);
+    outcome.landscapePrinter = landscape.printer;
+    return outcome;
 }
 
 PrintablePage DefaultPrintablePage(PrintJobKind job)

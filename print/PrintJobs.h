@@ -7,6 +7,7 @@
 
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct ApplicantRecord;
@@ -52,8 +53,12 @@ PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &choose
 // Both jobs to the CUPS queue `queue`, without dialogs. A queue that cannot
 // take jobs (unknown, refusing, stopped, its scheduler not running or silent)
 // and a missing font fail as a whole, before either job; nothing is sent
-// anywhere else.
-Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock);
+// anywhere else. The whole of it ends within the scheduler's time
+// (Spooler::SchedulerTimeoutSeconds): where Qt's own calls to CUPS still wait
+// a moment past that, `stalled` is called from another thread, told whether
+// the portrait job was sent, to say so before the process ends with exit code 1.
+Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &queue, const Clock &clock,
+                                  const std::function<void(bool portraitSent)> &stalled = {});
 
 // The page a job of `job`'s kind gets on the default printer, set up as for
 // printing: its printable area in device pixels and the device's resolution.

@@ -4,6 +4,9 @@
 #include <QPrintEngine>
 #include <QPrinter>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cups/cups.h>
 
 #include <dlfcn.h>
@@ -15,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 
@@ -27,27 +31,37 @@ const QString kSilent = QStringLiteral("служба печати (CUPS) не о
 const QString kNoQueue = QStringLiteral("такой очереди печати нет");
 const QString kNotAccepting = QStringLiteral("очередь печати не принимает задания");
 const QString kStopped = QStringLiteral("очередь печати остановлена");
-const QString kNoLibrary = QStringLiteral("библиотека службы печати CUPS не загружается");
+const QString kNoLibrary = QStringLiteral("библиотека службы печати CUPS не загружается, установите пакет cups");
+const QString kNotInstalled = QStringLiteral("служба печати (CUPS) не установлена, установите пакет cups");
+const QString kBroken = QStringLiteral("связь со службой печати (CUPS) прервалась посреди задания");
+const QString kUnconfirmed = QStringLiteral("служба печати (CUPS) не подтвердила, что приняла задание целиком");
 
 // The libcups functions the hand-over calls.
 #define BLANKIR_CUPS_CALLS(X)                                                                                          \
+    X(cupsCancelJob2)                                                                                                  \
+    X(cupsCreateJob)                                                                                                   \
     X(cupsDoRequest)                                                                                                   \
     X(cupsEncryption)                                                                                                  \
+    X(cupsGetResponse)                                                                                                 \
     X(cupsLastError)                                                                                                   \
     X(cupsLastErrorString)                                                                                             \
-    X(cupsPrintFile2)                                                                                                  \
     X(cupsServer)                                                                                                      \
+    X(cupsStartDocument)                                                                                               \
+    X(cupsWriteRequestData)                                                                                            \
     X(httpAssembleURIf)                                                                                                \
     X(httpClose)                                                                                                       \
     X(httpConnect2)                                                                                                    \
     X(httpGetFd)                                                                                                       \
     X(httpSetTimeout)                                                                                                  \
+    X(ippAddInteger)                                                                                                   \
     X(ippAddString)                                                                                                    \
     X(ippAddStrings)                                                                                                   \
     X(ippDelete)                                                                                                       \
     X(ippFindAttribute)                                                                                                \
     X(ippGetBoolean)                                                                                                   \
+    X(ippGetCount)                                                                                                     \
     X(ippGetInteger)                                                                                                   \
+    X(ippGetStatusCode)                                                                                                \
     X(ippGetString)                                                                                                    \
     X(ippNewRequest)                                                                                                   \
     X(ippPort)
@@ -84,11 +98,40 @@ const Result<CupsCalls> &Cups()
 }
 
 using Connection = std::unique_ptr<http_t, decltype(&::httpClose)>;
-using Clock = std::chrono::steady_clock;
 
 QString CupsWords(const CupsCalls &cups)
 {
     return QString::fromUtf8(cups.cupsLastErrorString());
+}
+
+// The server as the clerk or an administrator would write it: a socket's
+// path, or the host with its port.
+QString ServerShown(const CupsCalls &cups)
+{
+    const QString server = QString::fromUtf8(cups.cupsServer());
+    if (server.startsWith(u'/'))
+        return server;
+    return QStringLiteral("%1:%2").arg(server.contains(u':') ? u'[' + server + u']' : server).arg(cups.ippPort());
+}
+
+// When the scheduler is this machine's own and is not installed at all,
+// there is nothing to start: the package is named instead.
+QString NotRunningCause(const CupsCalls &cups)
+{
+    const QString server = QString::fromUtf8(cups.cupsServer());
+    const bool local = server.startsWith(u'/') || server == u"localhost" || server == u"127.0.0.1" || server == u"::1";
+    return local && !QFileInfo::exists(QStringLiteral("/usr/sbin/cupsd")) ? kNotInstalled : kNotRunning;
+}
+
+// The whole unattended print's end, when one is set; every exchange ends by it.
+std::mutex wholeMutex;
+std::optional<Clock::time_point> wholeEnd;
+
+Clock::time_point ExchangeEnd(int seconds)
+{
+    const Clock::time_point own = Clock::now() + std::chrono::seconds(seconds);
+    const std::lock_guard lock(wholeMutex);
+    return wholeEnd ? std::min(own, *wholeEnd) : own;
 }
 
 // Ends the exchange on `http` at `deadline`, however it is going: libcups
@@ -139,12 +182,15 @@ public:
     static Result<std::unique_ptr<Exchange>> Open(const CupsCalls &cups)
     {
         const int seconds = SchedulerTimeoutSeconds();
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+        const Clock::time_point deadline = ExchangeEnd(seconds);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return Failure{kSilent, ServerShown(cups)};
         Connection http(cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(),
-                                          1, std::min(seconds, 5) * 1000, nullptr),
+                                          1, int(std::min<qint64>(left, 5000)), nullptr),
                         cups.httpClose);
         if (!http)
-            return Failure{kNotRunning, QString::fromUtf8(cups.cupsServer())};
+            return Failure{NotRunningCause(cups), ServerShown(cups)};
         return std::unique_ptr<Exchange>(new Exchange(cups, std::move(http), deadline));
     }
 
@@ -179,14 +225,64 @@ private:
 Failure RequestFailure(const CupsCalls &cups, bool timedOut, const QString &otherwise)
 {
     if (timedOut)
-        return Failure{kSilent, QString::fromUtf8(cups.cupsServer())};
-    switch (cups.cupsLastError()) {
-    case IPP_STATUS_ERROR_NOT_FOUND: return Failure{kNoQueue, CupsWords(cups)};
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return Failure{kNotAccepting, CupsWords(cups)};
+        return Failure{kSilent, ServerShown(cups)};
+    // A connection that closed mid-request leaves libcups saying that all
+    // went well ("successful-ok", "Success"): those words would contradict
+    // the failure they came with.
+    const ipp_status_t status = cups.cupsLastError();
+    const QString words = CupsWords(cups);
+    if (status <= IPP_STATUS_OK_EVENTS_COMPLETE || words == u"Success" || words == u"successful-ok")
+        return Failure{kBroken, ServerShown(cups)};
+    switch (status) {
+    case IPP_STATUS_ERROR_NOT_FOUND: return Failure{kNoQueue, words};
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return Failure{kNotAccepting, words};
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-    case IPP_STATUS_ERROR_INTERNAL: return Failure{kNotRunning, CupsWords(cups)};
-    default: return Failure{otherwise, CupsWords(cups)};
+    case IPP_STATUS_ERROR_INTERNAL: return Failure{kNotRunning, words};
+    default: return Failure{otherwise, words};
     }
+}
+
+using Response = std::unique_ptr<ipp_t, decltype(&::ippDelete)>;
+
+// Whether the scheduler holds job `job` with its document whole: libcups
+// takes a connection that closed after the document for an accepted one,
+// and a scheduler that swallowed the document keeps the job waiting for it
+// ("job-incoming", no document). A job the scheduler no longer knows has
+// been done (or cancelled) already, and is taken as accepted.
+Result<> ConfirmJob(const CupsCalls &cups, const QByteArray &queue, int job)
+{
+    const Result<std::unique_ptr<Exchange>> exchange = Exchange::Open(cups);
+    if (!exchange)
+        return Failure{kUnconfirmed, exchange.Error().Text()};
+    char uri[HTTP_MAX_URI];
+    cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                          queue.constData());
+    ipp_t *request = cups.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups.ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    static const char *const kWanted[] = {"job-state", "job-state-reasons", "number-of-documents"};
+    cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)),
+                       nullptr, kWanted);
+    const Response response(cups.cupsDoRequest(exchange.Value()->Http(), request, "/"), cups.ippDelete);
+    const QString which = QStringLiteral("задание %1").arg(job);
+    if (response && cups.ippGetStatusCode(response.get()) == IPP_STATUS_ERROR_NOT_FOUND)
+        return {};
+    if (!response || cups.ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+        return Failure{kUnconfirmed,
+                       which + QStringLiteral(": ")
+                           + RequestFailure(cups, exchange.Value()->TimedOut(), kBroken).Text()};
+    bool incoming = false;
+    if (ipp_attribute_t *reasons = cups.ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_ZERO))
+        for (int i = 0; i < cups.ippGetCount(reasons); ++i)
+            incoming = incoming || qstrcmp(cups.ippGetString(reasons, i, nullptr), "job-incoming") == 0;
+    ipp_attribute_t *documents = cups.ippFindAttribute(response.get(), "number-of-documents", IPP_TAG_INTEGER);
+    ipp_attribute_t *state = cups.ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+    const int jobState = state ? cups.ippGetInteger(state, 0) : 0;
+    if (incoming || (documents && cups.ippGetInteger(documents, 0) < 1))
+        return Failure{kUnconfirmed, which + QStringLiteral(" осталось без документа")};
+    if (jobState == IPP_JSTATE_ABORTED || jobState == IPP_JSTATE_CANCELED)
+        return Failure{kUnconfirmed, which + QStringLiteral(" отменено")};
+    return {};
 }
 
 } // namespace
@@ -292,13 +388,57 @@ Result<> Submit(const QString &queue, const QString &file, const QString &title,
         return exchange.Error();
     // A printer name may carry an instance ("queue/instance"); CUPS wants the queue.
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
-    const int job
-        = cups.cupsPrintFile2(exchange.Value()->Http(), name.constData(), file.toLocal8Bit().constData(),
-                              title.toUtf8().constData(), static_cast<int>(cupsOptions.size()), cupsOptions.data());
-    // A job the scheduler took just as the time ran out is taken all the same.
-    if (job > 0)
-        return {};
-    return RequestFailure(cups, exchange.Value()->TimedOut(), QStringLiteral("очередь печати отказала"));
+    http_t *const http = exchange.Value()->Http();
+    const int job = cups.cupsCreateJob(http, name.constData(), title.toUtf8().constData(),
+                                       static_cast<int>(cupsOptions.size()), cupsOptions.data());
+    if (job <= 0)
+        return RequestFailure(cups, exchange.Value()->TimedOut(), QStringLiteral("очередь печати отказала"));
+    // The document is sent and its answer read here, not by cupsPrintFile2:
+    // that one takes a connection closed before the answer for success.
+    // A job left without its document would wait in the queue for it: it is
+    // cancelled, on a connection of its own when this one is broken.
+    const auto failed = [&](const QString &otherwise) {
+        const Failure why = RequestFailure(cups, exchange.Value()->TimedOut(), otherwise);
+        if (cups.cupsCancelJob2(http, name.constData(), job, 0) != IPP_STATUS_OK)
+            if (const Result<std::unique_ptr<Exchange>> again = Exchange::Open(cups))
+                cups.cupsCancelJob2(again.Value()->Http(), name.constData(), job, 0);
+        return why;
+    };
+    QFile document(file);
+    if (!document.open(QIODevice::ReadOnly))
+        return failed(QStringLiteral("не удалось прочитать файл задания"));
+    if (cups.cupsStartDocument(http, name.constData(), job, "job.pdf", CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
+        return failed(kBroken);
+    QByteArray piece(64 << 10, Qt::Uninitialized);
+    for (qint64 got; (got = document.read(piece.data(), piece.size())) != 0;) {
+        if (got < 0)
+            return failed(QStringLiteral("не удалось прочитать файл задания"));
+        if (cups.cupsWriteRequestData(http, piece.constData(), size_t(got)) != HTTP_STATUS_CONTINUE)
+            return failed(kBroken);
+    }
+    const Response answer(cups.cupsGetResponse(http, "/"), cups.ippDelete);
+    if (!answer || cups.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+        return failed(kBroken);
+    // Asked afresh on a connection of its own: the scheduler's own word on
+    // what it holds. A job it holds without its document is cancelled.
+    Result<> confirmed = ConfirmJob(cups, name, job);
+    if (!confirmed)
+        if (const Result<std::unique_ptr<Exchange>> again = Exchange::Open(cups))
+            cups.cupsCancelJob2(again.Value()->Http(), name.constData(), job, 0);
+    return confirmed;
+}
+
+WholePrint::WholePrint()
+{
+    const std::lock_guard lock(wholeMutex);
+    end_ = Clock::now() + std::chrono::seconds(SchedulerTimeoutSeconds());
+    wholeEnd = end_;
+}
+
+WholePrint::~WholePrint()
+{
+    const std::lock_guard lock(wholeMutex);
+    wholeEnd.reset();
 }
 
 } // namespace Spooler

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,24 @@ using JobOptionList = std::vector<std::pair<QByteArray, QByteArray>>;
 // whole seconds in BLANKIR_CUPS_TIMEOUT when that is set and shorter (tests
 // use a short one).
 int SchedulerTimeoutSeconds();
+
+using Clock = std::chrono::steady_clock;
+
+// While one lives, the whole unattended print gets SchedulerTimeoutSeconds()
+// from its start: every exchange ends by then, however much of its own time
+// is left. One at a time.
+class WholePrint {
+public:
+    WholePrint();
+    ~WholePrint();
+    WholePrint(const WholePrint &) = delete;
+    WholePrint &operator=(const WholePrint &) = delete;
+
+    Clock::time_point End() const { return end_; }
+
+private:
+    Clock::time_point end_;
+};
 
 // Whether `queue` can take a job now, on the CUPS server in use (CUPS_SERVER
 // and the client configuration decide which one). The causes tell apart a
@@ -47,8 +66,10 @@ JobSettings SettingsOf(QPrinter &printer);
 // and the driver options the clerk chose.
 JobOptionList JobOptions(const JobSettings &settings);
 
-// Submits the drawn document at `file` to `queue` under `title`. A refusal
-// carries the spooler's own words in its detail.
+// Submits the drawn document at `file` to `queue` under `title`, and
+// succeeds only once the scheduler has answered for the whole document and,
+// asked again, holds the job with it. A refusal carries the spooler's own
+// words in its detail.
 Result<> Submit(const QString &queue, const QString &file, const QString &title, const JobOptionList &options);
 
 } // namespace Spooler

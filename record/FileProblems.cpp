@@ -132,6 +132,9 @@ Failure WriteFailure(const QString &path, int errnoValue)
     case EISDIR: return {QStringLiteral("это папка, а не файл"), {}};
     case EIO: return {QStringLiteral("ошибка ввода-вывода: диск или устройство не приняли данные"), {}};
     case ENXIO: return {QStringLiteral("на этом месте нет устройства, которое принимает запись"), {}};
+    case ETIMEDOUT:
+        return {QStringLiteral("это канал, и за %1 секунд из него никто ничего не прочитал").arg(kStreamWaitSeconds),
+                {}};
     default: break;
     }
     // An error without words of its own: perhaps the path explains it better.

@@ -9,6 +9,11 @@
 // rather than the cause, so they are only a last resort, kept as the detail.
 // Each cause is a phrase to follow the file's name: lower case, no full stop.
 
+// How long a named pipe or a socket may keep the program waiting: for its
+// next bytes when read, for a reader or for room when written. A writer or
+// reader that never came, or stopped, is told apart from a slow one.
+inline constexpr int kStreamWaitSeconds = 10;
+
 // Where a write to `path` lands: the path itself, or where the symbolic
 // links at it lead, followed as a shell's redirection follows them (a link to
 // nothing names the file a write makes).

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -144,27 +145,40 @@ struct Span {
 
 class Checker {
 public:
-    Checker(const ApplicantRecord &record, QDate printDate) : record_(record), printDate_(printDate) { }
+    Checker(const ApplicantRecord &record, QDate printDate, const std::function<void(const Note &)> &each)
+        : record_(record), printDate_(printDate), each_(each)
+    {
+    }
 
-    std::vector<Note> Run()
+    // The notes go out a group at a time (the applicant's own fields, then
+    // each entry of a list), each group in the order of its fields on the
+    // page: a record of many thousands of entries never has all its notes
+    // in memory at once.
+    void Run()
     {
         CheckPersonal();
         CheckPassport();
         CheckForeignPassport();
+        Flush();
         CheckChildren();
         CheckWorkPlaces();
-        std::stable_sort(notes_.begin(), notes_.end(), [](const Note &a, const Note &b) {
-            if (a.where.list != b.where.list)
-                return a.where.list < b.where.list;
-            if (a.where.entry != b.where.entry)
-                return a.where.entry < b.where.entry;
-            return PagePosition(a.where) < PagePosition(b.where);
-        });
-        return std::move(notes_);
     }
 
 private:
-    void Add(FieldRef where, QString text) { notes_.push_back({where, std::move(text)}); }
+    void Add(FieldRef where, QString text)
+    {
+        if (!quiet_)
+            group_.push_back({where, std::move(text)});
+    }
+
+    void Flush()
+    {
+        std::stable_sort(group_.begin(), group_.end(),
+                         [](const Note &a, const Note &b) { return PagePosition(a.where) < PagePosition(b.where); });
+        for (const Note &note : group_)
+            each_(note);
+        group_.clear();
+    }
 
     void NeedText(QString ApplicantRecord::*member)
     {
@@ -280,7 +294,7 @@ private:
 
     void CheckChildren()
     {
-        for (int i = 0; i < record_.ChildCount(); ++i) {
+        for (int i = 0; i < record_.ChildCount(); Flush(), ++i) {
             const QString &text = record_.children[i].birthDateAndPlace;
             const FieldRef where = FieldRef::ForChild(i, &ChildEntry::birthDateAndPlace);
             const auto born = CheckDate(ReadClerkDateAtStart(text), text, where,
@@ -327,51 +341,84 @@ private:
         const int count = record_.WorkPlaceCount();
         if (count == 0) {
             Add(FieldRef::ForWorkPlace(-1), QStringLiteral("Не указано ни одного места работы за последние 10 лет"));
+            Flush();
             return;
         }
+        // The dates are read once without a word, for the notes that compare
+        // places; each place's notes are then made together, in its turn.
         std::vector<std::optional<Span>> starts;
         std::vector<std::optional<Span>> ends;
+        starts.reserve(size_t(count));
+        ends.reserve(size_t(count));
+        quiet_ = true;
         for (int i = 0; i < count; ++i) {
             starts.push_back(StartOf(i));
             ends.push_back(EndOf(i));
+        }
+        quiet_ = false;
+        const TenYears tenYears = CheckTenYears(starts, ends);
+
+        for (int i = 0; i < count; Flush(), ++i) {
+            StartOf(i);
+            EndOf(i);
             if (starts[i] && ends[i] && ends[i]->last < starts[i]->first)
                 Add(FieldRef::ForWorkPlace(i, &WorkPlaceEntry::leftOn),
                     QStringLiteral("Место работы %1: дата увольнения раньше даты поступления").arg(i + 1));
+            if (i > 0)
+                CheckAfterPrevious(i, starts, ends);
+            if (i == tenYears.lateStart)
+                Add(FieldRef::ForWorkPlace(i, &WorkPlaceEntry::startedOn),
+                    QStringLiteral("Последние 10 лет покрыты не полностью: первое место работы начато %1")
+                        .arg(Quoted(record_.workPlaces[i].startedOn)));
+            if (i == tenYears.earlyEnd)
+                Add(FieldRef::ForWorkPlace(i, &WorkPlaceEntry::leftOn),
+                    QStringLiteral("Последние 10 лет покрыты не полностью: последнее увольнение %1")
+                        .arg(Quoted(record_.workPlaces[i].leftOn)));
         }
-
-        for (int i = 1; i < count; ++i) {
-            const FieldRef where = FieldRef::ForWorkPlace(i, &WorkPlaceEntry::startedOn);
-            const auto &start = starts[i];
-            if (!start)
-                continue;
-            if (starts[i - 1] && start->last < starts[i - 1]->first) {
-                Add(where,
-                    QStringLiteral("Место работы %1 начато раньше места работы %2 — места работы "
-                                   "перечисляют от раннего к позднему")
-                        .arg(i + 1)
-                        .arg(i));
-                continue;
-            }
-            const auto &previousEnd = ends[i - 1];
-            if (!previousEnd)
-                continue;
-            if (start->last < previousEnd->first)
-                Add(where, QStringLiteral("Места работы %1 и %2 пересекаются по датам").arg(i).arg(i + 1));
-            else if (previousEnd->last.addMonths(1) < start->first)
-                Add(where,
-                    QStringLiteral("Между местами работы %1 и %2 перерыв больше месяца: с %3 по %4")
-                        .arg(i)
-                        .arg(i + 1)
-                        .arg(Quoted(record_.workPlaces[i - 1].leftOn), Quoted(record_.workPlaces[i].startedOn)));
-        }
-
-        CheckTenYears(starts, ends);
     }
+
+    void CheckAfterPrevious(int i, const std::vector<std::optional<Span>> &starts,
+                            const std::vector<std::optional<Span>> &ends)
+    {
+        const FieldRef where = FieldRef::ForWorkPlace(i, &WorkPlaceEntry::startedOn);
+        const auto &start = starts[i];
+        if (!start)
+            return;
+        if (starts[i - 1] && start->last < starts[i - 1]->first) {
+            Add(where,
+                QStringLiteral("Место работы %1 начато раньше места работы %2 — места работы "
+                               "перечисляют от раннего к позднему")
+                    .arg(i + 1)
+                    .arg(i));
+            return;
+        }
+        const auto &previousEnd = ends[i - 1];
+        if (!previousEnd)
+            return;
+        if (start->last < previousEnd->first)
+            Add(where, QStringLiteral("Места работы %1 и %2 пересекаются по датам").arg(i).arg(i + 1));
+        else if (previousEnd->last.addMonths(1) < start->first)
+            Add(where,
+                QStringLiteral("Между местами работы %1 и %2 перерыв больше месяца: с %3 по %4")
+                    .arg(i)
+                    .arg(i + 1)
+                    .arg(Quoted(record_.workPlaces[i - 1].leftOn), Quoted(record_.workPlaces[i].startedOn)));
+    }
+
+    // The places whose dates leave the last ten years short: the earliest
+    // start, when it is too late, and the latest end, when it is too early;
+    // -1 for none.
+    struct TenYears {
+        int lateStart = -1;
+        int earlyEnd = -1;
+    };
 
     // The application asks for the last ten years; only where every start
     // (or every end) can be read is it sure that the list falls short.
-    void CheckTenYears(const std::vector<std::optional<Span>> &starts, const std::vector<std::optional<Span>> &ends)
+    TenYears CheckTenYears(const std::vector<std::optional<Span>> &starts,
+                           const std::vector<std::optional<Span>> &ends) const
     {
+        TenYears found;
         const QDate tenYearsAgo = printDate_.addYears(-10);
         const auto readable = [](const auto &spans) {
             return std::all_of(spans.begin(), spans.end(), [](const auto &s) { return s.has_value(); });
@@ -379,32 +426,36 @@ private:
         if (readable(starts)) {
             const auto earliest = std::min_element(starts.begin(), starts.end(),
                                                    [](const auto &a, const auto &b) { return a->first < b->first; });
-            const int i = int(earliest - starts.begin());
             if (tenYearsAgo.addMonths(1) < (*earliest)->first)
-                Add(FieldRef::ForWorkPlace(i, &WorkPlaceEntry::startedOn),
-                    QStringLiteral("Последние 10 лет покрыты не полностью: первое место работы начато %1")
-                        .arg(Quoted(record_.workPlaces[i].startedOn)));
+                found.lateStart = int(earliest - starts.begin());
         }
         if (readable(ends)) {
             const auto latest = std::max_element(ends.begin(), ends.end(),
                                                  [](const auto &a, const auto &b) { return a->last < b->last; });
-            const int i = int(latest - ends.begin());
             if ((*latest)->last.addMonths(1) < printDate_)
-                Add(FieldRef::ForWorkPlace(i, &WorkPlaceEntry::leftOn),
-                    QStringLiteral("Последние 10 лет покрыты не полностью: последнее увольнение %1")
-                        .arg(Quoted(record_.workPlaces[i].leftOn)));
+                found.earlyEnd = int(latest - ends.begin());
         }
+        return found;
     }
 
     const ApplicantRecord &record_;
     const QDate printDate_;
+    const std::function<void(const Note &)> &each_;
     std::optional<ClerkDate> birth_;
-    std::vector<Note> notes_;
+    std::vector<Note> group_; // the notes of the fields in hand
+    bool quiet_ = false;      // reading dates, not noting them
 };
 
 } // namespace
 
+void CheckRecordEach(const ApplicantRecord &record, QDate printDate, const std::function<void(const Note &)> &each)
+{
+    Checker(record, printDate, each).Run();
+}
+
 std::vector<Note> CheckRecord(const ApplicantRecord &record, QDate printDate)
 {
-    return Checker(record, printDate).Run();
+    std::vector<Note> notes;
+    CheckRecordEach(record, printDate, [&notes](const Note &note) { notes.push_back(note); });
+    return notes;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,3 +59,6 @@ struct Note {
 // of the fields on the pages: personal data, the passport, the foreign
 // passport, the children, the work places.
 std::vector<Note> CheckRecord(const ApplicantRecord &record, QDate printDate);
+// The same notes in the same order, each handed to `each` as soon as its
+// group (the applicant's own fields, one child, one work place) is done.
+void CheckRecordEach(const ApplicantRecord &record, QDate printDate, const std::function<void(const Note &)> &each);

@@ -8,8 +8,11 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // Hands a streaming writer's bytes to the file, keeping the first failure.
@@ -100,13 +103,25 @@ Result<> OutputFile::Open()
 
     if (exists && !S_ISREG(st.st_mode)) {
         // No O_CREAT: should the device vanish meanwhile, nothing is made in its place.
+        // A named pipe is opened without waiting, which fails while nobody
+        // reads it: a reader is waited for a while, not for ever.
+        const bool fifo = S_ISFIFO(st.st_mode);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStreamWaitSeconds);
         int fd;
-        do
-            fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
+        for (;;) {
+            fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
+            if (fd >= 0 || (errno != EINTR && !(fifo && errno == ENXIO)))
+                break;
+            if (errno == ENXIO) {
+                if (std::chrono::steady_clock::now() >= deadline)
+                    return Fail(ETIMEDOUT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
         if (fd < 0)
             return Fail(errno);
         directFd_ = fd_ = fd;
+        stream_ = fifo;
     } else {
         replacement_ = std::make_unique<QSaveFile>(path_);
         // Unbuffered, and written straight to the handle: QSaveFile::commit()
@@ -143,6 +158,19 @@ bool OutputFile::WriteRaw(const char *data, qint64 size)
         const ssize_t written = ::write(fd_, data, static_cast<size_t>(size));
         if (written < 0 && errno == EINTR)
             continue;
+        // A pipe whose reader stopped reading: waited on a while, not for ever.
+        if (written < 0 && stream_ && errno == EAGAIN) {
+            pollfd room{fd_, POLLOUT, 0};
+            int ready;
+            do
+                ready = ::poll(&room, 1, kStreamWaitSeconds * 1000);
+            while (ready < 0 && errno == EINTR);
+            if (ready > 0)
+                continue;
+            writeErrno_ = ready == 0 ? ETIMEDOUT : errno;
+            failed_ = true;
+            return false;
+        }
         if (written <= 0) {
             writeErrno_ = written < 0 ? errno : ENOSPC; // nothing taken and no error: a full device
             failed_ = true;

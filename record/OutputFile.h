@@ -38,7 +38,8 @@ public:
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
-    // Blocks, for a FIFO, until something reads from it.
+    // Waits, for a FIFO, until something reads from it, kStreamWaitSeconds
+    // at most; a reader that stops reading is waited on as long, each time.
     Result<> Open();
     // Writes all of `bytes`, or fails (then every later write fails too).
     Result<> Write(QByteArrayView bytes);
@@ -67,6 +68,7 @@ private:
     int directFd_ = -1;                      // set when writing a device or FIFO directly
     int fd_ = -1;                            // where the bytes go, either way
     int writeErrno_ = 0;                     // the first failed write's error
+    bool stream_ = false;                    // a named pipe, written without blocking
     bool failed_ = false;
     std::unique_ptr<Sink> sink_;
 };

@@ -363,10 +363,6 @@ QString UnstorableIn(const ApplicantRecord &r)
     return found;
 }
 
-// How long a named pipe or a socket may keep the reader waiting for its next
-// bytes: a writer that never came, or stopped, is told apart from a slow one.
-constexpr int kStreamWaitSeconds = 10;
-
 // Whether bytes, or the end of them, can be read from the pipe or socket `fd`
 // within kStreamWaitSeconds. A pipe no writer has opened yet reads as ended
 // when asked without waiting, but polls as not ready: the wait covers it too.
@@ -385,10 +381,27 @@ Failure OutOfMemory()
     return Because(QStringLiteral("не хватило памяти, чтобы прочитать файл"));
 }
 
+// A record this large may be well formed: the limits are named, not the
+// file called something else.
 Failure TooLarge()
 {
-    return NoRecordFile(
-        QStringLiteral("он больше %1 МБ, а файл анкеты занимает несколько килобайт").arg(kMaxRecordFileBytes >> 20));
+    return Because(QStringLiteral("файл больше %1 МБ, а больше программа не читает (обычный файл анкеты занимает "
+                                  "несколько килобайт)")
+                       .arg(kMaxRecordFileBytes >> 20));
+}
+
+constexpr qint64 MiBUp(qint64 bytes)
+{
+    return (bytes + (1 << 20) - 1) >> 20;
+}
+
+Failure TooMuchMemory(qint64 need, qint64 fileBytes)
+{
+    return Because(QStringLiteral("списки детей и мест работы заняли бы в памяти %1 МБ, а на файл в %2 МБ программа "
+                                  "отводит не больше %3 МБ")
+                       .arg(MiBUp(need))
+                       .arg(MiBUp(fileBytes))
+                       .arg(MiBUp(2 * fileBytes + kLoadRoom)));
 }
 
 } // namespace
@@ -424,7 +437,9 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
         if (all.size() > kMaxRecordFileBytes)
             return TooLarge();
         const bool utf8 = ReadsAsUtf8(QByteArrayView(all).first(LayoutExtent(all)));
-        if (utf8 && all.startsWith(kUtf8Bom))
+        // Each mark a careless round of editors and converters put at the
+        // start: a second one kept would print as an invisible first letter.
+        while (utf8 && all.startsWith(kUtf8Bom))
             all = all.sliced(kUtf8Bom.size());
         if (all.isEmpty())
             return Because(QStringLiteral("файл пуст"));
@@ -432,8 +447,7 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
         if (const QString why = WhyNotRecordLines(layout); !why.isEmpty())
             return NoRecordFile(why);
         if (const qint64 need = MemoryBeyondRoom(layout); need > 0)
-            return NoRecordFile(QStringLiteral("его списки детей и мест работы заняли бы в памяти %1 МБ")
-                                    .arg((need + (1 << 20) - 1) >> 20));
+            return TooMuchMemory(need, layout.size());
 
         // Fields the file does not reach stay as a new record has them: empty, 0.
         ApplicantRecord loaded;

@@ -16,7 +16,7 @@ struct RecordLoad {
     // line, its last one included, lacks that line, and its piece is not loaded.
     int firstMissingLine = 0;
     // The file was in UTF-8 (as other tools and hand edits make it), not in
-    // Windows-1251; a byte order mark at its start has been dropped.
+    // Windows-1251; the byte order marks at its start have been dropped.
     bool fromUtf8 = false;
     // The characters of a UTF-8 file that Windows-1251 cannot store, each
     // once, in the order the file has them. They are in the record as loaded;

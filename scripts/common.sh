@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
   libcups2-dev cups-daemon cups-client
+  libfontconfig-dev
   libdeflate-dev libharfbuzz-dev
   qpdf
   default-jre-headless libpdfbox2-java libjaxb-api-java libactivation-java libcommons-logging-java

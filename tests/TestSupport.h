@@ -22,6 +22,20 @@
 #include <unistd.h>
 #include <vector>
 
+// The folder of the system's Liberation Sans 2 faces, and the package that
+// installed them: fonts-liberation2 up to Debian 12, fonts-liberation after.
+struct LiberationFonts {
+    QString folder;
+    QString package;
+};
+inline LiberationFonts InstalledLiberation()
+{
+    const QString two = QStringLiteral("/usr/share/fonts/truetype/liberation2");
+    if (QFile::exists(two + QStringLiteral("/LiberationSans-Regular.ttf")))
+        return {two, QStringLiteral("fonts-liberation2")};
+    return {QStringLiteral("/usr/share/fonts/truetype/liberation"), QStringLiteral("fonts-liberation")};
+}
+
 // The record as the program starts with it.
 inline ApplicantRecord FreshRecord()
 {

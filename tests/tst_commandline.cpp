@@ -16,9 +16,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -383,6 +385,18 @@ private Q_SLOTS:
         QTest::newRow("record file cut inside its last line")
             << QStringLiteral("a.vkt") << good.chopped(5) << out
             << QStringLiteral("файл «a.vkt» неполный: он обрывается перед строкой 40");
+        // «abc» read as 0 children would take the child's date for the work places' count.
+        QByteArray lettersForCount = EncodeRecord(FullRecord(1, 1));
+        const qsizetype countLine = [&] {
+            qsizetype at = 0;
+            for (int line = 1; line < 21; ++line)
+                at = lettersForCount.indexOf("\r\n", at) + 2;
+            return at;
+        }();
+        lettersForCount.replace(countLine, 1, "abc");
+        QTest::newRow("a count line that is no number")
+            << QStringLiteral("a.vkt") << lettersForCount << out
+            << QStringLiteral("файл «a.vkt» не похож на файл анкеты: в строке 21 должно стоять число детей");
         QTest::newRow("PDF folder missing") << QStringLiteral("a.vkt") << good << QStringLiteral("no/out.pdf")
                                             << QStringLiteral("не удалось записать PDF «no/out.pdf»: папка");
         // A line break in a name is shown as \n, in the name and in its folder.
@@ -507,7 +521,8 @@ private Q_SLOTS:
                                     env + QStringList{QStringLiteral("CUPS_SERVER=127.0.0.1:1")});
         QCOMPARE(printed.exitCode, 1);
         QCOMPARE(printed.err.count(u'\n'), 1);
-        QVERIFY2(printed.err.contains(QStringLiteral("служба печати (CUPS) не запущена или недоступна")),
+        // The server as it was given, port and all.
+        QVERIFY2(printed.err.contains(QStringLiteral("служба печати (CUPS) не запущена или недоступна (127.0.0.1:1)")),
                  qPrintable(printed.err));
     }
 
@@ -533,7 +548,7 @@ private Q_SLOTS:
             QCOMPARE(run.err.count(u'\n'), 1);
             QVERIFY2(run.err.startsWith(start), qPrintable(run.err));
             QVERIFY2(run.err.contains(QStringLiteral("нет шрифта Arial")), qPrintable(run.err));
-            QVERIFY2(run.err.contains(QStringLiteral("fonts-liberation2")), qPrintable(run.err));
+            QVERIFY2(run.err.contains(InstalledLiberation().package), qPrintable(run.err));
             QVERIFY2(run.err.contains(QStringLiteral("DejaVu")), qPrintable(run.err));
         }
         QVERIFY(!QFile::exists(pdf));
@@ -566,7 +581,8 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err,
                  QStringLiteral("blankir: не удалось напечатать на «forms»: служба печати (CUPS) "
-                                "не отвечает (127.0.0.1).\n"));
+                                "не отвечает (127.0.0.1:%1).\n")
+                     .arg(scheduler.Port()));
     }
 
     // Many records into a folder: one PDF each, named after the record alone;
@@ -692,6 +708,122 @@ private Q_SLOTS:
             QVERIFY2(err.constFirst().startsWith(QStringLiteral("blankir: не удалось загрузить «missing.vkt»")),
                      qPrintable(run.err));
         }
+    }
+
+    // A list of names has the limits a record file has: it is not read
+    // without end, nor waited on for ever, nor is a line that is no name kept
+    // or shown; a list with no name at all has nothing to do, which is no failure.
+    void filesFromHasLimits_data()
+    {
+        QTest::addColumn<QString>("list");     // --files-from's value; "-" takes `input`
+        QTest::addColumn<QByteArray>("input"); // standard input, or the list file's bytes
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        const QString stdinList = QStringLiteral("-"), file = QStringLiteral("list.txt");
+        QTest::newRow("nothing found") << stdinList << QByteArray() << 0
+                                       << QStringLiteral("blankir: замечание: в списке файлов из стандартного ввода "
+                                                         "нет ни одного имени, делать нечего.\n");
+        QTest::newRow("empty lines only") << file << QByteArray("\n\r\n\n") << 0
+                                          << QStringLiteral("в списке файлов из «list.txt» нет ни одного имени");
+        QTest::newRow("zeros without end") << QStringLiteral("/dev/zero") << QByteArray() << 2
+                                           << QStringLiteral("blankir: список файлов из «/dev/zero» не прочитан: "
+                                                             "строка 1 длиннее 4095 байт");
+        // Not shown back: 10 MB of it would fill the terminal.
+        QTest::newRow("a 10 MB line") << file << QByteArray(10 << 20, 'a') << 2
+                                      << QStringLiteral("строка 1 длиннее 4095 байт, а имя файла не бывает длиннее.\n");
+        QTest::newRow("a 10 MB line from a pipe") << stdinList << QByteArray("a.vkt\n") + QByteArray(10 << 20, 'a') << 2
+                                                  << QStringLiteral("строка 2 длиннее 4095 байт");
+        QTest::newRow("a NUL in a name") << file << QByteArray("a.vkt\nb\0.vkt\n", 14) << 2
+                                         << QStringLiteral("в строке 2 есть нулевой байт");
+        QTest::newRow("larger than a record may be")
+            << file << QByteArray("a.vkt\n").repeated((64 << 20) / 6 + 1) << 2
+            << QStringLiteral("список файлов из «list.txt» не прочитан: он больше 64 МБ");
+        QTest::newRow("a named pipe nobody writes to")
+            << QStringLiteral("fifo") << QByteArray() << 1
+            << QStringLiteral("список файлов из «fifo» не прочитан: за 10 секунд не пришло ни байта");
+    }
+
+    void filesFromHasLimits()
+    {
+        QFETCH(QString, list);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        if (list == u"list.txt")
+            QVERIFY(WriteBytes(dir.filePath(list), input));
+        if (list == u"fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(list)).constData(), 0600), 0);
+        const Run run = BlankirWith({QStringLiteral("--check"), QStringLiteral("--files-from"), list}, dir.path(),
+                                    list == u"-" ? input : QByteArray());
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        QCOMPARE(Lines(run.err).size(), 1);
+        QVERIFY(run.err.size() < 300);
+    }
+
+    // A name's control characters (an ESC that would clear the screen) are
+    // shown escaped in a batch's line prefixes and in its progress line, as
+    // in every message about a single record.
+    void batchShowsControlCharactersEscaped()
+    {
+        QTemporaryDir dir;
+        const QString odd = QStringLiteral("a\x1b[2J\x07.vkt");
+        for (const QString &name : {odd, QStringLiteral("b.vkt")})
+            QVERIFY(WriteRecordFile(dir.filePath(name), FullRecord()).Ok());
+        const QStringList arguments{QStringLiteral("--check"), QStringLiteral("--date"), QStringLiteral("2024-03-05"),
+                                    odd, QStringLiteral("b.vkt")};
+        const Run run = Blankir(arguments, dir.path());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!run.out.isEmpty());
+        for (const QString &line : Lines(run.out))
+            QVERIFY2(line.startsWith(QStringLiteral("a\\x1b[2J\\x07.vkt: "))
+                         || line.startsWith(QStringLiteral("b.vkt: ")),
+                     qPrintable(line));
+        // On a terminal (script gives the program one), the progress line too.
+        QProcess terminal;
+        terminal.setWorkingDirectory(dir.path());
+        QString command = QStringLiteral("'%1'").arg(QStringLiteral(BLANKIR_EXE));
+        for (const QString &argument : arguments)
+            command += QStringLiteral(" '") + argument + u'\'';
+        command += QStringLiteral(" >/dev/null");
+        terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
+        const Run shown = Finished(terminal);
+        QCOMPARE(shown.exitCode, 0);
+        QVERIFY2(shown.out.contains(QStringLiteral("1/2 a\\x1b[2J\\x07.vkt")), qPrintable(shown.out));
+        QVERIFY2(!shown.out.contains(QStringLiteral("\x1b[2J")) && !shown.out.contains(u'\x07'), qPrintable(shown.out));
+    }
+
+    // A PDF named by a named pipe is written into it as it is read; nobody
+    // reading, or a reader that stops, is given up on after a while.
+    void aPipeForThePdfIsNotWaitedOnForEver_data()
+    {
+        QTest::addColumn<bool>("openedByAReader");
+        QTest::newRow("nobody reads") << false;
+        QTest::newRow("the reader stops reading") << true;
+    }
+
+    void aPipeForThePdfIsNotWaitedOnForEver()
+    {
+        QFETCH(bool, openedByAReader);
+        QTemporaryDir dir;
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("out.pdf")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        // Open, never read: the PDF fills the pipe's buffer and waits for room.
+        const int reader = openedByAReader ? ::open(fifo.constData(), O_RDONLY | O_NONBLOCK) : -1;
+        // A pipe of one page holds less than the PDF.
+        if (openedByAReader)
+            QVERIFY(::fcntl(reader, F_SETPIPE_SZ, 4096) >= 4096);
+        const Run run
+            = Blankir({QStringLiteral("--export-pdf"), QStringLiteral("out.pdf"), QStringLiteral("a.vkt")}, dir.path());
+        if (reader >= 0)
+            ::close(reader);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(
+            run.err.contains(QStringLiteral("«out.pdf»: это канал, и за 10 секунд из него никто ничего не прочитал")),
+            qPrintable(run.err));
     }
 
     // Refused before anything is written: two records that would make one

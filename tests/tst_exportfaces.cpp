@@ -1,6 +1,7 @@
 // The export with the faces a user's machine may hold behind "Arial": each
 // case runs in a child process of this program with a fontconfig set-up of
 // its own, since a process finds its fonts once.
+#include "draw/SheetFonts.h"
 #include "pdf/PdfExport.h"
 #include "tests/RecordFixtures.h"
 #include "tests/TestSupport.h"
@@ -48,6 +49,18 @@ int ExportAsChild(int argc, char **argv)
         const rlimit limit{rlim_t(pages * ::sysconf(_SC_PAGESIZE) + room),
                            rlim_t(pages * ::sysconf(_SC_PAGESIZE) + room)};
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return 2;
+    }
+    // A face file cut short once the faces have been found, as an update of
+    // the fonts package would while a job is drawn.
+    if (const QString cut = qEnvironmentVariable("TST_EXPORT_CUT_FACE"); !cut.isEmpty()) {
+        const Result<> face = CheckSheetFace();
+        if (!face) {
+            const QByteArray text = face.Error().Text().toUtf8();
+            (void)!::write(STDOUT_FILENO, text.constData(), size_t(text.size()));
+            return 1;
+        }
+        if (!QFile::resize(cut, 4096))
             return 2;
     }
     const Result<> exported
@@ -116,7 +129,7 @@ bool LinkLiberation(const QString &folder, const QStringList &files)
 {
     QDir().mkpath(folder);
     for (const QString &file : files)
-        if (!QFile::link(QStringLiteral("/usr/share/fonts/truetype/liberation2/") + file, folder + u'/' + file))
+        if (!QFile::link(InstalledLiberation().folder + u'/' + file, folder + u'/' + file))
             return false;
     return true;
 }
@@ -149,7 +162,7 @@ void Put32(QByteArray &out, quint32 value)
 // composite of `parts` glyphs that all point at the same stretch of glyph
 // data, a simple glyph of `points` points. Every other glyph's index runs
 // backwards (an empty glyph). Letters U+0020 to U+04FF are glyphs 1 on, so
-// the face passes for one that draws Cyrillic.
+// the face passes for one that draws Cyrillic, with Arial's widths.
 QByteArray CraftedFace(int parts, int points)
 {
     QByteArray composite;
@@ -192,16 +205,27 @@ QByteArray CraftedFace(int parts, int points)
         Put16(head, v);
     QByteArray hhea;
     Put32(hhea, 0x00010000);
-    for (int v : {800, -200, 0, 600, 0, 0, 600, 1, 0, 0, 0, 0, 0, 0, 0, 1})
+    for (int v : {800, -200, 0, 600, 0, 0, 600, 1, 0, 0, 0, 0, 0, 0, 0})
         Put16(hhea, v);
+    Put16(hhea, glyphCount); // an advance for every glyph
     QByteArray maxp;
     Put32(maxp, 0x00010000);
     for (int v : {glyphCount, points, 1, points, 1, 2, 0, 0, 0, 0, 0, 0, parts, 1})
         Put16(maxp, v);
+    // The letters the face check measures have Arial's widths, so that the
+    // face gets as far as the writer.
     QByteArray hmtx;
-    Put16(hmtx, 600);
-    Put16(hmtx, 0);
-    hmtx.append(2 * (glyphCount - 1), '\0');
+    for (int g = 0; g < glyphCount; ++g) {
+        const char16_t letter = char16_t(g - 1 + 0x20);
+        const int advance = letter == u'b' ? 556
+            : letter == u'i'               ? 222
+            : letter == u'm'               ? 833
+            : letter == u'r'               ? 333
+            : letter == u't'               ? 278
+                                           : 600;
+        Put16(hmtx, g == 0 ? 600 : advance);
+        Put16(hmtx, 0);
+    }
     QByteArray cmap;
     for (int v : {0, 1, 3, 1})
         Put16(cmap, v);
@@ -297,44 +321,149 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("fonts.conf")} << QStringLiteral("old.pdf"));
     }
 
-    // The bold texts (the titles, the agency names) are laid out for Arial
-    // Bold's widths: a regular face drawn thicker, or a bold of other widths,
-    // moves their words.
-    void theBoldFaceMustHaveArialBoldsWidths_data()
+    // The texts are laid out for Arial's widths and the bold ones (the
+    // titles, the agency names) for Arial Bold's: each face is checked by its
+    // letters' widths, whatever it is called, and the message says what is
+    // wrong with each. No face at all is a message too, not a crash.
+    void eachFaceMustHaveArialsWidths_data()
     {
-        QTest::addColumn<QStringList>("liberation");
-        QTest::addColumn<QStringList>("renamed");
-        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("liberation"); // the system's faces linked in
+        QTest::addColumn<QStringList>("dejavu");     // DejaVu faces linked in; with any, every face is "Arial"
+        QTest::addColumn<QStringList>("said");       // parts of the message; empty: accepted
+        QTest::addColumn<QStringList>("unsaid");
         const QString regular = QStringLiteral("LiberationSans-Regular.ttf");
         const QString bold = QStringLiteral("LiberationSans-Bold.ttf");
-        QTest::newRow("regular and bold") << QStringList{regular, bold} << QStringList{} << true;
-        QTest::newRow("regular only") << QStringList{regular} << QStringList{} << false;
+        const QString dejaVu = QStringLiteral("DejaVuSans.ttf");
+        const QString dejaVuBold = QStringLiteral("DejaVuSans-Bold.ttf");
+        const QString otherWidths = QStringLiteral("назван как Arial, но ширина букв у него другая");
+        QTest::newRow("regular and bold")
+            << QStringList{regular, bold} << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("regular only") << QStringList{regular} << QStringList{}
+                                      << QStringList{QStringLiteral("нет полужирного шрифта Arial"),
+                                                     QStringLiteral("нашёлся только обычный «Liberation Sans")}
+                                      << QStringList{QStringLiteral("нет шрифта Arial")};
+        // Every text would print bold.
+        QTest::newRow("bold only") << QStringList{bold} << QStringList{}
+                                   << QStringList{QStringLiteral("нет шрифта Arial"),
+                                                  QStringLiteral("нашёлся только полужирный «Liberation Sans Bold»")}
+                                   << QStringList{QStringLiteral("нет полужирного")};
         QTest::newRow("a bold of other widths")
-            << QStringList{regular} << QStringList{QStringLiteral("DejaVuSans-Bold.ttf")} << false;
+            << QStringList{regular} << QStringList{dejaVuBold}
+            << QStringList{QStringLiteral("полужирный шрифт «Arial Bold» из файла"), otherWidths}
+            << QStringList{QStringLiteral("обычный шрифт")};
+        // 913 of 998 words would move, and «4. Место рождения:» be cut off.
+        QTest::newRow("a regular of other widths, named Arial")
+            << QStringList{bold} << QStringList{dejaVu}
+            << QStringList{QStringLiteral("обычный шрифт «Arial Book» из файла"), otherWidths,
+                           QStringLiteral("буква «b» в нём шириной 635 тысячных кегля, а в Arial 556")}
+            << QStringList{QStringLiteral("полужирный")};
+        QTest::newRow("both of other widths, named Arial")
+            << QStringList{} << QStringList{dejaVu, dejaVuBold}
+            << QStringList{QStringLiteral("обычный шрифт «Arial Book»"),
+                           QStringLiteral("полужирный шрифт «Arial Bold»")}
+            << QStringList{QStringLiteral("вместо него нашёлся")};
+        QTest::newRow("no font at all") << QStringList{} << QStringList{}
+                                        << QStringList{QStringLiteral("не найден ни один шрифт")} << QStringList{};
     }
 
-    void theBoldFaceMustHaveArialBoldsWidths()
+    void eachFaceMustHaveArialsWidths()
     {
         QFETCH(QStringList, liberation);
-        QFETCH(QStringList, renamed);
-        QFETCH(bool, accepted);
+        QFETCH(QStringList, dejavu);
+        QFETCH(QStringList, said);
+        QFETCH(QStringList, unsaid);
         QTemporaryDir dir;
         const QString fonts = dir.filePath(QStringLiteral("fonts"));
         QVERIFY(LinkLiberation(fonts, liberation));
-        for (const QString &file : renamed)
+        for (const QString &file : dejavu)
             QVERIFY(QFile::link(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + file, fonts + u'/' + file));
-        const QString conf = WriteFontConfig(dir, fonts, renamed, QStringLiteral("Liberation Sans"));
+        const QString conf = WriteFontConfig(dir, fonts, dejavu.isEmpty() ? dejavu : dejavu + liberation,
+                                             QStringLiteral("Liberation Sans"));
         const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
         const ChildRun run = ExportInChild(conf, pdf);
-        if (accepted) {
+        if (said.isEmpty()) {
             QVERIFY2(run.exitCode == 0, qPrintable(run.message));
             QVERIFY(!ReadPdf(pdf).isEmpty());
             return;
         }
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.message.contains(QStringLiteral("полужирного шрифта Arial")), qPrintable(run.message));
-        QVERIFY2(run.message.contains(QStringLiteral("fonts-liberation2")), qPrintable(run.message));
+        for (const QString &part : said)
+            QVERIFY2(run.message.contains(part), qPrintable(run.message));
+        // The package that holds Liberation Sans 2 on this release, last.
+        QVERIFY2(run.message.endsWith(u' ' + InstalledLiberation().package), qPrintable(run.message));
+        for (const QString &part : unsaid)
+            QVERIFY2(!run.message.contains(part), qPrintable(run.message));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // The faces are read once into memory: a face file cut short while the
+    // sheets are drawn (a fonts package updated meanwhile) changes nothing.
+    void aFaceFileCutShortMidwayChangesNothing()
+    {
+        QTemporaryDir dir;
+        const QString fonts = dir.filePath(QStringLiteral("fonts"));
+        QVERIFY(QDir().mkpath(fonts));
+        for (const char *name : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"})
+            QVERIFY(QFile::copy(InstalledLiberation().folder + u'/' + QLatin1String(name),
+                                fonts + u'/' + QLatin1String(name)));
+        const QString conf = WriteFontConfig(dir, fonts, {}, QStringLiteral("Liberation Sans"));
+        const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
+        const ChildRun run = ExportInChild(
+            conf, pdf, {},
+            {QStringLiteral("TST_EXPORT_CUT_FACE=") + fonts + QStringLiteral("/LiberationSans-Regular.ttf")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.message));
+        QCOMPARE(QFileInfo(fonts + QStringLiteral("/LiberationSans-Regular.ttf")).size(), 4096);
+        QVERIFY(!ReadPdf(pdf).isEmpty());
+    }
+
+    // The package that holds Liberation Sans 2 is named by the release.
+    void theFontMessageNamesTheRightPackage_data()
+    {
+        QTest::addColumn<QString>("osRelease");
+        QTest::addColumn<QString>("dpkgStatus");
+        QTest::addColumn<QString>("package");
+        const QString bookworm = QStringLiteral("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian "
+                                                "GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n");
+        const QString trixie = QStringLiteral("PRETTY_NAME=\"Debian GNU/Linux 13 (trixie)\"\nVERSION_ID=\"13\"\n"
+                                              "VERSION_CODENAME=trixie\nID=debian\n");
+        const QString sid = QStringLiteral("PRETTY_NAME=\"Debian GNU/Linux trixie/sid\"\nID=debian\n");
+        const auto stanza = [](const char *package, const char *version, const char *depends = nullptr) {
+            QString text = QStringLiteral("Package: %1\nStatus: install ok installed\nPriority: optional\n"
+                                          "Architecture: all\nVersion: %2\n")
+                               .arg(QLatin1String(package), QLatin1String(version));
+            if (depends)
+                text += QStringLiteral("Depends: %1\n").arg(QLatin1String(depends));
+            return text + QStringLiteral("Description: fonts\n\n");
+        };
+        const QString other = stanza("fontconfig", "2.14.1-4", "fontconfig-config");
+        const QString two = QStringLiteral("fonts-liberation2"), one = QStringLiteral("fonts-liberation");
+        QTest::newRow("Debian 12") << bookworm << other + stanza("fonts-liberation2", "2.1.5-1") << two;
+        QTest::newRow("Debian 12, the fonts removed") << bookworm << other << two;
+        QTest::newRow("Debian 12 with Liberation 1 too")
+            << bookworm << stanza("fonts-liberation", "1:1.07.4-11") + other + stanza("fonts-liberation2", "2.1.5-1")
+            << two;
+        QTest::newRow("Debian 13") << trixie
+                                   << other + stanza("fonts-liberation", "1:2.1.5-3")
+                + stanza("fonts-liberation2", "1:2.1.5-3", "fonts-liberation (>= 1:2.1.5-3)")
+                                   << one;
+        QTest::newRow("Debian 13, the fonts removed, the empty package left")
+            << trixie << stanza("fonts-liberation2", "1:2.1.5-3", "fonts-liberation (>= 1:2.1.5-3)") + other << one;
+        QTest::newRow("Debian 13, both removed") << trixie << other << one;
+        QTest::newRow("Debian testing") << sid << QString() << one;
+        QTest::newRow("another system") << QStringLiteral("ID=fedora\nVERSION_ID=40\n") << QString() << two;
+    }
+
+    void theFontMessageNamesTheRightPackage()
+    {
+        QFETCH(QString, osRelease);
+        QFETCH(QString, dpkgStatus);
+        QFETCH(QString, package);
+        QCOMPARE(LiberationPackageFor(osRelease, dpkgStatus), package);
+    }
+
+    void thisSystemsPackageIsTheOneWithTheFonts()
+    {
+        QCOMPARE(LiberationPackage(), InstalledLiberation().package);
     }
 
     // Two runs of the program with one record, one date and the same fonts

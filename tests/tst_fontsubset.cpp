@@ -1,14 +1,19 @@
 // The face embedded in the exported PDF: cut down to the glyphs drawn, it
 // must still draw each of them exactly as the whole face does.
 #include "pdf/FontSubset.h"
+#include "tests/TestSupport.h"
 
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QPainterPath>
 #include <QProcess>
 #include <QTest>
+#include <QtEndian>
+
+#include <cstring>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -46,6 +51,42 @@ int SubsetWithoutRoom(int argc, char **argv)
     const QByteArray text = subset.Error().Text().toUtf8();
     (void)!::write(STDOUT_FILENO, text.constData(), size_t(text.size()));
     return 1;
+}
+
+quint32 Be32(const QByteArray &bytes, qsizetype at)
+{
+    return qFromBigEndian<quint32>(bytes.constData() + at);
+}
+
+// The face's tables by tag, from its table directory.
+QMap<QByteArray, QByteArray> TablesOf(const QByteArray &face)
+{
+    QMap<QByteArray, QByteArray> tables;
+    const int count = qFromBigEndian<quint16>(face.constData() + 4);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = 12 + 16 * i;
+        tables.insert(face.mid(entry, 4), face.mid(Be32(face, entry + 8), Be32(face, entry + 12)));
+    }
+    return tables;
+}
+
+// A face file made of `tables` (checksums left 0: no reader here checks them).
+QByteArray FaceOf(const QMap<QByteArray, QByteArray> &tables)
+{
+    QByteArray head(12 + 16 * tables.size(), '\0');
+    qToBigEndian<quint32>(0x00010000, head.data());
+    qToBigEndian<quint16>(quint16(tables.size()), head.data() + 4);
+    QByteArray data;
+    int i = 0;
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it, ++i) {
+        char *entry = head.data() + 12 + 16 * i;
+        std::memcpy(entry, it.key().constData(), 4);
+        qToBigEndian<quint32>(quint32(head.size() + data.size()), entry + 8);
+        qToBigEndian<quint32>(quint32(it.value().size()), entry + 12);
+        data += it.value();
+        data.append((4 - data.size() % 4) % 4, '\0');
+    }
+    return head + data;
 }
 
 } // namespace
@@ -153,6 +194,44 @@ private Q_SLOTS:
         QVERIFY2(said.startsWith(QStringLiteral("не хватило памяти, чтобы встроить шрифт"))
                      || said.startsWith(QStringLiteral("шрифт «")),
                  qPrintable(said));
+    }
+
+    // Hinting programs of a real face's size come along (above); a face
+    // whose programs take megabytes has them left out, and its subset is the
+    // size of its glyphs.
+    void hintingBeyondAnyRealFaceIsLeftOut_data()
+    {
+        QTest::addColumn<int>("programBytes"); // each of fpgm, prep and cvt; 0: the face's own
+        QTest::addColumn<bool>("hinted");
+        QTest::newRow("the face's own") << 0 << true;
+        QTest::newRow("just within the bound") << (20 << 10) << true;
+        QTest::newRow("8 MB each") << (8 << 20) << false;
+    }
+
+    void hintingBeyondAnyRealFaceIsLeftOut()
+    {
+        QFETCH(int, programBytes);
+        QFETCH(bool, hinted);
+        QFile file(InstalledLiberation().folder + QStringLiteral("/LiberationSans-Regular.ttf"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QMap<QByteArray, QByteArray> tables = TablesOf(file.readAll());
+        QVERIFY(tables.contains("fpgm") && tables.contains("prep") && tables.contains("cvt "));
+        if (programBytes > 0) {
+            // Instructions that do nothing but set a vector (SVTCA[y]), values of 0.
+            for (const char *tag : {"fpgm", "prep", "cvt "})
+                tables[tag] = QByteArray(programBytes, '\0');
+        }
+        const QRawFont face(FaceOf(tables), 200);
+        QVERIFY(face.isValid());
+        const Result<FontSubset> subset = SubsetTrueType(face, GlyphsOf(face, QStringLiteral("Сидорова Ёлка")));
+        QVERIFY2(subset, subset ? "" : qPrintable(subset.Error().Text()));
+        const QMap<QByteArray, QByteArray> cut = TablesOf(subset.Value().program);
+        QCOMPARE(cut.contains("fpgm"), hinted);
+        if (hinted)
+            QCOMPARE(cut.value("fpgm"), tables.value("fpgm"));
+        else
+            QVERIFY2(subset.Value().program.size() < (64 << 10),
+                     QByteArray::number(subset.Value().program.size()).constData());
     }
 
     void aFaceWithoutTrueTypeGlyphsIsRefused()

@@ -481,6 +481,37 @@ private Q_SLOTS:
                      QStringLiteral("дата выдачи паспорта"), QStringLiteral("номер заграничного паспорта"),
                      QStringLiteral("ребёнок 2, дата и место рождения"), QStringLiteral("место работы 2, поступил")}));
     }
+
+    // The notes go out a work place at a time (so that a record of many
+    // thousands of entries never holds all its notes), each place's notes
+    // in the order of its fields, whatever order they are found in: those
+    // that compare a place with others (the order of the places, the last
+    // ten years) stand with the place they are about.
+    void eachPlacesNotesGoOutTogether()
+    {
+        ApplicantRecord record = CorrectRecord();
+        record.workPlaces
+            = {{QStringLiteral("01.09.2016"), QStringLiteral("31.13.2017"), QStringLiteral("Инженер"),
+                QStringLiteral("Королёв")},
+               {QStringLiteral("01.01.2016"), QStringLiteral("н.в."), QStringLiteral("Инженер"),
+                QStringLiteral("Королёв")},
+               {QStringLiteral("2023"), QStringLiteral("1999"), QStringLiteral("Инженер"), QStringLiteral("Королёв")}};
+        std::vector<Note> notes;
+        CheckRecordEach(record, kPrintDate, [&notes](const Note &note) { notes.push_back(note); });
+        QCOMPARE(notes, CheckRecord(record, kPrintDate));
+        const std::vector<std::pair<FieldRef, QString>> expected{
+            {FieldRef::ForWorkPlace(0, &WorkPlaceEntry::leftOn), QStringLiteral("такой даты нет в календаре")},
+            {FieldRef::ForWorkPlace(1, &WorkPlaceEntry::startedOn), QStringLiteral("начато раньше места работы 1")},
+            {FieldRef::ForWorkPlace(1, &WorkPlaceEntry::startedOn), QStringLiteral("Последние 10 лет")},
+            {FieldRef::ForWorkPlace(2, &WorkPlaceEntry::startedOn), QStringLiteral("пересекаются по датам")},
+            {FieldRef::ForWorkPlace(2, &WorkPlaceEntry::leftOn), QStringLiteral("раньше даты поступления")},
+        };
+        QCOMPARE(notes.size(), expected.size());
+        for (size_t i = 0; i < notes.size(); ++i) {
+            QVERIFY2(notes[i].where == expected[i].first, qPrintable(notes[i].where.Describe()));
+            QVERIFY2(notes[i].text.contains(expected[i].second), qPrintable(notes[i].text));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNotes)

@@ -635,6 +635,9 @@ private Q_SLOTS:
         const QString ivanov = QStringLiteral("Иванов"), anna = QStringLiteral("Анна");
         QTest::newRow("UTF-8") << file(ivanov, anna) << ivanov << anna << true << QString();
         QTest::newRow("UTF-8 with BOM") << file(ivanov, anna, "\xEF\xBB\xBF") << ivanov << anna << true << QString();
+        // Converted twice: neither mark is part of the surname.
+        QTest::newRow("UTF-8 with two BOMs")
+            << file(ivanov, anna, "\xEF\xBB\xBF\xEF\xBB\xBF") << ivanov << anna << true << QString();
         QTest::newRow("ASCII with BOM") << file(QStringLiteral("Ivanov"), QStringLiteral("Anna"), "\xEF\xBB\xBF")
                                         << QStringLiteral("Ivanov") << QStringLiteral("Anna") << true << QString();
         QTest::newRow("unstorable characters, each once, in order")
@@ -737,14 +740,40 @@ private Q_SLOTS:
         ApplicantRecord read = FreshRecord();
         const Result<RecordLoad> result = ReadRecordFile(path, read);
         QCOMPARE(OutcomeOf(result), Outcome::Failed);
+        // It may well be a record: the limit is named, not the file called something else.
         QCOMPARE(result.Error().Text(),
-                 QStringLiteral("это не файл анкеты: он больше 64 МБ, а файл анкеты занимает несколько килобайт"));
+                 QStringLiteral("файл больше 64 МБ, а больше программа не читает (обычный файл "
+                                "анкеты занимает несколько килобайт)"));
         QCOMPARE(read, FreshRecord());
 
         // Exactly the limit still loads.
         QVERIFY(QFile::resize(path, kMaxRecordFileBytes));
         QCOMPARE(OutcomeOf(ReadRecordFile(path, read)), Outcome::Loaded);
         QCOMPARE(read, FullRecord());
+    }
+
+    // A well-formed record beyond the limits (520,000 children and as many
+    // work places in 64 MB) is refused by the limit it passes, named, and
+    // not called another kind of file.
+    void aValidRecordBeyondTheLimitsIsRefusedByThem()
+    {
+        QList<QByteArray> lines = InitialLines();
+        constexpr int kEntries = 520000;
+        lines[20] = QByteArray::number(kEntries);
+        QByteArray file = Join(lines.mid(0, 21));
+        file += QByteArray("01.02.2003 Moscow, Russia\r\nIvanova Anna Petrovna\r\n").repeated(kEntries);
+        file += QByteArray::number(kEntries) + "\r\n";
+        file += QByteArray("01.02.2001\r\n01.02.2002\r\nEngineer, Energia plant\r\nKorolev, Lenina st. 4\r\n")
+                    .repeated(kEntries);
+        QVERIFY(file.size() < kMaxRecordFileBytes);
+        ApplicantRecord read = FreshRecord();
+        const Result<RecordLoad> result = DecodeRecord(file, read);
+        QCOMPARE(OutcomeOf(result), Outcome::Failed);
+        QVERIFY2(!result.Error().Text().contains(QStringLiteral("не файл анкеты")), qPrintable(result.Error().Text()));
+        QVERIFY2(result.Error().Text().contains(QStringLiteral("списки детей и мест работы заняли бы в памяти 324 МБ, "
+                                                               "а на файл в 61 МБ программа отводит не больше 218 МБ")),
+                 qPrintable(result.Error().Text()));
+        QCOMPARE(read, FreshRecord());
     }
 
     void memoryStaysBoundedByTheFile_data()
