@@ -85,6 +85,18 @@ void RecentRecords::Remember(const QString &path)
     files.prepend(absolute);
     settings_.setValue(kRecentKey, files.mid(0, kMaxFiles));
     settings_.setValue(kFolderKey, QFileInfo(absolute).absolutePath());
+    KeepPrivate(settings_);
+}
+
+void KeepPrivate(QSettings &settings)
+{
+    // The list names the clerk's applicants' files: the clerk's alone. A
+    // settings file once closed stays so, since it is replaced keeping its mode.
+    settings.sync();
+    if (settings.format() != QSettings::NativeFormat && settings.format() != QSettings::IniFormat)
+        return;
+    if (QFileInfo::exists(settings.fileName()))
+        QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QStringList RecentRecords::Files() const
@@ -435,5 +447,6 @@ std::optional<QString> QtUserDialogs::AskPdfPath(const QString &proposedName)
         return std::nullopt;
     const QString path = dialog.selectedFiles().constFirst();
     settings.setValue(QStringLiteral("lastFolder"), QFileInfo(path).absolutePath());
+    KeepPrivate(settings);
     return path;
 }
