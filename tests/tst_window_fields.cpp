@@ -12,12 +12,12 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
 
 class TestWindowFields : public WindowTestCase {
     Q_OBJECT
@@ -197,18 +197,28 @@ private Q_SLOTS:
     {
         Fixture &f = StartWindow();
         QLineEdit *name = f.Edit(PersonalId::GivenName);
+        const auto note = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("fieldNote") && w->isVisible())
+                    return qobject_cast<QLabel *>(w);
+            return static_cast<QLabel *>(nullptr);
+        };
         Type(name, QStringLiteral("Мар"));
         Paste(name, QStringLiteral("Мария😀"));
         QCOMPARE(name->text(), QStringLiteral("Мар"));
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), RefusalNote(QStringLiteral("😀")));
-        QVERIFY(QToolTip::text().contains(QStringLiteral("😀")));
-        QToolTip::hideText();
+        QTRY_VERIFY(note());
+        QCOMPARE(note()->text(), RefusalNote(QStringLiteral("😀")));
+        // Read as it appears, and over no field the clerk goes on to.
+        QCOMPARE(QAccessible::queryAccessibleInterface(note())->role(), QAccessible::Notification);
+        const QRect below(f.Edit(PersonalId::Patronymic)->mapToGlobal(QPoint(0, 0)),
+                          f.Edit(PersonalId::Patronymic)->size());
+        QVERIFY(!note()->frameGeometry().intersects(below));
         Type(name, QStringLiteral("ü"));
         QCOMPARE(name->text(), QStringLiteral("Мар"));
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), RefusalNote(QStringLiteral("ü")));
-        QToolTip::hideText();
+        QTRY_COMPARE(note() ? note()->text() : QString(), RefusalNote(QStringLiteral("ü")));
+        // Gone once the text changes.
+        Type(name, QStringLiteral("и"));
+        QTRY_VERIFY(!note());
     }
 
     // A refused character never reaches the edit, which would tell a screen

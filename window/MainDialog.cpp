@@ -2,6 +2,7 @@
 
 #include "draw/SheetFonts.h"
 #include "fitcheck/FitCheck.h"
+#include "pages/Accessibility.h"
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
 #include "pages/FieldPages.h"
@@ -99,12 +100,22 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     : QDialog(parent), record_(record), dialogs_(dialogs), appIcon_(AppIcon())
 {
     InstallTabAccessibility();
+    InstallAccessibility();
     setWindowTitle(kMainTemplate.caption.toString());
     setWindowIcon(appIcon_);
     const DialogUnits units = TemplateUnits(font());
-    setFixedSize(units.SizeOf(kMainTemplate.frame));
+    // Opens at the template's size, and no smaller; an enlarged window gives
+    // the room to the page and its list.
+    templateSize_ = units.SizeOf(kMainTemplate.frame);
+    resize(templateSize_);
+    setMinimumSize(templateSize_);
+    setSizeGripEnabled(true);
     BuildControls(this, kMainTemplate, units);
-    tabArea_ = units.ToPixels(FindControlTemplate(kMainTemplate, MainId::Tabs)->rect);
+    templateTabArea_ = units.ToPixels(FindControlTemplate(kMainTemplate, MainId::Tabs)->rect);
+    tabArea_ = templateTabArea_;
+    for (MainId id : {MainId::Print, MainId::Save, MainId::Load, MainId::Exit, MainId::Preview})
+        if (auto *button = FindControl<QPushButton>(this, id))
+            templateButtons_.emplace_back(button, button->pos());
 
     ResetRecord(record_);
     stored_ = record_;
@@ -175,6 +186,8 @@ void MainDialog::CreateSelectedPage()
     // instead of turning into a line of text.
     for (QLineEdit *edit : currentPage_->findChildren<QLineEdit *>())
         edit->installEventFilter(this);
+    templatePage_ = currentPage_->geometry();
+    LayOut();
     currentPage_->show();
     // The page's frame reaches a little into the row of tabs when the tabs are
     // taller than the template allowed for; the tabs stay on top and clickable.
@@ -183,6 +196,26 @@ void MainDialog::CreateSelectedPage()
     if (isVisible() && !focusWidget())
         currentPage_->FocusFirstControl();
     update();
+}
+
+void MainDialog::LayOut()
+{
+    const QSize grown = (size() - templateSize_).expandedTo(QSize(0, 0));
+    tabArea_ = templateTabArea_.adjusted(0, 0, grown.width(), grown.height());
+    if (tabs_)
+        tabs_->resize(tabArea_.width(), tabs_->sizeHint().height());
+    if (currentPage_ && templatePage_.isValid())
+        currentPage_->setGeometry(templatePage_.adjusted(0, 0, grown.width(), grown.height()));
+    // The buttons stay under the page, the row as a whole centred as before.
+    for (const auto &[button, at] : templateButtons_)
+        button->move(at + QPoint(grown.width() / 2, grown.height()));
+    update();
+}
+
+void MainDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    LayOut();
 }
 
 void MainDialog::RefreshListCaptions()
@@ -194,10 +227,28 @@ void MainDialog::RefreshListCaptions()
 
 void MainDialog::OnTabChanged()
 {
-    CommitCurrentPage();
+    // The page left is committed, but kept (hidden, nameless to FindControl)
+    // until the next change: a screen reader compares the field the focus
+    // comes to with the one it left, and says the new page's name only
+    // while the old field is still there to compare with.
+    Page *leaving = currentPage_;
+    if (leaving)
+        leaving->Commit();
+    currentPage_ = nullptr;
+    delete retiredPage_;
+    retiredPage_ = leaving;
+    if (leaving) {
+        disconnect(leaving, nullptr, this, nullptr);
+        for (QObject *child : leaving->findChildren<QObject *>())
+            child->setObjectName(QString());
+    }
     CreateSelectedPage();
     if (currentPage_)
         currentPage_->FocusFirstControl();
+    if (leaving) {
+        leaving->hide();
+        leaving->setEnabled(false);
+    }
 }
 
 void MainDialog::SelectNeighbourTab(int step)

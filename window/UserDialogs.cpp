@@ -2,6 +2,8 @@
 
 #include "record/ApplicantRecord.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -352,6 +354,15 @@ bool QtUserDialogs::ConfirmExit()
                                    "Вы действительно хотите выйти из программы?"),
                     QMessageBox::Yes | QMessageBox::No, parent_);
     box.setDefaultButton(QMessageBox::No);
+    // Asked as the file dialog closes, the question came up before the
+    // window was active again, and a screen reader, still busy with the
+    // window coming back, read only the focused button: it waits (a moment
+    // at most) for the window first.
+    if (parent_) {
+        QDeadlineTimer deadline(1000);
+        while (QApplication::activeWindow() != parent_->window() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     return box.exec() == QMessageBox::Yes;
 }
 
