@@ -12,8 +12,8 @@
 #include <QTreeView>
 
 #include <span>
-#include <utility>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // A page that edits one of the record's lists. Its rows are the working
@@ -67,9 +67,10 @@ private:
     void FitColumns();
 
     FieldRef::List list_;
-    QSize templateSize_;                 // the page as the template lays it out
-    QRect templateList_;                 // the list's rectangle in it
-    std::vector<std::pair<QWidget *, QPoint>> besideList_; // the controls right of the list, where the template puts them
+    QSize templateSize_; // the page as the template lays it out
+    QRect templateList_; // the list's rectangle in it
+    std::vector<std::pair<QWidget *, QPoint>>
+        besideList_; // the controls right of the list, where the template puts them
     QList<int> templateWidths_;
     QTreeView *listView_ = nullptr;
     ListRowsModel *model_ = nullptr;

@@ -79,12 +79,13 @@ LeftDraft ReadLeftDraft(const QString &recordPath, const QString &filePath)
 QString FolderRefusal(const QString &folder)
 {
     const QString shown = QDir::toNativeSeparators(folder);
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return QStringLiteral("в папку «%1» нельзя записать").arg(shown);
     if (info.st_uid != ::geteuid())
         return QStringLiteral("папка «%1» принадлежит другому пользователю").arg(shown);
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(QFile::encodeName(folder).constData(), info.st_mode & S_IRWXU) != 0)
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0
+        && ::chmod(QFile::encodeName(folder).constData(), info.st_mode & S_IRWXU) != 0)
         return QStringLiteral("папка «%1» открыта другим пользователям, и закрыть её не удалось").arg(shown);
     return {};
 }
