@@ -27,7 +27,9 @@ private Q_SLOTS:
         Fixture &f = StartWindow();
         QCOMPARE(f.window.windowTitle(), QStringLiteral("Бланкир"));
         QVERIFY(!f.window.windowIcon().isNull());
-        QCOMPARE(f.window.minimumSize(), f.window.maximumSize()); // fixed size
+        // Opens at the template's size, its least; it may be enlarged.
+        QCOMPARE(f.window.minimumSize(), f.window.size());
+        QVERIFY(f.window.maximumSize().width() > f.window.size().width());
 
         QStringList captions;
         for (int i = 0; i < f.Tabs()->count(); ++i)

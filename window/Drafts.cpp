@@ -80,7 +80,7 @@ QString FolderRefusal(const QString &folder)
 {
     const QString shown = QDir::toNativeSeparators(folder);
     struct stat info { };
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return QStringLiteral("в папку «%1» нельзя записать").arg(shown);
     if (info.st_uid != ::geteuid())
         return QStringLiteral("папка «%1» принадлежит другому пользователю").arg(shown);

@@ -109,7 +109,6 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     templateSize_ = units.SizeOf(kMainTemplate.frame);
     resize(templateSize_);
     setMinimumSize(templateSize_);
-    setSizeGripEnabled(true);
     BuildControls(this, kMainTemplate, units);
     templateTabArea_ = units.ToPixels(FindControlTemplate(kMainTemplate, MainId::Tabs)->rect);
     tabArea_ = templateTabArea_;
@@ -227,28 +226,16 @@ void MainDialog::RefreshListCaptions()
 
 void MainDialog::OnTabChanged()
 {
-    // The page left is committed, but kept (hidden, nameless to FindControl)
-    // until the next change: a screen reader compares the field the focus
-    // comes to with the one it left, and says the new page's name only
-    // while the old field is still there to compare with.
-    Page *leaving = currentPage_;
-    if (leaving)
-        leaving->Commit();
-    currentPage_ = nullptr;
-    delete retiredPage_;
-    retiredPage_ = leaving;
-    if (leaving) {
-        disconnect(leaving, nullptr, this, nullptr);
-        for (QObject *child : leaving->findChildren<QObject *>())
-            child->setObjectName(QString());
-    }
+    // A screen reader says the new page's name only when it can compare the
+    // field the focus comes to with a live one it left; the field left goes
+    // with its page. The row of tabs holds the focus in between (a reader
+    // takes it silently, as it cannot be tabbed to).
+    if (currentPage_ && currentPage_->isAncestorOf(focusWidget()))
+        tabs_->setFocus(Qt::OtherFocusReason);
+    CommitCurrentPage();
     CreateSelectedPage();
     if (currentPage_)
         currentPage_->FocusFirstControl();
-    if (leaving) {
-        leaving->hide();
-        leaving->setEnabled(false);
-    }
 }
 
 void MainDialog::SelectNeighbourTab(int step)

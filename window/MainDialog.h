@@ -110,7 +110,6 @@ private:
     std::vector<std::pair<QPushButton *, QPoint>> templateButtons_;
     QIcon appIcon_;
     Page *currentPage_ = nullptr;
-    Page *retiredPage_ = nullptr; // the page left last, committed, until the next change
     // The file last loaded or saved without a failure, which the save dialog proposes.
     QString recordFile_;
     // What was last loaded or saved, to tell unsaved work by.

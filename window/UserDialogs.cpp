@@ -95,9 +95,7 @@ void KeepPrivate(QSettings &settings)
     // The list names the clerk's applicants' files: the clerk's alone. A
     // settings file once closed stays so, since it is replaced keeping its mode.
     settings.sync();
-    if (settings.format() != QSettings::NativeFormat && settings.format() != QSettings::IniFormat)
-        return;
-    if (QFileInfo::exists(settings.fileName()))
+    if (QFileInfo(settings.fileName()).isFile())
         QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
