@@ -20,6 +20,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +87,28 @@ int TypeAndWait(const QString &folder, const QString &file)
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     return QApplication::exec();
+}
+
+// The program's part in the read-only test, in a process of its own: the
+// folder made read-only in a mount namespace of its own (root is stopped by
+// nothing less), a left draft offered and restored. Prints what it restored
+// and how often the clerk was told drafts cannot be kept, or "skip".
+int OfferFromReadOnly(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
+        || ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        std::puts("skip");
+        return 0;
+    }
+    Fixture f;
+    DraftKeeper keeper(f.window, f.dialogs, folder, kPoll);
+    f.dialogs.draftAnswers = {DraftAnswer::Restore};
+    keeper.OfferLeftDrafts();
+    QTest::qWait(100);
+    std::printf("%s %d\n", f.Edit(PersonalId::Surname)->text().toUtf8().constData(), int(f.dialogs.errors.size()));
+    return 0;
 }
 
 } // namespace
@@ -317,6 +341,26 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.errors.isEmpty());
     }
 
+    // A folder that cannot be written keeps no draft, but what a crash left
+    // in it is still offered and restored.
+    void aLeftDraftIsOfferedFromAReadOnlyFolder()
+    {
+        QTemporaryDir folder;
+        ApplicantRecord left;
+        left.surname = QStringLiteral("Читаемая");
+        QVERIFY(
+            WriteWholeFile(QDir(folder.path()).filePath(QStringLiteral("draft-1-dead.vkt")), EncodeRecord(left)).Ok());
+        QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0700) == 0);
+        QProcess run;
+        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--offer-read-only"), folder.path()});
+        QVERIFY(run.waitForFinished(60000));
+        const QString said = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+        if (said == QStringLiteral("skip"))
+            QSKIP("a read-only folder needs a mount namespace of its own (root)");
+        QCOMPARE(said, QStringLiteral("Читаемая 1"));
+        QVERIFY(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("draft-1-dead.vkt"))));
+    }
+
     void aDamagedDraftIsNeverLoaded_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -429,6 +473,8 @@ private Q_SLOTS:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--offer-read-only") == 0)
+        return OfferFromReadOnly(QFile::decodeName(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--type-and-wait") == 0)
         return TypeAndWait(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
     TestWindowDrafts test;

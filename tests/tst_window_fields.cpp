@@ -195,6 +195,28 @@ private Q_SLOTS:
         QCOMPARE(f.record, onFile);
     }
 
+    // What a screen reader reads of a field and a drop-down list: the text
+    // whole, as one run (an empty run at each offset lost Orca the last
+    // letter), and the list's current item as its text.
+    void fieldsAndListsAreReadWhole()
+    {
+        Fixture &f = StartWindow();
+        QLineEdit *surname = f.Edit(PersonalId::Surname);
+        surname->setText(QStringLiteral("Сидорова"));
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(surname)->textInterface();
+        QVERIFY(text);
+        int start = -1, end = -1;
+        text->attributes(3, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, 8));
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Сидорова"));
+        auto *sex = f.Control<QComboBox>(PersonalId::Sex);
+        sex->setCurrentIndex(1);
+        QAccessibleInterface *combo = QAccessible::queryAccessibleInterface(sex);
+        QVERIFY(combo->textInterface());
+        QCOMPARE(combo->textInterface()->text(0, combo->textInterface()->characterCount()), sex->currentText());
+        QCOMPARE(combo->text(QAccessible::Value), sex->currentText());
+    }
+
     void aRefusedCharacterIsNamedBesideTheField()
     {
         Fixture &f = StartWindow();
