@@ -143,8 +143,8 @@ try:
     # «Удалить» deletes the selected row; no other row is then told of as
     # the list's current one, which a second «Удалить» would not delete.
     keys("back to «Удалить»", "shift+Tab", expect=("Удалить push button.",))
-    keys("«Удалить»", "space")
-    heard = keys("Tab to the list after «Удалить»", "Tab", expect=("Дети tree.",))
+    # Heard from the press on: the delete and the Tab that follows it.
+    heard = keys("«Удалить», then Tab to the list", "space", "Tab", expect=("Дети tree.",))
     if heard is not None:
         rows = [h for h in heard if "Иванов" in h]
         if rows:
