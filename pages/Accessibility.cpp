@@ -151,6 +151,9 @@ private:
     QString Shown() const { return Edit()->echoMode() == QLineEdit::Normal ? Edit()->text() : Edit()->displayText(); }
 };
 
+// Where a drop-down list's caret is said to be (see ComboAccessible).
+const char *const kCaretAtEnd = "readerCaretAtEnd";
+
 // A drop-down list whose current item a reader can read. Qt's own tells it
 // only as the list's name, which Orca passes over for a combo box, and
 // offers neither the text nor the selection Orca looks for next; its value
@@ -160,6 +163,17 @@ public:
     explicit ComboAccessible(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
     {
         addControllingSignal(QStringLiteral("currentIndexChanged(int)"));
+        // An item chosen with the arrow keys is told as the caret moving in
+        // the text, which Orca reads out as the line now under it; moved to
+        // either end in turn, so that it never takes it for the move it saw.
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
+            if (!combo->hasFocus())
+                return;
+            const bool atEnd = !combo->property(kCaretAtEnd).toBool();
+            combo->setProperty(kCaretAtEnd, atEnd);
+            QAccessibleTextCursorEvent moved(combo, atEnd ? int(combo->currentText().size()) : 0);
+            QAccessible::updateAccessibility(&moved);
+        });
     }
 
     QString text(QAccessible::Text t) const override
@@ -198,7 +212,10 @@ public:
     void addSelection(int, int) override { }
     void removeSelection(int) override { }
     void setSelection(int, int, int) override { }
-    int cursorPosition() const override { return 0; }
+    int cursorPosition() const override
+    {
+        return Combo()->property(kCaretAtEnd).toBool() ? int(Combo()->currentText().size()) : 0;
+    }
     void setCursorPosition(int) override { }
     QString text(int start, int end) const override
     {

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # What the screen reader Orca says of the running program, driven with the
 # keys as a blind clerk drives it: the first page's fields and drop-down
-# lists, a refused character, the change of pages, a list page and its item
+# lists (their values on focus and as the arrows change them), a refused character, the change of pages, a list page and its item
 # dialog, a delete in the list, the exit and load questions, and the preview.
 # Started by orca_check.sh, which gives it an X server with a window manager
 # and a session bus with the accessibility bus.
@@ -121,6 +121,9 @@ try:
     keys("Tab to «Отчество»", "Tab", expect=("Отчество: text.", "Сергеевна selected."))
     # A drop-down list with its value.
     keys("Tab to «Семейное положение»", "Tab", expect=("Семейное положение: combo box.", "Замужем."))
+    # An item chosen with the arrows is said as it is chosen.
+    keys("Down in the list", "Down", expect=("Разведен",))
+    keys("Up in the list", "Up", expect=("Замужем",))
     keys("Tab to «Пол»", "Tab", expect=("Пол: combo box.", "Женский."))
     keys("Tab to «Допуск к секретам»", "Tab", expect=("Допуск к секретам: text.", "Нет selected."))
     # A refused character: the refusal said, naming it.
