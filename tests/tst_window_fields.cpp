@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -179,13 +180,28 @@ private Q_SLOTS:
             f.ClickTab(tab);
             SelectRow(f.List(tab), 0);
             QString failure;
-            QTimer::singleShot(0, qApp, [&] {
+            // Looked at once the dialog is up and active, as the clerk sees it
+            // (on a real X server the activation comes after the showing).
+            QTimer poll;
+            QElapsedTimer waited;
+            waited.start();
+            connect(&poll, &QTimer::timeout, qApp, [&] {
                 QWidget *dialog = QApplication::activeModalWidget();
-                for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+                if (!dialog || (!dialog->isActiveWindow() && waited.elapsed() < 5000))
+                    return;
+                poll.stop();
+                QCoreApplication::processEvents();
+                int longer = 0; // texts longer than their edit, or the check proves nothing
+                for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
                     if (edit->cursorPosition() != 0)
                         failure += edit->objectName() + u' ';
+                    longer += edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width();
+                }
+                if (longer == 0)
+                    failure += QStringLiteral("(no text longer than its edit)");
                 dialog->close();
             });
+            poll.start(10);
             f.ClickChange(tab);
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
         }
