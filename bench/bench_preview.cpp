@@ -26,12 +26,20 @@ int main(int argc, char *argv[])
         return 1;
     const int entries = large.entries;
     MainDialog &window = large.window;
-    window.LoadChosenFile(large.path);
+    // Opening the file (as after «Загрузить» and the file dialog): the
+    // longest stall over the load and the 300 ms after it.
     StallMeter meter;
     meter.clock.start();
     meter.RunUntil([] { return false; }, 300);
+    meter.longest = 0;
+    meter.last = meter.clock.nsecsElapsed();
+    window.LoadChosenFile(large.path);
+    meter.Tick();
+    meter.RunUntil([] { return false; }, 300);
+    const double openMs = double(meter.longest) / 1e6;
 
     std::printf("record of %d children and %d work places\n", entries, entries);
+    std::printf("opening the file: longest stall %.1f ms (target at most 100)\n", openMs);
     meter.longest = 0;
     meter.last = meter.clock.nsecsElapsed();
     FindControl<QPushButton>(&window, MainId::Preview)->click();

@@ -4,6 +4,7 @@
 #include "pages/Templates.h"
 
 #include <QApplication>
+#include <QTabBar>
 
 #include <utility>
 #include <vector>
@@ -29,9 +30,11 @@ void WatchFields(QWidget *page, FieldBindings<ApplicantRecord, Id> fields, Refre
     std::vector<std::pair<const QWidget *, FieldRef>> watched;
     for (const auto &edit : fields.edits)
         watched.emplace_back(FindControl<QLineEdit>(page, edit.control), FieldRef::ForApplicant(edit.member));
-    QObject::connect(qApp, &QApplication::focusChanged, page, [page, watched, refresh](QWidget *old, QWidget *) {
-        // A page being deleted takes the focus with it: that is no leaving.
-        if (!qobject_cast<Page *>(page))
+    QObject::connect(qApp, &QApplication::focusChanged, page, [page, watched, refresh](QWidget *old, QWidget *now) {
+        // A page being deleted takes the focus with it: that is no leaving;
+        // nor is the focus passing to the row of tabs, which holds it while
+        // the page changes.
+        if (!qobject_cast<Page *>(page) || qobject_cast<QTabBar *>(now))
             return;
         for (const auto &[edit, where] : watched)
             if (old == edit) {

@@ -1,5 +1,6 @@
 #include "pages/ItemDialogs.h"
 
+#include "pages/Accessibility.h"
 #include "pages/Bindings.h"
 #include "pages/Templates.h"
 #include "pages/TextInput.h"
@@ -8,6 +9,7 @@
 
 ItemDialog::ItemDialog(const DialogTemplate &dialogTemplate, QWidget *parent) : QDialog(parent)
 {
+    InstallAccessibility();
     setWindowTitle(dialogTemplate.caption.toString());
     const DialogUnits units = TemplateUnits(font());
     setFixedSize(units.SizeOf(dialogTemplate.frame));

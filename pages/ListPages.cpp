@@ -35,17 +35,8 @@ void ListPage::Attach(QTreeView *list, QPushButton *add, QPushButton *change, QP
     model_ = new ListRowsModel(headings, this);
     listView_->setModel(model_);
     listView_->setAccessibleName(ListName(list_));
-    // The template's widths in pixels, narrowed alike where the list is
-    // narrower (its size is in dialog units, from the font): the last
-    // column, «Адрес», was cut off at the list's edge.
-    int total = 0;
-    for (int width : widths)
-        total += width;
-    const int room = listView_->width() - 2 * listView_->frameWidth()
-        - listView_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listView_);
-    const double scale = total > room && total > 0 ? double(room) / total : 1.0;
-    for (int i = 0; i < int(widths.size()); ++i)
-        listView_->setColumnWidth(i, int(widths[i] * scale));
+    templateWidths_ = widths;
+    FitColumns();
 
     connect(add, &QPushButton::clicked, this, &ListPage::OnAdd);
     connect(remove, &QPushButton::clicked, this, &ListPage::OnDelete);
@@ -61,6 +52,45 @@ void ListPage::Attach(QTreeView *list, QPushButton *add, QPushButton *change, QP
     listNote_->setGeometry(below.left(), below.bottom() + side / 2, side, side);
     listNote_->setAccessibleName(QStringLiteral("Замечание к списку"));
     listNote_->hide();
+
+    templateSize_ = size();
+    templateList_ = listView_->geometry();
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != listView_ && child->x() >= templateList_.right())
+            besideList_.emplace_back(child, child->pos());
+}
+
+void ListPage::FitColumns()
+{
+    const auto room = [this](int listWidth) {
+        return listWidth - 2 * listView_->frameWidth()
+            - listView_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listView_);
+    };
+    // The template's widths in pixels, narrowed alike where the list is
+    // narrower (its size is in dialog units, from the font): the last
+    // column, «Адрес», was cut off at the list's edge. A list wider than
+    // the template's widens them alike.
+    int total = 0;
+    for (int width : templateWidths_)
+        total += width;
+    const int atTemplate = room(templateList_.isValid() ? templateList_.width() : listView_->width());
+    double scale = total > atTemplate && total > 0 ? double(atTemplate) / total : 1.0;
+    if (templateList_.isValid() && listView_->width() > templateList_.width() && atTemplate > 0)
+        scale *= double(room(listView_->width())) / atTemplate;
+    for (int i = 0; i < int(templateWidths_.size()); ++i)
+        listView_->setColumnWidth(i, int(templateWidths_[i] * scale));
+}
+
+void ListPage::resizeEvent(QResizeEvent *event)
+{
+    Page::resizeEvent(event);
+    if (!listView_ || templateSize_.isEmpty())
+        return;
+    const QSize grown = (size() - templateSize_).expandedTo(QSize(0, 0));
+    listView_->setGeometry(templateList_.adjusted(0, 0, grown.width(), grown.height()));
+    for (const auto &[control, at] : besideList_)
+        control->move(at + QPoint(grown.width(), 0));
+    FitColumns();
 }
 
 void ListPage::ShowNotes(const std::vector<Note> &notes)
@@ -121,10 +151,12 @@ void ListPage::OnDelete()
     const int row = SelectedRow();
     if (row < 0)
         return;
-    model_->RemoveRow(row);
-    // The view would select the next row, and a second click would delete it
-    // without a word: nothing stays selected.
+    // The view would make the next row current and select it, and a second
+    // click would delete it without a word: nothing stays selected. Nor
+    // current: a screen reader told of the next row as the list's focused
+    // one reads it out, and the clerk takes it for what «Удалить» deletes next.
     listView_->selectionModel()->clear();
+    model_->RemoveRow(row);
     RefreshNotes();
     Q_EMIT RowCountChanged(RowCount());
 }

@@ -13,6 +13,7 @@
 
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // A page that edits one of the record's lists. Its rows are the working
@@ -46,6 +47,10 @@ protected:
 
     bool OnEnter(QWidget *focus) override;
 
+    // A page enlarged with the window: the list takes the room, its columns
+    // widen alike, and the buttons beside it keep to its right edge.
+    void resizeEvent(QResizeEvent *event) override;
+
 private Q_SLOTS:
     // "Добавить": a new row after the last, from an empty entry.
     void OnAdd();
@@ -58,7 +63,15 @@ private:
     // The selected row, or -1.
     int SelectedRow() const;
 
+    // The template's column widths in pixels, for the list at its template size.
+    void FitColumns();
+
     FieldRef::List list_;
+    QSize templateSize_; // the page as the template lays it out
+    QRect templateList_; // the list's rectangle in it
+    std::vector<std::pair<QWidget *, QPoint>>
+        besideList_; // the controls right of the list, where the template puts them
+    QList<int> templateWidths_;
     QTreeView *listView_ = nullptr;
     ListRowsModel *model_ = nullptr;
     QLabel *listNote_ = nullptr;

@@ -50,10 +50,18 @@ void Page::FocusFirstControl()
     // The controls were made in tab order.
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (TakesTabFocus(child)) {
-            // Focused by Tab, an edit would select its text with the end in view.
-            if (auto *edit = qobject_cast<QLineEdit *>(child))
+            // Focused by Tab, an edit would select its text with the end in
+            // view: in an active window the edit's guard selects it with the
+            // start in view once it has the focus, so that a screen reader
+            // hears of the focus before the selection (told of the selection
+            // first, Orca takes the field as focused already and never says
+            // its name). A window not yet shown gets the selection ready.
+            auto *edit = qobject_cast<QLineEdit *>(child);
+            if (edit && !child->window()->isActiveWindow())
                 SelectAllShowingStart(edit);
             child->setFocus(Qt::TabFocusReason);
+            if (edit && !edit->hasFocus())
+                SelectAllShowingStart(edit);
             return;
         }
 }

@@ -1,5 +1,7 @@
 #include "pages/TextInput.h"
 
+#include "pages/Accessibility.h"
+
 #include "record/Cp1251.h"
 #include "record/RecordFields.h"
 
@@ -10,7 +12,6 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QToolTip>
 
 #include <map>
 
@@ -190,7 +191,10 @@ void AnnounceAtField(QLineEdit *edit, const QString &text)
     // Told each time, so that the same refusal twice is read out twice.
     QAccessibleEvent changed(edit, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
-    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), text, edit);
+    // Qt tells a reader of the new description with the field itself as the
+    // event's data, which Orca cannot read out: the note is also shown as a
+    // notification, which it reads.
+    ShowFieldNote(edit, text);
 }
 
 QString AnnouncedAtField(const QLineEdit *edit)

@@ -23,6 +23,7 @@ PACKAGES=(
   clang-format git python3
   xvfb xdotool
   dbus-daemon at-spi2-core python3-pyatspi
+  orca openbox
   ${EXTRA_PACKAGES:-}
 )
 # What building the Debian package and checking it need besides

@@ -250,6 +250,39 @@ private Q_SLOTS:
         QCOMPARE(label->text(), last + QStringLiteral(" (страница %1 из %1)").arg(pages));
     }
 
+    // The buttons stay put from page to page, the page's name on one line;
+    // a finding longer than the list is wrapped, not cut.
+    void nothingMovesOrIsCutBetweenPages()
+    {
+        LossyPreview p;
+        PreviewWindow &preview = p.preview;
+        preview.resize(800, 600);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto *next = preview.findChild<QPushButton *>(QStringLiteral("next"));
+        auto *label = preview.findChild<QLabel *>(QStringLiteral("pageLabel"));
+        const QRect nextAt = next->geometry();
+        for (int page = 0; page < preview.PageCount(); ++page) {
+            preview.ShowPage(page);
+            QCoreApplication::processEvents();
+            QCOMPARE(next->geometry(), nextAt);
+            QVERIFY2(label->height() < 2 * label->fontMetrics().lineSpacing(), qPrintable(label->text()));
+            QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+        }
+        QListView *list = preview.FindingsList();
+        QTRY_VERIFY(preview.Checked());
+        QModelIndex widest;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (!widest.isValid()
+                || list->fontMetrics().horizontalAdvance(index.data().toString())
+                    > list->fontMetrics().horizontalAdvance(widest.data().toString()))
+                widest = index;
+        }
+        QVERIFY(list->fontMetrics().horizontalAdvance(widest.data().toString()) > list->viewport()->width());
+        QTRY_VERIFY(list->visualRect(widest).height() >= 2 * list->fontMetrics().lineSpacing());
+    }
+
     // A finding on the page already shown moves the box; the drawing stays.
     // Enter and Space on a finding go to its place as a click does.
     void findingsWorkOnTheShownPageAndFromTheKeyboard()

@@ -20,7 +20,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +39,12 @@ QByteArray Bytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+unsigned Mode(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0xffffu;
 }
 
 // Waits until the draft at `path` holds `record` (the writer is a thread of its own).
@@ -77,6 +87,28 @@ int TypeAndWait(const QString &folder, const QString &file)
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     return QApplication::exec();
+}
+
+// The program's part in the read-only test, in a process of its own: the
+// folder made read-only in a mount namespace of its own (root is stopped by
+// nothing less), a left draft offered and restored. Prints what it restored
+// and how often the clerk was told drafts cannot be kept, or "skip".
+int OfferFromReadOnly(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
+        || ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        std::puts("skip");
+        return 0;
+    }
+    Fixture f;
+    DraftKeeper keeper(f.window, f.dialogs, folder, kPoll);
+    f.dialogs.draftAnswers = {DraftAnswer::Restore};
+    keeper.OfferLeftDrafts();
+    QTest::qWait(100);
+    std::printf("%s %d\n", f.Edit(PersonalId::Surname)->text().toUtf8().constData(), int(f.dialogs.errors.size()));
+    return 0;
 }
 
 } // namespace
@@ -290,6 +322,45 @@ private Q_SLOTS:
                  qPrintable(left.join(u' ')));
     }
 
+    // The clerk's own folder left open to others is closed before anything
+    // goes in; the lock naming the window's process is the clerk's alone.
+    void anOpenFolderOfTheClerksIsClosedFirst()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("blankir"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        Fixture &f = StartWindow();
+        DraftKeeper keeper(f.window, f.dialogs, folder, kPoll);
+        QCOMPARE(Mode(folder), 0700u);
+        const QStringList locks = QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(locks.size(), 1);
+        QCOMPARE(Mode(QDir(folder).filePath(locks[0])), 0600u);
+        Type(f.Edit(PersonalId::Surname), QStringLiteral("Открытова"));
+        QVERIFY(DraftHolds(keeper.DraftPath(), f.window.TypedRecord()));
+        QVERIFY(f.dialogs.errors.isEmpty());
+    }
+
+    // A folder that cannot be written keeps no draft, but what a crash left
+    // in it is still offered and restored.
+    void aLeftDraftIsOfferedFromAReadOnlyFolder()
+    {
+        QTemporaryDir folder;
+        ApplicantRecord left;
+        left.surname = QStringLiteral("Читаемая");
+        QVERIFY(
+            WriteWholeFile(QDir(folder.path()).filePath(QStringLiteral("draft-1-dead.vkt")), EncodeRecord(left)).Ok());
+        QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0700) == 0);
+        QProcess run;
+        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--offer-read-only"), folder.path()});
+        QVERIFY(run.waitForFinished(60000));
+        const QString said = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+        if (said == QStringLiteral("skip"))
+            QSKIP("a read-only folder needs a mount namespace of its own (root)");
+        QCOMPARE(said, QStringLiteral("Читаемая 1"));
+        QVERIFY(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("draft-1-dead.vkt"))));
+    }
+
     void aDamagedDraftIsNeverLoaded_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -298,6 +369,9 @@ private Q_SLOTS:
         QTest::newRow("a letter") << QByteArray("Dear Anna,\r\nthank you.\r\n") << QStringLiteral("строк: 2");
         QTest::newRow("cut short") << EncodeRecord(FullRecord(2, 0)).split('\n').mid(0, 23).join('\n') + '\n'
                                    << QStringLiteral("обрывается перед строкой 24");
+        // What could be read of it names whose work it was.
+        QTest::newRow("cut short, named") << EncodeRecord(FullRecord(2, 0)).split('\n').mid(0, 23).join('\n') + '\n'
+                                          << QStringLiteral("фамилия «%1»").arg(FullRecord(2, 0).surname);
     }
 
     void aDamagedDraftIsNeverLoaded()
@@ -332,6 +406,8 @@ private Q_SLOTS:
         QTest::newRow("the folder under a regular file") << QStringLiteral("under a file");
         QTest::newRow("a folder where the draft goes") << QStringLiteral("taken");
         QTest::newRow("the file size limit reached") << QStringLiteral("full");
+        // Made by someone else and open to all: what is written there, they can read or swap.
+        QTest::newRow("another user's open folder") << QStringLiteral("theirs");
     }
 
     void draftsThatCannotBeKeptAreToldOnce()
@@ -342,6 +418,14 @@ private Q_SLOTS:
         if (how == QStringLiteral("under a file")) {
             QVERIFY(WriteWholeFile(dir.filePath(QStringLiteral("file")), "x").Ok());
             folder = dir.filePath(QStringLiteral("file/blankir"));
+        }
+        if (how == QStringLiteral("theirs")) {
+            if (::geteuid() != 0)
+                QSKIP("giving a folder to another user takes root");
+            folder = dir.filePath(QStringLiteral("blankir"));
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
         }
         Fixture &f = StartWindow();
         DraftKeeper keeper(f.window, f.dialogs, folder, kPoll);
@@ -370,6 +454,11 @@ private Q_SLOTS:
         QVERIFY2(f.dialogs.errors[0].startsWith(QStringLiteral("Черновик: Черновик анкеты не сохраняется: ")),
                  qPrintable(f.dialogs.errors[0]));
         QVERIFY(QFileInfo(keeper.DraftPath()).isDir() || !QFileInfo::exists(keeper.DraftPath()));
+        if (how == QStringLiteral("theirs")) {
+            QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("принадлежит другому пользователю")),
+                     qPrintable(f.dialogs.errors[0]));
+            QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        }
         // The window works on: the record saves.
         const QString saved = dir.filePath(QStringLiteral("сохранено.vkt"));
         f.dialogs.savePaths = {saved};
@@ -384,6 +473,8 @@ private Q_SLOTS:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--offer-read-only") == 0)
+        return OfferFromReadOnly(QFile::decodeName(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--type-and-wait") == 0)
         return TypeAndWait(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
     TestWindowDrafts test;

@@ -11,13 +11,14 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
 
 class TestWindowFields : public WindowTestCase {
     Q_OBJECT
@@ -27,7 +28,9 @@ private Q_SLOTS:
         Fixture &f = StartWindow();
         QCOMPARE(f.window.windowTitle(), QStringLiteral("Бланкир"));
         QVERIFY(!f.window.windowIcon().isNull());
-        QCOMPARE(f.window.minimumSize(), f.window.maximumSize()); // fixed size
+        // Opens at the template's size, its least; it may be enlarged.
+        QCOMPARE(f.window.minimumSize(), f.window.size());
+        QVERIFY(f.window.maximumSize().width() > f.window.size().width());
 
         QStringList captions;
         for (int i = 0; i < f.Tabs()->count(); ++i)
@@ -177,13 +180,28 @@ private Q_SLOTS:
             f.ClickTab(tab);
             SelectRow(f.List(tab), 0);
             QString failure;
-            QTimer::singleShot(0, qApp, [&] {
+            // Looked at once the dialog is up and active, as the clerk sees it
+            // (on a real X server the activation comes after the showing).
+            QTimer poll;
+            QElapsedTimer waited;
+            waited.start();
+            connect(&poll, &QTimer::timeout, qApp, [&] {
                 QWidget *dialog = QApplication::activeModalWidget();
-                for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+                if (!dialog || (!dialog->isActiveWindow() && waited.elapsed() < 5000))
+                    return;
+                poll.stop();
+                QCoreApplication::processEvents();
+                int longer = 0; // texts longer than their edit, or the check proves nothing
+                for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
                     if (edit->cursorPosition() != 0)
                         failure += edit->objectName() + u' ';
+                    longer += edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width();
+                }
+                if (longer == 0)
+                    failure += QStringLiteral("(no text longer than its edit)");
                 dialog->close();
             });
+            poll.start(10);
             f.ClickChange(tab);
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
         }
@@ -193,22 +211,54 @@ private Q_SLOTS:
         QCOMPARE(f.record, onFile);
     }
 
+    // What a screen reader reads of a field and a drop-down list: the text
+    // whole, as one run (an empty run at each offset lost Orca the last
+    // letter), and the list's current item as its text.
+    void fieldsAndListsAreReadWhole()
+    {
+        Fixture &f = StartWindow();
+        QLineEdit *surname = f.Edit(PersonalId::Surname);
+        surname->setText(QStringLiteral("Сидорова"));
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(surname)->textInterface();
+        QVERIFY(text);
+        int start = -1, end = -1;
+        text->attributes(3, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, 8));
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Сидорова"));
+        auto *sex = f.Control<QComboBox>(PersonalId::Sex);
+        sex->setCurrentIndex(1);
+        QAccessibleInterface *combo = QAccessible::queryAccessibleInterface(sex);
+        QVERIFY(combo->textInterface());
+        QCOMPARE(combo->textInterface()->text(0, combo->textInterface()->characterCount()), sex->currentText());
+        QCOMPARE(combo->text(QAccessible::Value), sex->currentText());
+    }
+
     void aRefusedCharacterIsNamedBesideTheField()
     {
         Fixture &f = StartWindow();
         QLineEdit *name = f.Edit(PersonalId::GivenName);
+        const auto note = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("fieldNote") && w->isVisible())
+                    return qobject_cast<QLabel *>(w);
+            return static_cast<QLabel *>(nullptr);
+        };
         Type(name, QStringLiteral("Мар"));
         Paste(name, QStringLiteral("Мария😀"));
         QCOMPARE(name->text(), QStringLiteral("Мар"));
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), RefusalNote(QStringLiteral("😀")));
-        QVERIFY(QToolTip::text().contains(QStringLiteral("😀")));
-        QToolTip::hideText();
+        QTRY_VERIFY(note());
+        QCOMPARE(note()->text(), RefusalNote(QStringLiteral("😀")));
+        // Read as it appears, and over no field the clerk goes on to.
+        QCOMPARE(QAccessible::queryAccessibleInterface(note())->role(), QAccessible::Notification);
+        const QRect below(f.Edit(PersonalId::Patronymic)->mapToGlobal(QPoint(0, 0)),
+                          f.Edit(PersonalId::Patronymic)->size());
+        QVERIFY(!note()->frameGeometry().intersects(below));
         Type(name, QStringLiteral("ü"));
         QCOMPARE(name->text(), QStringLiteral("Мар"));
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), RefusalNote(QStringLiteral("ü")));
-        QToolTip::hideText();
+        QTRY_COMPARE(note() ? note()->text() : QString(), RefusalNote(QStringLiteral("ü")));
+        // Gone once the text changes.
+        Type(name, QStringLiteral("и"));
+        QTRY_VERIFY(!note());
     }
 
     // A refused character never reaches the edit, which would tell a screen

@@ -201,6 +201,9 @@ private Q_SLOTS:
         QCOMPARE(files.count(dir.filePath(QStringLiteral("3.vkt"))), 1);
         QVERIFY(!files.contains(dir.filePath(QStringLiteral("0.vkt"))));
         QCOMPARE(recent.LastFolder(), QDir(dir.path()).absolutePath());
+        // The list names applicants' files: nobody but the clerk reads it.
+        QCOMPARE(QFileInfo(ini).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void aDroppedRecordFileLoadsAsLoadDoes()

@@ -29,6 +29,42 @@ private Q_SLOTS:
         }
     }
 
+    // The window opens at its template's size and no smaller; enlarged, the
+    // list takes the room, its columns widen alike, the buttons keep to its
+    // right, and the window's buttons stay below the page.
+    void anEnlargedWindowGivesTheListsTheRoom()
+    {
+        Fixture &f = StartWindow();
+        const QSize opened = f.window.size();
+        QCOMPARE(f.window.minimumSize(), opened);
+        QVERIFY(f.window.maximumSize().width() > opened.width());
+        for (Tab tab : {Tab::Children, Tab::WorkPlaces}) {
+            f.window.resize(opened);
+            f.ClickTab(tab);
+            QTreeView *list = f.List(tab);
+            const QRect before = list->geometry();
+            const int firstColumn = list->columnWidth(0);
+            auto *save = f.Control<QPushButton>(MainId::Save);
+            const int saveY = save->y();
+            f.window.resize(opened + QSize(300, 200));
+            QCoreApplication::processEvents();
+            QCOMPARE(list->width(), before.width() + 300);
+            QCOMPARE(list->height(), before.height() + 200);
+            QVERIFY(list->columnWidth(0) > firstColumn);
+            const int last = list->model()->columnCount() - 1;
+            QVERIFY(list->header()->sectionPosition(last) + list->columnWidth(last) <= list->viewport()->width());
+            const auto *remove
+                = f.OnListPage(tab, [&f](auto id) { return f.Control<QPushButton>(decltype(id)::Delete); });
+            QVERIFY(remove->x() >= list->geometry().right());
+            QCOMPARE(save->y(), saveY + 200);
+            QVERIFY(f.window.CurrentPage()->geometry().bottom() < save->y());
+            // Turned to again, the page is laid out for the window as it is.
+            f.ClickTab(Tab::Personal);
+            f.ClickTab(tab);
+            QCOMPARE(f.List(tab)->width(), before.width() + 300);
+        }
+    }
+
     void itemDialogsKeepTheirOwnCaptions()
     {
         ChildEntry child;
@@ -166,6 +202,8 @@ private Q_SLOTS:
         expected.removeAt(1);
         QCOMPARE(ListRows(list), expected);
         QVERIFY(!list->selectionModel()->hasSelection());
+        // Nor current: a reader would tell of it as the row in hand.
+        QVERIFY(!list->currentIndex().isValid());
         f.ClickDelete(tab);
         f.OnListPage(
             tab, [&f](auto id) { QTest::mouseDClick(f.Control<QPushButton>(decltype(id)::Delete), Qt::LeftButton); });

@@ -16,6 +16,12 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kPrefix = QStringLiteral("draft-");
@@ -44,7 +50,8 @@ Result<> WriteDraftFile(const QString &path, QByteArrayView bytes)
         return Failure{QStringLiteral("на месте черновика «%1» лежит не черновик").arg(path), {}};
     if (Result<> written = WriteWholeFile(path, bytes); !written)
         return written;
-    QFile::setPermissions(path, kOwnerOnly);
+    if (!QFile::setPermissions(path, kOwnerOnly))
+        return Failure{QStringLiteral("черновик «%1» не удалось закрыть от других пользователей").arg(path), {}};
     return {};
 }
 
@@ -65,6 +72,24 @@ LeftDraft ReadLeftDraft(const QString &recordPath, const QString &filePath)
     return draft;
 }
 
+// Why drafts cannot go into `folder`, or nothing when they can. A folder
+// someone else owns, or one others may enter, could show the clerk's drafts
+// to them or let them swap the files; one of the clerk's own that is open to
+// others is closed first.
+QString FolderRefusal(const QString &folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    struct stat info { };
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return QStringLiteral("в папку «%1» нельзя записать").arg(shown);
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("папка «%1» принадлежит другому пользователю").arg(shown);
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0
+        && ::chmod(QFile::encodeName(folder).constData(), info.st_mode & S_IRWXU) != 0)
+        return QStringLiteral("папка «%1» открыта другим пользователям, и закрыть её не удалось").arg(shown);
+    return {};
+}
+
 } // namespace
 
 QString DraftFolder()
@@ -78,14 +103,16 @@ QString DraftFolder()
 QString DraftQuestion(const LeftDraft &draft)
 {
     const QString when = draft.written.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    if (!draft.damage.isEmpty())
-        return QStringLiteral("Программа закрылась без выхода, и от неё остался черновик анкеты от %1, "
-                              "но он повреждён (%2) и восстановить его нельзя.\n\nУдалить черновик?")
-            .arg(when, draft.damage);
     const QString surname = draft.record.surname.isEmpty() ? QStringLiteral("без фамилии")
                                                            : QStringLiteral("фамилия «%1»").arg(draft.record.surname);
     const QString file
         = draft.recordFile.isEmpty() ? QString() : QStringLiteral(", из файла «%1»").arg(draft.recordFile);
+    // A damaged draft is named by what could be read of it, so that the
+    // clerk knows whose work is lost.
+    if (!draft.damage.isEmpty())
+        return QStringLiteral("Программа закрылась без выхода, и от неё остался черновик анкеты от %1 (%2%3), "
+                              "но он повреждён (%4) и восстановить его нельзя.\n\nУдалить черновик?")
+            .arg(when, surname, file, draft.damage);
     return QStringLiteral("Программа закрылась без выхода, и от неё остался черновик несохранённой анкеты "
                           "от %1: %2, детей — %3, мест работы — %4%5.\n\nВосстановить его?")
         .arg(when, surname)
@@ -217,18 +244,26 @@ DraftKeeper::DraftKeeper(TypedRecordSource &window, UserDialogs &dialogs, const 
               .arg(QCoreApplication::applicationPid())
               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')))
 {
-    const bool made = QDir().mkpath(folder_);
-    if (made)
-        QFile::setPermissions(folder_, kOwnerOnly | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    lock_ = std::make_unique<QLockFile>(PathOf(id_, kLockSuffix));
-    // A lock is taken from a window only when it has ended, however old it is.
-    lock_->setStaleLockTime(0);
-    if (!made || !lock_->tryLock(0)) {
-        lock_.reset();
+    QDir().mkpath(folder_);
+    QString refusal = FolderRefusal(folder_);
+    if (refusal.isEmpty()) {
+        lock_ = std::make_unique<QLockFile>(PathOf(id_, kLockSuffix));
+        // A lock is taken from a window only when it has ended, however old it is.
+        lock_->setStaleLockTime(0);
+        if (!lock_->tryLock(0)) {
+            lock_.reset();
+            // The clerk's own folder that cannot be written still shows
+            // what a crash left in it.
+            readOnly_ = true;
+            refusal = QStringLiteral("в папку «%1» нельзя записать").arg(QDir::toNativeSeparators(folder_));
+        } else {
+            // The lock names the window's process; others have no business reading it.
+            QFile::setPermissions(PathOf(id_, kLockSuffix), kOwnerOnly);
+        }
+    }
+    if (!refusal.isEmpty()) {
         // Told once the window is up, not before it.
-        QTimer::singleShot(0, this, [this] {
-            Tell(QStringLiteral("в папку «%1» нельзя записать").arg(QDir::toNativeSeparators(folder_)));
-        });
+        QTimer::singleShot(0, this, [this, refusal] { Tell(refusal); });
         return;
     }
     writer_
@@ -303,8 +338,52 @@ void DraftKeeper::Tell(const QString &cause)
                            .arg(cause));
 }
 
+namespace {
+
+// Whether a window still runs that holds the lock at `path`, told without
+// taking it (in a folder that cannot be written).
+bool HeldByRunningWindow(const QString &path)
+{
+    QLockFile lock(path);
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock.getLockInfo(&pid, &host, &app))
+        return false;
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
+void DraftKeeper::OfferReadOnlyDrafts()
+{
+    const QFileInfoList drafts
+        = QDir(folder_).entryInfoList({kPrefix + u'*' + kRecordSuffix}, QDir::Files | QDir::Hidden, QDir::Time);
+    for (const QFileInfo &found : drafts) {
+        const QString id = found.fileName().sliced(kPrefix.size()).chopped(kRecordSuffix.size());
+        if (HeldByRunningWindow(PathOf(id, kLockSuffix)))
+            continue;
+        const LeftDraft draft = ReadLeftDraft(found.filePath(), PathOf(id, kFileSuffix));
+        const bool restorable = draft.damage.isEmpty();
+        const DraftAnswer answer = dialogs_.AskAboutDraft(DraftQuestion(draft), restorable);
+        if (answer == DraftAnswer::Remove) {
+            QFile::remove(found.filePath()); // the folder may let it go even so
+            QFile::remove(PathOf(id, kFileSuffix));
+            continue;
+        }
+        if (answer != DraftAnswer::Restore || !restorable
+            || (window_.HasUnsavedChanges() && !dialogs_.ConfirmReplaceUnsaved()))
+            continue;
+        window_.RestoreRecord(draft.record, draft.recordFile);
+        return;
+    }
+}
+
 void DraftKeeper::OfferLeftDrafts()
 {
+    if (readOnly_) {
+        OfferReadOnlyDrafts();
+        return;
+    }
     if (!writer_)
         return;
     // A window that ended before it wrote a draft leaves its lock, and

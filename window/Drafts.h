@@ -68,6 +68,9 @@ private:
     class Writer;
 
     void Poll();
+    // Offers left drafts from a folder this window cannot write in: read,
+    // restored, but never moved.
+    void OfferReadOnlyDrafts();
     void Tell(const QString &cause);
     QString PathOf(const QString &id, const QString &suffix) const;
 
@@ -83,4 +86,5 @@ private:
     QString lastWrittenFile_;
     QElapsedTimer unwrittenSince_; // valid while a change waits for typing to stop
     bool told_ = false;            // the clerk knows that drafts cannot be kept
+    bool readOnly_ = false;        // the clerk's own folder, but it cannot be written
 };

@@ -2,6 +2,7 @@
 
 #include "draw/SheetFonts.h"
 #include "fitcheck/FitCheck.h"
+#include "pages/Accessibility.h"
 #include "pages/ControlIds.h"
 #include "pages/DialogTemplate.h"
 #include "pages/FieldPages.h"
@@ -99,12 +100,21 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     : QDialog(parent), record_(record), dialogs_(dialogs), appIcon_(AppIcon())
 {
     InstallTabAccessibility();
+    InstallAccessibility();
     setWindowTitle(kMainTemplate.caption.toString());
     setWindowIcon(appIcon_);
     const DialogUnits units = TemplateUnits(font());
-    setFixedSize(units.SizeOf(kMainTemplate.frame));
+    // Opens at the template's size, and no smaller; an enlarged window gives
+    // the room to the page and its list.
+    templateSize_ = units.SizeOf(kMainTemplate.frame);
+    resize(templateSize_);
+    setMinimumSize(templateSize_);
     BuildControls(this, kMainTemplate, units);
-    tabArea_ = units.ToPixels(FindControlTemplate(kMainTemplate, MainId::Tabs)->rect);
+    templateTabArea_ = units.ToPixels(FindControlTemplate(kMainTemplate, MainId::Tabs)->rect);
+    tabArea_ = templateTabArea_;
+    for (MainId id : {MainId::Print, MainId::Save, MainId::Load, MainId::Exit, MainId::Preview})
+        if (auto *button = FindControl<QPushButton>(this, id))
+            templateButtons_.emplace_back(button, button->pos());
 
     ResetRecord(record_);
     stored_ = record_;
@@ -175,6 +185,8 @@ void MainDialog::CreateSelectedPage()
     // instead of turning into a line of text.
     for (QLineEdit *edit : currentPage_->findChildren<QLineEdit *>())
         edit->installEventFilter(this);
+    templatePage_ = currentPage_->geometry();
+    LayOut();
     currentPage_->show();
     // The page's frame reaches a little into the row of tabs when the tabs are
     // taller than the template allowed for; the tabs stay on top and clickable.
@@ -183,6 +195,26 @@ void MainDialog::CreateSelectedPage()
     if (isVisible() && !focusWidget())
         currentPage_->FocusFirstControl();
     update();
+}
+
+void MainDialog::LayOut()
+{
+    const QSize grown = (size() - templateSize_).expandedTo(QSize(0, 0));
+    tabArea_ = templateTabArea_.adjusted(0, 0, grown.width(), grown.height());
+    if (tabs_)
+        tabs_->resize(tabArea_.width(), tabs_->sizeHint().height());
+    if (currentPage_ && templatePage_.isValid())
+        currentPage_->setGeometry(templatePage_.adjusted(0, 0, grown.width(), grown.height()));
+    // The buttons stay under the page, the row as a whole centred as before.
+    for (const auto &[button, at] : templateButtons_)
+        button->move(at + QPoint(grown.width() / 2, grown.height()));
+    update();
+}
+
+void MainDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    LayOut();
 }
 
 void MainDialog::RefreshListCaptions()
@@ -194,6 +226,12 @@ void MainDialog::RefreshListCaptions()
 
 void MainDialog::OnTabChanged()
 {
+    // A screen reader says the new page's name only when it can compare the
+    // field the focus comes to with a live one it left; the field left goes
+    // with its page. The row of tabs holds the focus in between (a reader
+    // takes it silently, as it cannot be tabbed to).
+    if (currentPage_ && currentPage_->isAncestorOf(focusWidget()))
+        tabs_->setFocus(Qt::OtherFocusReason);
     CommitCurrentPage();
     CreateSelectedPage();
     if (currentPage_)

@@ -8,8 +8,12 @@
 #include <QPointer>
 #include <QRect>
 
+#include <utility>
+#include <vector>
+
 class Page;
 class PreviewWindow;
+class QPushButton;
 class QTabBar;
 class UserDialogs;
 
@@ -73,6 +77,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private Q_SLOTS:
     void OnTabChanged();
@@ -87,6 +92,8 @@ private:
     // Makes the page of the selected tab from the record.
     void CreateSelectedPage();
     void RefreshListCaptions();
+    // Places the tabs, the page and the buttons for the window's size.
+    void LayOut();
     void SelectNeighbourTab(int step);
     // Before Печать: with the page committed, tells the clerk what will not
     // fit on paper, if anything; false when printing should not go on.
@@ -96,6 +103,11 @@ private:
     UserDialogs &dialogs_;
     QTabBar *tabs_ = nullptr;
     QRect tabArea_; // the whole tab control: the row of tabs and the page area below
+    // The window as the template lays it out, which an enlarged window grows from.
+    QSize templateSize_;
+    QRect templateTabArea_;
+    QRect templatePage_;
+    std::vector<std::pair<QPushButton *, QPoint>> templateButtons_;
     QIcon appIcon_;
     Page *currentPage_ = nullptr;
     // The file last loaded or saved without a failure, which the save dialog proposes.

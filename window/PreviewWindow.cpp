@@ -243,12 +243,14 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     findings_->setObjectName(QStringLiteral("findings"));
     findings_->setAccessibleName(QStringLiteral("Что не поместится на бумагу и замечания"));
     findings_->setModel(findingsModel_);
-    // One line a row, of the same height: the view places tens of thousands
-    // of rows without measuring each. A row too long for the list shows its
-    // whole text as its tooltip.
-    findings_->setUniformItemSizes(true);
-    findings_->setWordWrap(false);
-    findings_->setTextElideMode(Qt::ElideRight);
+    // Each row wrapped to the list's width, so that no line is cut: the
+    // view measures the rows in batches between events, tens of thousands
+    // of them without holding up the window, and again as the list widens.
+    findings_->setUniformItemSizes(false);
+    findings_->setWordWrap(true);
+    findings_->setLayoutMode(QListView::Batched);
+    findings_->setBatchSize(200);
+    findings_->setResizeMode(QListView::Adjust);
     findings_->setMinimumWidth(200);
     findings_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     findings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -263,8 +265,9 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     next_->setAccessibleName(QStringLiteral("Вперёд"));
     pageLabel_ = new QLabel;
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
-    // Two lines rather than a window wider than a small screen.
-    pageLabel_->setWordWrap(true);
+    // A row of its own, one line: in the row of buttons it wrapped to two
+    // or three lines on a small screen, and the buttons moved from page to page.
+    pageLabel_->setWordWrap(false);
     pageLabel_->setAlignment(Qt::AlignCenter);
     zoomBox_ = new QComboBox;
     zoomBox_->setObjectName(QStringLiteral("zoom"));
@@ -283,7 +286,6 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(previous_);
-    bar->addWidget(pageLabel_);
     bar->addWidget(next_);
     bar->addWidget(zoomLabel);
     bar->addWidget(zoomBox_);
@@ -301,6 +303,7 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     split->setSizes({700, 300});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(pageLabel_);
     layout->addWidget(split, 1);
     // Within the screen's free area (a 1024 x 768 screen with a panel has
     // less than the preferred height), leaving room for the window's frame.

@@ -45,7 +45,7 @@ void UseOwnSettingsFolder()
         return;
     for (const QString &key : old.allKeys())
         own.setValue(key, old.value(key));
-    own.sync();
+    KeepPrivate(own);
 }
 
 int RunMainWindow(ApplicantRecord &record, UserDialogs &dialogs, const QString &fileToLoad)

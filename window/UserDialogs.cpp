@@ -2,6 +2,8 @@
 
 #include "record/ApplicantRecord.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -85,6 +87,16 @@ void RecentRecords::Remember(const QString &path)
     files.prepend(absolute);
     settings_.setValue(kRecentKey, files.mid(0, kMaxFiles));
     settings_.setValue(kFolderKey, QFileInfo(absolute).absolutePath());
+    KeepPrivate(settings_);
+}
+
+void KeepPrivate(QSettings &settings)
+{
+    // The list names the clerk's applicants' files: the clerk's alone. A
+    // settings file once closed stays so, since it is replaced keeping its mode.
+    settings.sync();
+    if (QFileInfo(settings.fileName()).isFile())
+        QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QStringList RecentRecords::Files() const
@@ -340,6 +352,15 @@ bool QtUserDialogs::ConfirmExit()
                                    "Вы действительно хотите выйти из программы?"),
                     QMessageBox::Yes | QMessageBox::No, parent_);
     box.setDefaultButton(QMessageBox::No);
+    // Asked as the file dialog closes, the question came up before the
+    // window was active again, and a screen reader, still busy with the
+    // window coming back, read only the focused button: it waits (a moment
+    // at most) for the window first.
+    if (parent_) {
+        QDeadlineTimer deadline(1000);
+        while (QApplication::activeWindow() != parent_->window() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -435,5 +456,6 @@ std::optional<QString> QtUserDialogs::AskPdfPath(const QString &proposedName)
         return std::nullopt;
     const QString path = dialog.selectedFiles().constFirst();
     settings.setValue(QStringLiteral("lastFolder"), QFileInfo(path).absolutePath());
+    KeepPrivate(settings);
     return path;
 }

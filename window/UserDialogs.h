@@ -121,6 +121,9 @@ private:
     QSettings &settings_;
 };
 
+// Writes `settings` out and makes its file readable by the clerk alone.
+void KeepPrivate(QSettings &settings);
+
 // The print dialog's title, which tells the two jobs apart:
 // «Печать 1 из 2: сведения и заявление (3 листа, книжная)».
 QString PrintDialogTitle(PrintJobKind job, int sheets);

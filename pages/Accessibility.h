@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What the program adds to what Qt tells a screen reader, installed once
+// for the whole program:
+// - a one-line edit whose text is read whole: Qt's own reports its text
+//   attributes as empty runs, and Orca, which reads a line run by run, drops
+//   the last letter («Иванов» for «Иванова»);
+// - a page read by its name (a panel) when the focus enters it, in place of
+//   a nameless filler a reader passes over;
+// - a note that a reader speaks as it appears (a notification).
+void InstallAccessibility();
+
+// Shows `text` beside `field` for the eye (above it, where it covers no
+// field the clerk goes on to) and as a notification a screen reader speaks
+// at once, for a few seconds or until `field` changes or loses the focus.
+void ShowFieldNote(QWidget *field, const QString &text);

@@ -1,0 +1,187 @@
+#!/usr/bin/python3
+# What the screen reader Orca says of the running program, driven with the
+# keys as a blind clerk drives it: the first page's fields and drop-down
+# lists (their values on focus and as the arrows change them), a refused character, the change of pages, a list page and its item
+# dialog, a delete in the list, the exit and load questions, and the preview.
+# Started by orca_check.sh, which gives it an X server with a window manager
+# and a session bus with the accessibility bus.
+#
+#   orca_check.py --orca ORCA-ARGS...     runs Orca, its debug file written line by line
+#   orca_check.py SPEECH BLANKIR RECORD   starts the program and checks what is said
+import os
+import re
+import subprocess
+import sys
+import time
+
+if len(sys.argv) > 1 and sys.argv[1] == "--orca":
+    # Orca writes its debug file through a buffer and flushes it only at
+    # exit; what it says is read as it says it.
+    import runpy
+
+    import orca.debug as debug
+
+    _println = debug.println
+
+    def println(*args, **kwargs):
+        _println(*args, **kwargs)
+        if debug.debugFile:
+            debug.debugFile.flush()
+
+    debug.println = println
+    sys.argv = ["orca"] + sys.argv[2:]
+    runpy.run_path("/usr/bin/orca", run_name="__main__")
+    sys.exit(0)
+
+speech_file, blankir, record = sys.argv[1:4]
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\{| \{|$)", re.M)
+failures = []
+
+
+def read_from(offset):
+    try:
+        with open(speech_file, encoding="utf-8", errors="replace") as f:
+            f.seek(offset)
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+class Listener:
+    """What Orca said since the last step, waited for rather than slept on."""
+
+    def __init__(self):
+        self.offset = 0
+        self.heard = []
+
+    def start(self):
+        self.offset = os.path.getsize(speech_file) if os.path.exists(speech_file) else 0
+        self.heard = []
+
+    def poll(self):
+        text = read_from(self.offset)
+        end = text.rfind("\n") + 1  # whole lines only
+        self.heard += SPOKEN.findall(text[:end])
+        self.offset += len(text[:end].encode("utf-8"))
+
+    def expect(self, what, *patterns, seconds=20):
+        """Waits until every pattern has been said, in this order; each is an
+        utterance heard whole, or a compiled regular expression."""
+        deadline = time.monotonic() + seconds
+        while True:
+            self.poll()
+            at = 0
+            for p in patterns:
+                found = next((i for i in range(at, len(self.heard))
+                              if (p.search(self.heard[i]) if hasattr(p, "search") else self.heard[i] == p)), None)
+                if found is None:
+                    break
+                at = found + 1
+            else:
+                return self.heard[:at]
+            if time.monotonic() > deadline:
+                failures.append(what)
+                print("FAIL: %s: expected %s, heard %s" % (what, [getattr(p, "pattern", p) for p in patterns],
+                                                          self.heard), flush=True)
+                return None
+            time.sleep(0.05)
+
+
+orca = Listener()
+
+
+def keys(what, *names, expect=(), seconds=20):
+    orca.start()
+    for name in names:
+        subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+    return orca.expect(what, *expect, seconds=seconds)
+
+
+def type_text(what, text, expect=()):
+    orca.start()
+    subprocess.run(["xdotool", "type", "--delay", "60", text], check=True)
+    return orca.expect(what, *expect)
+
+
+# Orca is ready once it says so in its log.
+deadline = time.monotonic() + 40
+while "Startup complete" not in read_from(0):
+    if time.monotonic() > deadline:
+        print("FAIL: Orca did not start", flush=True)
+        sys.exit(1)
+    time.sleep(0.1)
+
+orca.start()
+program = subprocess.Popen([blankir, record], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+try:
+    # The first page, its name, and the surname whole: «Иванов» would be a man.
+    orca.expect("the window opens on «Фамилия»", "Персональные данные panel.", "Фамилия: text.",
+                "Иванова selected.", seconds=40)
+    keys("Tab to «Имя»", "Tab", expect=("Имя: text.", "Анна selected."))
+    keys("Tab to «Отчество»", "Tab", expect=("Отчество: text.", "Сергеевна selected."))
+    # A drop-down list with its value.
+    keys("Tab to «Семейное положение»", "Tab", expect=("Семейное положение: combo box.", "Замужем."))
+    # An item chosen with the arrows is said as it is chosen.
+    keys("Down in the list", "Down", expect=("Разведен",))
+    keys("Up in the list", "Up", expect=("Замужем",))
+    keys("Tab to «Пол»", "Tab", expect=("Пол: combo box.", "Женский."))
+    keys("Tab to «Допуск к секретам»", "Tab", expect=("Допуск к секретам: text.", "Нет selected."))
+    # A refused character: the refusal said, naming it.
+    type_text("«λ» refused", "λ", expect=(re.compile(r"^notification Знак «λ» не принят"),))
+
+    # The pages change by keys, each named as it comes.
+    keys("Ctrl+Tab to «Документ»", "ctrl+Tab", expect=("Документ panel.", "Серия: text.", "46 03 selected."))
+    keys("Ctrl+PgDn to «Загран-паспорт»", "ctrl+Next", expect=("Загран-паспорт panel.", "Серия: text."))
+    keys("Ctrl+PgDn to «Дети»", "ctrl+Next", expect=("Дети panel.", "Добавить push button."))
+
+    # A list page: its buttons, the list, a row, the row's dialog.
+    keys("Tab to «Изменить»", "Tab", expect=("Изменить push button.",))
+    keys("Tab to «Удалить»", "Tab", expect=("Удалить push button.",))
+    keys("Tab to the list", "Tab", expect=("Дети tree.",))
+    keys("Down to the second child", "Down", expect=("Иванова Ольга Ивановна.",))
+    keys("Enter opens the child", "Return",
+         expect=("Данные о ребенке dialog.", "Фио ребенка: text.", "Иванова Ольга Ивановна selected."))
+    keys("Esc closes the child's dialog", "Escape", expect=("Дети tree.",))
+
+    # «Удалить» deletes the selected row; no other row is then told of as
+    # the list's current one, which a second «Удалить» would not delete.
+    keys("back to «Удалить»", "shift+Tab", expect=("Удалить push button.",))
+    # Heard from the press on: the delete and the Tab that follows it.
+    heard = keys("«Удалить», then Tab to the list", "space", "Tab", expect=("Дети tree.",))
+    if heard is not None:
+        rows = [h for h in heard if "Иванов" in h]
+        if rows:
+            failures.append("a row told of after «Удалить»")
+            print("FAIL: after «Удалить» a row was told of: %s" % rows, flush=True)
+
+    # The exit question, read whole.
+    keys("Tab to «Печать»", "Tab", expect=("Печать push button.",))
+    keys("Esc asks to exit", "Escape",
+         expect=("alert Выход из программы.",
+                 "В форме могут находиться несохраненные данные. Вы действительно хотите выйти из программы?",
+                 "Нет push button."))
+    keys("«Нет» keeps the window", "Escape", expect=("Печать push button.",))
+
+    # The preview: the sheet named, the findings, the zoom with its value.
+    for name in ("Сохранить", "Загрузить", "Выход", "Просмотр…"):
+        keys("Tab to «%s»" % name, "Tab", expect=(name + " push button.",))
+    keys("«Просмотр…» opens the preview", "space",
+         expect=(re.compile(r"^Просмотр dialog"), "Страница: Сведения на отъезжающего."), seconds=40)
+    keys("Tab to the findings", "Tab", expect=("Что не поместится на бумагу и замечания.",))
+    keys("Tab to «Вперёд»", "Tab", expect=("Вперёд push button.",))
+    keys("Tab to the zoom", "Tab", expect=("Масштаб: combo box.", "Вся страница."))
+    keys("Esc closes the preview", "Escape", expect=("Бланкир dialog.",))
+
+    # The question after the file dialog, read whole: the form differs from
+    # the file (a child was deleted).
+    keys("Ctrl+O opens the file dialog", "ctrl+o", expect=(re.compile(r"dialog"),))
+    type_text("the file named", record)
+    keys("Enter chooses it", "Return",
+         expect=(re.compile(r"Заменить несохранённые данные\?"), "Нет push button."))
+    keys("«Нет» keeps the form", "Escape", expect=(re.compile(r"Бланкир dialog|push button"),))
+finally:
+    program.kill()
+    program.wait()
+
+print("orca check: %d failures" % len(failures))
+sys.exit(1 if failures else 0)

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The running program heard through the screen reader Orca itself: a private
+# Xvfb with a window manager (openbox), a private session bus with the
+# accessibility bus, Orca with speech and braille off writing what it would
+# say to its debug file, which orca_check.py reads while it drives the keys.
+# usage: orca_check.sh BLANKIR RECORD.vkt
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+launcher=/usr/libexec/at-spi-bus-launcher
+for tool in Xvfb xdotool dbus-run-session openbox orca; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is missing (scripts/common.sh installs it)"
+    exit 77
+  fi
+done
+if [ ! -x "$launcher" ] || ! /usr/bin/python3 -c 'import orca.debug' 2>/dev/null; then
+  echo "SKIP: at-spi2-core or Orca's Python modules are missing (scripts/common.sh installs them)"
+  exit 77
+fi
+
+if [ "${1:-}" != "--inside" ]; then
+  tmp="$(mktemp -d)"
+  trap 'rm -rf "$tmp"' EXIT
+  export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state" XDG_DATA_HOME="$tmp/data" \
+    XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run" ORCA_CHECK_DIR="$tmp"
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  "$here/under_xvfb.sh" dbus-run-session -- "$0" --inside "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+  exit $?
+fi
+
+shift
+blankir="$1"
+record="$2"
+pids=()
+finish() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    { kill "${pids[i]}" && wait "${pids[i]}"; } 2>/dev/null || true
+  done
+}
+trap finish EXIT
+"$launcher" --launch-immediately &
+pids+=($!)
+openbox --sm-disable >"$ORCA_CHECK_DIR/openbox.log" 2>&1 &
+pids+=($!)
+speech="$ORCA_CHECK_DIR/orca.out"
+/usr/bin/python3 "$here/orca_check.py" --orca --replace -d speech -d braille --debug-file "$speech" \
+  >"$ORCA_CHECK_DIR/orca.log" 2>&1 &
+pids+=($!)
+status=0
+timeout 110 /usr/bin/python3 "$here/orca_check.py" "$speech" "$blankir" "$record" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "--- Orca's own output:"
+  tail -n 20 "$ORCA_CHECK_DIR/orca.log" || true
+fi
+exit "$status"
