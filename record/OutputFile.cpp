@@ -74,7 +74,7 @@ Result<> OutputFile::Open()
         return Failure{foreign, {}};
     }
     const QByteArray name = QFile::encodeName(path_);
-    struct stat st { };
+    struct stat st = {};
     const bool exists = !path_.isEmpty() && ::stat(name.constData(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         return Fail(EISDIR);

@@ -411,6 +411,19 @@ private Q_SLOTS:
         }
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("-"))));
 
+        // A terminal gets no PDF bytes (script(1) gives the program one).
+        QProcess terminal;
+        terminal.setProcessEnvironment(env);
+        terminal.setWorkingDirectory(dir.path());
+        terminal.start(QStringLiteral("script"),
+                       {QStringLiteral("-qec"), QStringLiteral(BLANKIR_EXE " --export-pdf - --date 2024-03-05 a.vkt"),
+                        QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForFinished(60000));
+        const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+        QCOMPARE(terminal.exitCode(), 1);
+        QVERIFY2(shown.contains(QStringLiteral("PDF не выводится на терминал")) && !shown.contains(u"%PDF"),
+                 qPrintable(shown));
+
         QProcess full;
         full.setProcessEnvironment(env);
         full.setWorkingDirectory(dir.path());
