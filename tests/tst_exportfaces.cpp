@@ -457,7 +457,8 @@ private Q_SLOTS:
         if (!given.isEmpty()) {
             fonts = dir.filePath(QStringLiteral("given/") + folder);
             QVERIFY2(Unpack(given, dir.filePath(QStringLiteral("given"))), qPrintable(given));
-            QVERIFY2(fits(fonts), qPrintable(given + QStringLiteral(" holds no ") + QTest::currentDataTag()));
+            QVERIFY2(fits(fonts),
+                     qPrintable(given + QStringLiteral(" holds no ") + QString::fromLatin1(QTest::currentDataTag())));
         } else if (!fits(fonts)) {
             QProcess apt;
             apt.setWorkingDirectory(dir.path());
@@ -470,7 +471,8 @@ private Q_SLOTS:
             QVERIFY(Unpack(dir.filePath(debs.front()), dir.filePath(QStringLiteral("root"))));
             fonts = dir.filePath(QStringLiteral("root/") + folder);
             if (!fits(fonts))
-                QSKIP(qPrintable(debs.front() + QStringLiteral(" is not ") + QTest::currentDataTag()
+                QSKIP(qPrintable(debs.front() + QStringLiteral(" is not ")
+                                 + QString::fromLatin1(QTest::currentDataTag())
                                  + QStringLiteral(" (this release packages no other; set BLANKIR_LIBERATION1_DEB to "
                                                   "Debian 12's fonts-liberation .deb)")));
         }

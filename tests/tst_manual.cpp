@@ -57,13 +57,15 @@ QStringList Section(const QString &page, const QStringList &titles)
     return lines;
 }
 
-// The tags of a section's .TP entries: the line after each ".TP".
+// The tags of a section's .TP entries: the line after each ".TP", without
+// its font macro (".B", ".BR").
 QStringList Tags(const QStringList &section)
 {
+    static const QRegularExpression macro(QStringLiteral("^\\.[A-Z]+\\s+"));
     QStringList tags;
     for (qsizetype i = 0; i + 1 < section.size(); ++i)
         if (section[i] == u".TP")
-            tags << section[i + 1];
+            tags << QString(section[i + 1]).remove(macro);
     return tags;
 }
 
