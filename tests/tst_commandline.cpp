@@ -370,7 +370,10 @@ private Q_SLOTS:
         QCOMPARE(version.out, QStringLiteral("blankir " BLANKIR_VERSION "\n"));
         QCOMPARE(version.err, QString());
 
-        // The window's command line is accepted; without a display it goes no further.
+        // The window's command line is accepted; without a display it goes no
+        // further (with -platform offscreen the window would open off screen).
+        if (qtOptions.contains(QStringLiteral("offscreen")))
+            return;
         QTemporaryDir dir;
         QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
         const Run window = Blankir(qtOptions + QStringList{QStringLiteral("a.vkt")}, dir.path());
