@@ -111,7 +111,7 @@ class StopHandlers {
 public:
     StopHandlers()
     {
-        struct sigaction action { };
+        struct sigaction action = {};
         action.sa_handler = OnStop;
         sigemptyset(&action.sa_mask);
         for (const int signalNumber : kStopSignals)

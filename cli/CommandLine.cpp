@@ -15,24 +15,21 @@ namespace {
 
 const QString kProgram = QStringLiteral("blankir");
 
-const QString kUsage = QStringLiteral("Использование: blankir [ФАЙЛ.vkt], blankir --export-pdf ВЫХОД.pdf "
-                                      "[--date ГГГГ-ММ-ДД] ФАЙЛ.vkt, blankir --export-pdf ПАПКА ФАЙЛ.vkt…, "
-                                      "blankir --print ОЧЕРЕДЬ [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt… или "
-                                      "blankir --check [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt… "
-                                      "(подробнее: blankir --help)");
-
+// What tst_manual reads of it: the options (every "-x" and "--word"), the
+// lines of "Код выхода:" and "Окружение:"; both manual pages must carry them.
 const QString kHelp = QStringLiteral("Использование: blankir [ФАЙЛ.vkt]\n"
-                                     "               blankir --export-pdf ВЫХОД.pdf [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
+                                     "               blankir --export-pdf ВЫХОД.pdf|- [--date ГГГГ-ММ-ДД] ФАЙЛ.vkt\n"
                                      "               blankir --export-pdf ПАПКА [ПАРАМЕТРЫ] [--] ФАЙЛ.vkt…\n"
-                                     "               blankir --print ОЧЕРЕДЬ [--date ГГГГ-ММ-ДД] [--] ФАЙЛ.vkt…\n"
-                                     "               blankir --check [--date ГГГГ-ММ-ДД] [--] ФАЙЛ.vkt…\n"
+                                     "               blankir --print ОЧЕРЕДЬ [ПАРАМЕТРЫ] [--] ФАЙЛ.vkt…\n"
+                                     "               blankir --check [ПАРАМЕТРЫ] [--] ФАЙЛ.vkt…\n"
                                      "\n"
                                      "Бланкир: анкета на заграничный паспорт и печать её бланков.\n"
                                      "\n"
                                      "  ФАЙЛ.vkt                 файл анкеты: открыть его в окне программы\n"
                                      "                           или взять данные для --export-pdf\n"
                                      "  --export-pdf ВЫХОД.pdf   без окна записать в PDF бланки обоих заданий\n"
-                                     "                           печати; при ошибке файл PDF не создаётся\n"
+                                     "                           печати; при ошибке файл PDF не создаётся;\n"
+                                     "                           «-» вместо имени: в стандартный вывод\n"
                                      "  --print ОЧЕРЕДЬ          без окна и вопросов отправить оба задания\n"
                                      "                           печати в очередь CUPS с этим именем\n"
                                      "  --check                  без окна проверить, всё ли поместится на\n"
@@ -47,10 +44,11 @@ const QString kHelp = QStringLiteral("Использование: blankir [ФА�
                                      "  -h, --help               показать эту справку\n"
                                      "  -v, --version            показать версию программы\n"
                                      "\n"
-                                     "Код выхода: 0 готово, 1 работа не удалась, 2 ошибка в командной строке,\n"
-                                     "3 (--check) часть анкеты не поместится на бланки. Для --export-pdf и\n"
-                                     "--print то, что не поместится, выводится предупреждениями, а работа\n"
-                                     "всё равно делается.\n"
+                                     "Окно принимает и параметры Qt (-platform, -style, -session и другие);\n"
+                                     "--export-pdf, --print и --check их не принимают.\n"
+                                     "\n"
+                                     "Для --export-pdf и --print то, что не поместится, выводится\n"
+                                     "предупреждениями, а работа всё равно делается.\n"
                                      "\n"
                                      "Много анкет за один запуск: --export-pdf кладёт в существующую ПАПКУ\n"
                                      "по PDF на анкету с именем анкеты (a.vkt → ПАПКА/a.pdf; две анкеты с\n"
@@ -60,14 +58,32 @@ const QString kHelp = QStringLiteral("Использование: blankir [ФА�
                                      "строкой и пропускается, остальные делаются; тогда код выхода 1, а\n"
                                      "последняя строка говорит, сколько анкет из скольких сделано (у --check\n"
                                      "1 важнее 3). На терминале ход работы показывается строкой «12/200 a.vkt».\n"
-                                     "Прерванный запуск (Ctrl+C) не оставляет недописанных файлов, код\n"
-                                     "выхода 128 + номер сигнала (130, 143).\n");
+                                     "Прерванный запуск не оставляет недописанных файлов.\n"
+                                     "\n"
+                                     "Код выхода:\n"
+                                     "  0              готово\n"
+                                     "  1              работа не удалась (одна строка говорит почему)\n"
+                                     "  2              ошибка в командной строке\n"
+                                     "  3              (--check) часть анкеты не поместится на бланки\n"
+                                     "  130, 143, 129  прервано сигналом SIGINT (Ctrl+C), SIGTERM или SIGHUP\n"
+                                     "\n"
+                                     "Окружение:\n"
+                                     "  SOURCE_DATE_EPOCH     дата создания PDF (секунды с 1970 года) вместо\n"
+                                     "                        текущего времени\n"
+                                     "  BLANKIR_CUPS_TIMEOUT  сколько секунд ждать ответа службы печати (до 25)\n"
+                                     "  CUPS_SERVER           сервер CUPS для печати\n"
+                                     "  XDG_STATE_HOME        черновики окна лежат в его папке blankir/\n"
+                                     "                        (иначе в ~/.local/state/blankir/)\n"
+                                     "  QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY  дисплей для окна\n"
+                                     "\n"
+                                     "Подробнее: man blankir\n");
 
 CommandLine Refuse(const QString &mistake)
 {
     CommandLine command;
     command.action = CommandLine::Action::Refuse;
-    command.text = kProgram + QStringLiteral(": ") + mistake + u'\n' + kUsage + u'\n';
+    // The mistake, and where to read more: the whole usage would bury it.
+    command.text = kProgram + QStringLiteral(": ") + mistake + QStringLiteral("\nПодробнее: blankir --help\n");
     return command;
 }
 
@@ -113,9 +129,25 @@ template<std::size_t N> bool IsOneOf(QStringView name, const QStringView (&names
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
+// How many arguments from `argument` on are one of Qt's options: 0 when it is
+// none, 1 for a flag or a value joined with "=" (Qt's "-style=fusion"), 2 for
+// an option and its value.
+int QtOptionLength(QStringView argument)
+{
+    if (!argument.startsWith(u'-') || argument == u"-")
+        return 0;
+    const QStringView name = argument.mid(argument.startsWith(u"--") ? 2 : 1);
+    if (IsOneOf(name, kQtFlags))
+        return 1;
+    if (IsOneOf(name, kQtOptionsWithValue))
+        return 2;
+    if (const qsizetype equals = name.indexOf(u'='); equals > 0 && IsOneOf(name.left(equals), kQtOptionsWithValue))
+        return 1;
+    return 0;
+}
+
 // Our own parser sees the arguments without Qt's options and their values, so
-// that "blankir -platform offscreen --version" is not refused. A value may
-// also be joined with "=" (Qt's "-style=fusion").
+// that "blankir -platform offscreen --version" is not refused.
 QStringList WithoutQtOptions(const QStringList &arguments)
 {
     QStringList ours;
@@ -125,23 +157,23 @@ QStringList WithoutQtOptions(const QStringList &arguments)
             ours += arguments.mid(i);
             break;
         }
-        QStringView name(argument);
-        if (i == 0 || !name.startsWith(u'-')) {
-            ours << argument;
+        if (const int length = i == 0 ? 0 : QtOptionLength(argument); length > 0) {
+            i += length - 1;
             continue;
         }
-        name = name.mid(name.startsWith(u"--") ? 2 : 1);
-        if (IsOneOf(name, kQtFlags))
-            continue;
-        if (IsOneOf(name, kQtOptionsWithValue)) {
-            ++i; // its value
-            continue;
-        }
-        if (const qsizetype equals = name.indexOf(u'='); equals > 0 && IsOneOf(name.left(equals), kQtOptionsWithValue))
-            continue;
         ours << argument;
     }
     return ours;
+}
+
+// The first of Qt's options among the arguments (without its joined value),
+// or nothing.
+std::optional<QString> FirstQtOption(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size() && arguments[i] != u"--"; ++i)
+        if (QtOptionLength(arguments[i]) > 0)
+            return arguments[i].section(u'=', 0, 0);
+    return std::nullopt;
 }
 
 } // namespace
@@ -216,6 +248,12 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
 
     const QStringList files = parser.positionalArguments();
     const bool unattended = parser.isSet(exportPdf) || parser.isSet(print) || parser.isSet(check);
+    // Qt's options are the window's: the export, printing and the check draw
+    // off screen with no Qt options at all, and taking them there would let
+    // "--name" swallow the record or "--style x" pass for done.
+    if (unattended)
+        if (const std::optional<QString> qtOption = FirstQtOption(arguments))
+            return Refuse(QStringLiteral("неизвестный параметр «%1»").arg(*qtOption));
     if (files.size() > 1 && !unattended)
         return Refuse(QStringLiteral("лишние аргументы: нужен один файл анкеты, а дано %1").arg(files.size()));
     if (parser.isSet(filesFrom) && !unattended)
@@ -256,8 +294,9 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
         else if (command.batch)
             return Refuse(QStringLiteral("для нескольких анкет «--export-pdf» ждёт существующую папку, а %1 не папка")
                               .arg(u'«' + command.pdfPath + u'»'));
-        // Writing the PDF over the record file would lose the record.
-        if (!command.batch && SameFile(command.pdfPath, command.recordPath))
+        // Writing the PDF over the record file would lose the record. "-"
+        // is standard output, as for most programs that write a file.
+        if (!command.batch && command.pdfPath != u"-" && SameFile(command.pdfPath, command.recordPath))
             return Refuse(QStringLiteral("файл PDF не может быть тем же файлом, что и анкета"));
     }
     if (parser.isSet(check)) {

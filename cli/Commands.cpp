@@ -15,6 +15,8 @@
 
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 QtMessageHandler qtMessages = nullptr;
@@ -129,16 +131,21 @@ int RunExport(const CommandLine &command)
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
         return FailCommand(problem);
-    if (const Result<> face = CheckSheetFace(); !face)
+    // "-" is standard output; a PDF's bytes on a terminal are of no use and
+    // may upset it.
+    const bool toStdout = command.pdfPath == u"-";
+    if (toStdout && ::isatty(STDOUT_FILENO))
         return FailCommand(
-            QStringLiteral("PDF %1 не записан: %2").arg(QuotedPath(command.pdfPath), face.Error().Text()));
+            QStringLiteral("PDF не выводится на терминал: направьте стандартный вывод в файл или в другую программу"));
+    const QString where = toStdout ? QStringLiteral("в стандартный вывод") : QuotedPath(command.pdfPath);
+    if (const Result<> face = CheckSheetFace(); !face)
+        return FailCommand(QStringLiteral("PDF %1 не записан: %2").arg(where, face.Error().Text()));
     WarnAboutPaper(command, record);
     if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
         // What the path shows now says more than the writer's own words.
-        const QString problem = WriteProblemAt(command.pdfPath);
-        return FailCommand(
-            QStringLiteral("не удалось записать PDF %1: %2")
-                .arg(QuotedPath(command.pdfPath), problem.isEmpty() ? exported.Error().Text() : problem));
+        const QString problem = toStdout ? QString() : WriteProblemAt(command.pdfPath);
+        return FailCommand(QStringLiteral("не удалось записать PDF %1: %2")
+                               .arg(where, problem.isEmpty() ? exported.Error().Text() : problem));
     }
     return 0;
 }

@@ -127,18 +127,3 @@ std::optional<QString> MissingDisplay(int argc, char *argv[])
     return QStringLiteral("нет дисплея (%1): окно открыть нельзя; без дисплея работают --export-pdf, --print и --check")
         .arg(reasons.join(QStringLiteral("; ")));
 }
-
-void DropPlatformOption(int &argc, char *argv[])
-{
-    int kept = argc > 0 ? 1 : 0;
-    for (int i = kept; i < argc; ++i) {
-        if (IsQtOption(argv[i], "platform") && i + 1 < argc) {
-            ++i;
-            continue;
-        }
-        argv[kept++] = argv[i];
-    }
-    if (kept < argc)
-        argv[kept] = nullptr;
-    argc = kept;
-}

@@ -11,8 +11,3 @@
 // its display, nothing when one can (or when Qt would take a platform that
 // needs no display). Call before any application object exists.
 std::optional<QString> MissingDisplay(int argc, char *argv[]);
-
-// The export, the check and printing draw off screen whatever the command line
-// says: Qt's -platform would outrank the environment PrepareHeadless sets, so
-// it is taken out of argv (with its value) before the application object reads it.
-void DropPlatformOption(int &argc, char *argv[]);

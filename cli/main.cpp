@@ -30,16 +30,19 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Refuse: WriteStderr(command.text); return kExitUsage;
     case CommandLine::Action::ExportPdf:
     case CommandLine::Action::Check: {
-        // Both need only the record and the sheets: no window library.
+        // Both need only the record and the sheets: no window library. Qt
+        // sees no argument but the program's name: the command line refused
+        // Qt's options here, and a record named after one ("--", "-reverse")
+        // must not be taken for it.
         PrepareHeadless();
-        DropPlatformOption(argc, argv);
-        QGuiApplication app(argc, argv);
+        int qtArgc = 1;
+        QGuiApplication app(qtArgc, argv);
         return RunRecords(command, command.action == CommandLine::Action::Check ? RunCheck : RunExport);
     }
     case CommandLine::Action::Print: {
         PrepareHeadless();
-        DropPlatformOption(argc, argv);
-        QGuiApplication app(argc, argv);
+        int qtArgc = 1;
+        QGuiApplication app(qtArgc, argv);
         const auto print = reinterpret_cast<RunPrintEntry>(UiEntry(BLANKIR_UI_RUN_PRINT));
         return print ? print(&command) : kExitFailed;
     }

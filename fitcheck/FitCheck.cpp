@@ -244,9 +244,7 @@ std::vector<Loss> FindLosses(const MeasuringDevice &device)
             continue; // spaces only: nothing to lose
         const QSize page = device.Pages()[c.page];
         const QRect &ink = c.ink;
-        const auto lose = [&](FitFinding::Kind kind, int cause) {
-            losses.push_back({kind, c.page, &c.text, ink, i, cause});
-        };
+        const auto lose = [&](auto kind, int cause) { losses.push_back({kind, c.page, &c.text, ink, i, cause}); };
         if (ink.y() + ink.height() > page.height() || ink.x() >= page.width() || ink.y() < 0) {
             lose(FitFinding::Kind::OffSheet, -1);
             continue;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QPageSize>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,7 @@ QDateTime CreationTime()
     bool ok = false;
     const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
     if (ok && epoch >= 0 && epoch < 253402300800) // before the year 10000
-        return QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
+        return QDateTime::fromSecsSinceEpoch(epoch, QTimeZone::utc());
     return QDateTime::currentDateTimeUtc();
 }
 

@@ -30,7 +30,7 @@ int ErrnoOfWriteAt(const QString &path)
 {
     const QByteArray file = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(WrittenPath(path)).absolutePath());
-    struct stat st { };
+    struct stat st = {};
     const bool exists = ::stat(file.constData(), &st) == 0;
     if (!exists && errno == ENAMETOOLONG)
         return ENAMETOOLONG;
@@ -39,7 +39,7 @@ int ErrnoOfWriteAt(const QString &path)
     // A device or FIFO is written where it is, whatever its folder allows.
     if (exists && !S_ISREG(st.st_mode))
         return ::access(file.constData(), W_OK) != 0 ? errno : 0;
-    struct stat dir { };
+    struct stat dir = {};
     if (::stat(folder.constData(), &dir) != 0)
         return errno;
     if (!S_ISDIR(dir.st_mode))
@@ -72,11 +72,11 @@ QString ForeignLinkProblem(const QString &path)
 {
     QString at = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat link { };
+        struct stat link = {};
         if (::lstat(QFile::encodeName(at).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
             return {};
         const QString folder = QFileInfo(at).absolutePath();
-        struct stat dir { };
+        struct stat dir = {};
         if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0
             && (dir.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
             return QStringLiteral("это символическая ссылка, которую в общей папке «%1» оставил другой пользователь; "

@@ -17,7 +17,9 @@ const QString kDatePattern = QStringLiteral(u"^[\\s\u00A0]*"
 
 std::optional<ClerkDate> ReadDate(QStringView text, const QRegularExpression &pattern)
 {
-    const QRegularExpressionMatch m = pattern.match(text);
+    // A copy: match(QStringView) is deprecated from Qt 6.8 and its
+    // replacement, matchView, is not in Qt 6.4; dates are a few characters.
+    const QRegularExpressionMatch m = pattern.match(text.toString());
     if (!m.hasMatch())
         return std::nullopt;
     ClerkDate date;

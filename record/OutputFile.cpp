@@ -87,12 +87,20 @@ Failure OutputFile::Fail(int errnoValue)
 
 Result<> OutputFile::Open()
 {
+    if (path_ == u"-") {
+        const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            return Fail(errno);
+        directFd_ = fd_ = fd;
+        sink_ = std::make_unique<Sink>(*this);
+        return {};
+    }
     if (const QString foreign = ForeignLinkProblem(path_); !foreign.isEmpty()) {
         failed_ = true;
         return Failure{foreign, {}};
     }
     const QByteArray name = QFile::encodeName(path_);
-    struct stat st { };
+    struct stat st = {};
     const bool exists = !path_.isEmpty() && ::stat(name.constData(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         return Fail(EISDIR);

@@ -20,6 +20,7 @@ class QSaveFile;
 // directly, as a shell redirection would, and is never replaced by a file. A
 // folder or a block device at the path is refused. A new file is made
 // readable and writable by its owner only (0600): it holds passport data.
+// The path "-" is the process's standard output, written directly too.
 //
 // A symbolic link at the path is followed, as a shell's redirection follows
 // it: the file it points to is replaced, a link to nothing makes the file

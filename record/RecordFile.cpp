@@ -39,8 +39,8 @@ void AppendText(QByteArray &out, const QString &text)
     const qsizetype start = out.size();
     out.append(ToCp1251(text));
     char *const end = out.data() + out.size();
-    std::replace_if(
-        out.data() + start, end, [](char c) { return c == '\n' || c == '\0'; }, ' ');
+    const auto breaksTheLine = [](char c) { return c == '\n' || c == '\0'; };
+    std::replace_if(out.data() + start, end, breaksTheLine, ' ');
     out.append("\r\n", 2);
 }
 
@@ -479,7 +479,7 @@ Result<RecordLoad> ReadRecordFile(const QString &path, ApplicantRecord &record)
         return Because(QStringLiteral("не удалось открыть файл"), QString::fromLocal8Bit(std::strerror(error)));
     }
     const std::unique_ptr<const int, void (*)(const int *)> closing(&fd, [](const int *open) { ::close(*open); });
-    struct stat st { };
+    struct stat st = {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular && st.st_size > kMaxRecordFileBytes)
         return TooLarge();

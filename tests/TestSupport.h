@@ -194,7 +194,7 @@ inline TestDevices MakeTestDevices(const QString &dir)
 
 inline bool IsCharDevice(const QString &path)
 {
-    struct stat st { };
+    struct stat st = {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 

@@ -40,9 +40,13 @@ for path in \
 done
 grep -q 'GNU General Public License' "$SOURCE/LICENSE" || fail "LICENSE is not the GPL"
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
-for dep in fonts-liberation2 qt6-qpa-plugins qt6-translations-l10n libqt6widgets6 libcups2; do
+# Alternatives that resolve on Debian 12 and 13 alike (and on 13's architectures
+# where libcups2t64 does not provide libcups2).
+for dep in 'fonts-liberation (>= 1:2) | fonts-liberation2' 'libcups2t64 | libcups2' \
+    qt6-qpa-plugins qt6-translations-l10n; do
   [[ ", $DEPENDS," == *", $dep"[\ ,]* ]] || fail "the package does not depend on $dep: $DEPENDS"
 done
+[[ ", $DEPENDS," =~ ,\ libqt6widgets6(t64)?[\ ,] ]] || fail "the package does not depend on Qt's widgets: $DEPENDS"
 
 [ "$(dpkg-deb -f "$DEB" Recommends)" = cups ] || fail "the package does not recommend cups"
 [ "$(dpkg-deb -f "$DEB" Suggests)" = qt6-wayland ] || fail "the package does not suggest qt6-wayland"

@@ -189,12 +189,12 @@ private Q_SLOTS:
         QVERIFY(help.out.contains(QStringLiteral("--date ГГГГ-ММ-ДД")));
         QVERIFY(help.out.contains(QStringLiteral("blankir --export-pdf ПАПКА [ПАРАМЕТРЫ] [--] ФАЙЛ.vkt…")));
         QVERIFY(help.out.contains(QStringLiteral("--files-from СПИСОК")));
-        QVERIFY(help.out.contains(QStringLiteral("--check [--date ГГГГ-ММ-ДД] [--] ФАЙЛ.vkt…")));
-        QVERIFY(help.out.contains(QStringLiteral("3 (--check) часть анкеты не поместится")));
+        QVERIFY(help.out.contains(QStringLiteral("--check [ПАРАМЕТРЫ] [--] ФАЙЛ.vkt…")));
+        QVERIFY(help.out.contains(QStringLiteral("(--check) часть анкеты не поместится")));
         QCOMPARE(help.err, QString());
     }
 
-    void mistakesAreRefusedWithTheUsage_data()
+    void mistakesAreRefusedWithAPointerToHelp_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("mistake");
@@ -237,6 +237,20 @@ private Q_SLOTS:
         QTest::newRow("two record files beside a Qt option")
             << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), vkt, QStringLiteral("b.vkt")}
             << QStringLiteral("лишние аргументы: нужен один файл анкеты, а дано 2");
+        // The command forms take none of Qt's options: they would swallow a
+        // record or pass for done.
+        QTest::newRow("Qt option swallowing the record")
+            << QStringList{QStringLiteral("--check"), QStringLiteral("--name"), vkt}
+            << QStringLiteral("неизвестный параметр «--name»");
+        QTest::newRow("Qt option after the record")
+            << QStringList{QStringLiteral("--check"), vkt, QStringLiteral("--style"), QStringLiteral("x")}
+            << QStringLiteral("неизвестный параметр «--style»");
+        QTest::newRow("platform before the export")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), pdf, out, vkt}
+            << QStringLiteral("неизвестный параметр «-platform»");
+        QTest::newRow("joined Qt option to print")
+            << QStringList{QStringLiteral("--print"), QStringLiteral("q"), QStringLiteral("-style=fusion"), vkt}
+            << QStringLiteral("неизвестный параметр «-style»");
         // A repeated option is a mistake, not "the last one wins".
         QTest::newRow("two PDF files") << QStringList{pdf, out, pdf, QStringLiteral("b.pdf"), vkt}
                                        << QStringLiteral("параметр «--export-pdf» указан больше одного раза");
@@ -296,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.vkt")});
     }
 
-    void mistakesAreRefusedWithTheUsage()
+    void mistakesAreRefusedWithAPointerToHelp()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, mistake);
@@ -308,9 +322,9 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.out, QString());
         const QStringList lines = run.err.split(u'\n');
-        QCOMPARE(lines.size(), 3); // the mistake, the usage, nothing after the last line end
+        QCOMPARE(lines.size(), 3); // the mistake, where to read more, nothing after the last line end
         QVERIFY2(lines[0].startsWith(QStringLiteral("blankir: ")) && lines[0].contains(mistake), qPrintable(lines[0]));
-        QVERIFY(lines[1].startsWith(QStringLiteral("Использование: blankir ")));
+        QCOMPARE(lines[1], QStringLiteral("Подробнее: blankir --help"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.pdf"))));
         QCOMPARE(ReadAll(dir.filePath(QStringLiteral("a.vkt"))), before);
     }
@@ -335,7 +349,9 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("2020")) && !text.contains(QStringLiteral("2019")), qPrintable(text));
     }
 
-    // Every Qt program takes Qt's own options; a desktop restoring its session passes -session.
+    // Every Qt program takes Qt's own options; a desktop restoring its session
+    // passes -session. The window and --version take them; the command forms
+    // refuse them (above).
     void qtOptionsAreLeftToQt_data()
     {
         QTest::addColumn<QStringList>("qtOptions");
@@ -356,14 +372,74 @@ private Q_SLOTS:
         QCOMPARE(version.out, QStringLiteral("blankir " BLANKIR_VERSION "\n"));
         QCOMPARE(version.err, QString());
 
+        // The window's command line is accepted; without a display it goes no
+        // further (with -platform offscreen the window would open off screen).
+        if (qtOptions.contains(QStringLiteral("offscreen")))
+            return;
         QTemporaryDir dir;
         QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
-        const Run run = Blankir(
-            qtOptions + QStringList{QStringLiteral("--export-pdf"), QStringLiteral("out.pdf"), QStringLiteral("a.vkt")},
-            dir.path());
-        QCOMPARE(run.err, QString());
-        QCOMPARE(run.exitCode, 0);
-        QVERIFY(ReadAll(dir.filePath(QStringLiteral("out.pdf"))).startsWith("%PDF-"));
+        const Run window = Blankir(qtOptions + QStringList{QStringLiteral("a.vkt")}, dir.path());
+        QCOMPARE(window.exitCode, 1);
+        QVERIFY2(window.err.startsWith(QStringLiteral("blankir: нет дисплея")), qPrintable(window.err));
+    }
+
+    // "-" is standard output: a regular file (a shell's redirection), a pipe,
+    // a device that fails; "./-" is still a file named "-".
+    void exportToStandardOutput()
+    {
+        QTemporaryDir dir;
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        const QStringList epoch{QStringLiteral("SOURCE_DATE_EPOCH=1709640000")};
+        const QStringList date{QStringLiteral("--date"), QStringLiteral("2024-03-05"), QStringLiteral("a.vkt")};
+        const Run named
+            = Blankir(QStringList{QStringLiteral("--export-pdf"), QStringLiteral("./-")} + date, dir.path(), {}, epoch);
+        QCOMPARE(named.exitCode, 0);
+        const QByteArray expected = ReadAll(dir.filePath(QStringLiteral("-")));
+        QVERIFY(expected.startsWith("%PDF-"));
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("-"))));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1709640000"));
+        const QStringList arguments = QStringList{QStringLiteral("--export-pdf"), QStringLiteral("-")} + date;
+        for (const QString &to : {dir.filePath(QStringLiteral("redirected.pdf")), QString()}) {
+            QProcess process;
+            process.setProcessEnvironment(env);
+            process.setWorkingDirectory(dir.path());
+            if (!to.isEmpty())
+                process.setStandardOutputFile(to);
+            process.start(QStringLiteral(BLANKIR_EXE), arguments);
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(process.exitCode(), 0);
+            QCOMPARE(process.readAllStandardError(), QByteArray());
+            QCOMPARE(to.isEmpty() ? process.readAllStandardOutput() : ReadAll(to), expected);
+        }
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("-"))));
+
+        // A terminal gets no PDF bytes (script(1) gives the program one).
+        QProcess terminal;
+        terminal.setProcessEnvironment(env);
+        terminal.setWorkingDirectory(dir.path());
+        terminal.start(QStringLiteral("script"),
+                       {QStringLiteral("-qec"), QStringLiteral(BLANKIR_EXE " --export-pdf - --date 2024-03-05 a.vkt"),
+                        QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForFinished(60000));
+        const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+        QCOMPARE(terminal.exitCode(), 1);
+        QVERIFY2(shown.contains(QStringLiteral("PDF не выводится на терминал")) && !shown.contains(u"%PDF"),
+                 qPrintable(shown));
+
+        QProcess full;
+        full.setProcessEnvironment(env);
+        full.setWorkingDirectory(dir.path());
+        full.setStandardOutputFile(QStringLiteral("/dev/full"));
+        full.start(QStringLiteral(BLANKIR_EXE), arguments);
+        QVERIFY(full.waitForFinished(60000));
+        QCOMPARE(full.exitCode(), 1);
+        const QString err = QString::fromUtf8(full.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("blankir: не удалось записать PDF в стандартный вывод: "))
+                     && err.count(u'\n') == 1,
+                 qPrintable(err));
     }
 
     void failedExportSaysWhyInOneLine_data()

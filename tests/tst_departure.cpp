@@ -30,8 +30,9 @@ const std::set<std::pair<int, int>> kFixedTextPositions
 
 // The printed form's columns, in logical units.
 constexpr int kFormLeft = 40; // the left edge: every row of the left part is ruled from here
-constexpr int kYearCell = 390; // the cell «№ ноты (дела) год» (x 392) and the year, beside the three names
-constexpr int kOffice = 510;   // the office's column of questions on the right (its texts at x 512)
+// The cell «№ ноты (дела) год» (x 392) and the year, beside the three names.
+constexpr int kYearCell = 390;
+constexpr int kOffice = 510;    // the office's column of questions on the right (its texts at x 512)
 constexpr int kAnswers = 560;   // where the office's answer lines start, clear of «Где», «№», «от»
 constexpr int kFormRight = 680; // where the office's rules end; the outer left, top and right are not ruled
 

@@ -97,27 +97,33 @@ private Q_SLOTS:
                  qPrintable(run.err));
     }
 
-    // The command-line forms draw off screen whatever -platform names.
-    void commandFormsIgnoreThePlatformOption()
+    // The command-line forms draw off screen whatever platform the
+    // environment names, and refuse Qt's -platform, which is the window's.
+    void commandFormsDrawOffScreenWhateverThePlatform()
     {
         QTemporaryDir dir;
         const QString vkt = dir.filePath(QStringLiteral("a.vkt"));
         QVERIFY(WriteRecordFile(vkt, FullRecord()).Ok());
         const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-        const QStringList xcb{QStringLiteral("-platform"), QStringLiteral("xcb")};
 
-        const Run exported = Blankir(xcb + QStringList{QStringLiteral("--export-pdf"), pdf, vkt},
-                                     {QStringLiteral("DISPLAY=") + kNoServer});
+        const Run exported = Blankir({QStringLiteral("--export-pdf"), pdf, vkt},
+                                     {QStringLiteral("DISPLAY=") + kNoServer, QStringLiteral("QT_QPA_PLATFORM=xcb")});
         QCOMPARE(exported.err, QString());
         QCOMPARE(exported.exitCode, 0);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
 
-        const Run checked = Blankir(QStringList{QStringLiteral("--check")} + xcb + QStringList{vkt},
-                                    {QStringLiteral("QT_QPA_PLATFORM=wayland")});
+        const Run checked = Blankir({QStringLiteral("--check"), vkt}, {QStringLiteral("QT_QPA_PLATFORM=wayland")});
         QCOMPARE(checked.err, QString());
         QCOMPARE(checked.exitCode, 0);
+
+        const Run refused
+            = Blankir({QStringLiteral("--check"), QStringLiteral("-platform"), QStringLiteral("xcb"), vkt},
+                      {QStringLiteral("DISPLAY=") + kNoServer});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.startsWith(QStringLiteral("blankir: неизвестный параметр «-platform»")),
+                 qPrintable(refused.err));
     }
 
     // As GNU tools do: output that could not be written is a failure, said once.

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -124,14 +125,46 @@ QString WriteFontConfig(const QTemporaryDir &dir, const QString &fonts, const QS
     return path;
 }
 
-// Links the named faces of the system's Liberation fonts into `folder`.
+// The face's own revision, the head table's fontRevision (16.16 fixed); 0
+// when the file is not a face.
+double FaceRevision(const QString &path)
+{
+    const QByteArray head = QRawFont(path, 12).fontTable("head");
+    return head.size() < 8 ? 0 : qFromBigEndian<qint32>(head.constData() + 4) / 65536.0;
+}
+
+// Where this release keeps Liberation Sans 2: Debian 12 in liberation2/,
+// beside 1.x in liberation/; Debian 13 in liberation/, with liberation2/ gone.
+QString Liberation2Folder()
+{
+    for (const QString &folder : {QStringLiteral("/usr/share/fonts/truetype/liberation2"),
+                                  QStringLiteral("/usr/share/fonts/truetype/liberation")})
+        if (FaceRevision(folder + QStringLiteral("/LiberationSans-Regular.ttf")) >= 2)
+            return folder;
+    return {};
+}
+
+// Links the named faces of the system's Liberation Sans 2 into `folder`.
 bool LinkLiberation(const QString &folder, const QStringList &files)
 {
+    const QString from = Liberation2Folder();
+    if (from.isEmpty()) {
+        qWarning("no Liberation Sans 2 in /usr/share/fonts/truetype/liberation2 or …/liberation");
+        return false;
+    }
     QDir().mkpath(folder);
     for (const QString &file : files)
-        if (!QFile::link(InstalledLiberation().folder + u'/' + file, folder + u'/' + file))
+        if (!QFile::link(from + u'/' + file, folder + u'/' + file))
             return false;
     return true;
+}
+
+// Unpacks the .deb into `root`.
+bool Unpack(const QString &deb, const QString &root)
+{
+    QProcess unpack;
+    unpack.start(QStringLiteral("dpkg"), {QStringLiteral("-x"), deb, root});
+    return unpack.waitForFinished(60000) && unpack.exitStatus() == QProcess::NormalExit && unpack.exitCode() == 0;
 }
 
 QByteArray ReadBytes(const QString &path)
@@ -514,6 +547,9 @@ private Q_SLOTS:
     // Faces that draw the soft hyphen with the hyphen's glyph and the
     // no-break space with the space's: the text copied out is still what was
     // typed. Each is unpacked for the test from its package, not installed.
+    // Liberation Sans 1.x is Debian 12's fonts-liberation; Debian 13 has only
+    // 2.x under that name, so there the .deb comes from BLANKIR_LIBERATION1_DEB
+    // (scripts/package-clean-root hands Debian 12's over) or the row is skipped.
     void textCopiesOutAsTyped_data()
     {
         QTest::addColumn<QString>("package");
@@ -521,14 +557,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("regular"); // the regular face's file
         QTest::addColumn<QString>("family");
         QTest::addColumn<QByteArray>("embedded"); // the embedded face's name, after its subset tag
+        QTest::addColumn<double>("below");        // the face's revision must be below this; 0: any
         QTest::newRow("Arimo") << QStringLiteral("fonts-croscore")
                                << QStringLiteral("usr/share/fonts/truetype/croscore")
-                               << QStringLiteral("Arimo-Regular.ttf") << QStringLiteral("Arimo")
-                               << QByteArray("+Arimo");
+                               << QStringLiteral("Arimo-Regular.ttf") << QStringLiteral("Arimo") << QByteArray("+Arimo")
+                               << 0.0;
         QTest::newRow("Liberation Sans 1.x")
             << QStringLiteral("fonts-liberation") << QStringLiteral("usr/share/fonts/truetype/liberation")
             << QStringLiteral("LiberationSans-Regular.ttf") << QStringLiteral("Liberation Sans")
-            << QByteArray("+LiberationSans");
+            << QByteArray("+LiberationSans") << 2.0;
     }
 
     void textCopiesOutAsTyped()
@@ -538,9 +575,20 @@ private Q_SLOTS:
         QFETCH(QString, regular);
         QFETCH(QString, family);
         QFETCH(QByteArray, embedded);
+        QFETCH(double, below);
         QTemporaryDir dir;
+        const auto fits = [&](const QString &fonts) {
+            const double revision = FaceRevision(fonts + u'/' + regular);
+            return revision > 0 && (below == 0 || revision < below);
+        };
         QString fonts = u'/' + folder;
-        if (!QFile::exists(fonts + u'/' + regular)) {
+        const QString given = below > 0 ? qEnvironmentVariable("BLANKIR_LIBERATION1_DEB") : QString();
+        if (!given.isEmpty()) {
+            fonts = dir.filePath(QStringLiteral("given/") + folder);
+            QVERIFY2(Unpack(given, dir.filePath(QStringLiteral("given"))), qPrintable(given));
+            QVERIFY2(fits(fonts),
+                     qPrintable(given + QStringLiteral(" holds no ") + QString::fromLatin1(QTest::currentDataTag())));
+        } else if (!fits(fonts)) {
             QProcess apt;
             apt.setWorkingDirectory(dir.path());
             apt.start(QStringLiteral("apt-get"), {QStringLiteral("download"), package});
@@ -549,11 +597,13 @@ private Q_SLOTS:
                     qPrintable(package + QStringLiteral(" could not be downloaded (no network or no package lists)")));
             const QStringList debs = QDir(dir.path()).entryList({package + QStringLiteral("_*.deb")});
             QCOMPARE(debs.size(), 1);
-            QProcess unpack;
-            unpack.start(QStringLiteral("dpkg"),
-                         {QStringLiteral("-x"), dir.filePath(debs.front()), dir.filePath(QStringLiteral("root"))});
-            QVERIFY(unpack.waitForFinished(60000) && unpack.exitCode() == 0);
+            QVERIFY(Unpack(dir.filePath(debs.front()), dir.filePath(QStringLiteral("root"))));
             fonts = dir.filePath(QStringLiteral("root/") + folder);
+            if (!fits(fonts))
+                QSKIP(qPrintable(debs.front() + QStringLiteral(" is not ")
+                                 + QString::fromLatin1(QTest::currentDataTag())
+                                 + QStringLiteral(" (this release packages no other; set BLANKIR_LIBERATION1_DEB to "
+                                                  "Debian 12's fonts-liberation .deb)")));
         }
         const QString conf = WriteFontConfig(dir, fonts, {}, family);
         const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));

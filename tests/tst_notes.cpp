@@ -313,8 +313,8 @@ private Q_SLOTS:
         row(
             "marital status past the list", [](ApplicantRecord &r) { r.maritalStatus = 6; }, u"семейное положение",
             u"Не выбрано семейное положение");
-        row(
-            "no sex", [](ApplicantRecord &r) { r.sex = 2; }, u"пол", u"Не выбран пол");
+        const auto noSex = [](ApplicantRecord &r) { r.sex = 2; };
+        row("no sex", noSex, u"пол", u"Не выбран пол");
         row(
             "Женат for a woman", [](ApplicantRecord &r) { r.maritalStatus = 2; }, u"семейное положение",
             u"Семейное положение «Женат» не подходит к полу «Женский»");

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -64,6 +65,23 @@ QString AccessibleName(QWidget *widget)
 {
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
     return face ? face->text(QAccessible::Name) : QString();
+}
+
+// Child: the window over a record whose check and page drawings take a good
+// part of a second; the preview opens, its first page at full size is being
+// drawn and the record checked, and the program ends at once, as when the
+// clerk quits then. The window goes first, then the application object.
+int QuitWhileDrawing(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Window w(FullRecord(20000, 20000));
+    w.Click(MainId::Preview);
+    PreviewWindow *preview = w.window.Preview();
+    if (!preview)
+        return 2;
+    preview->SetZoom(PreviewWindow::Zoom::Actual);
+    preview->ShowPage(1);
+    return 0;
 }
 
 // The preview of a record that loses a child below sheet 1 (page 1), shown and checked.
@@ -348,6 +366,25 @@ private Q_SLOTS:
         QCOMPARE(preview.CurrentPage(), 0);
     }
 
+    // The check and the drawings still running when the program ends are
+    // done before Qt's fonts and painting go with the application object,
+    // not during the process's exit (where they crashed it now and then).
+    void quittingWhileAPageIsDrawn()
+    {
+        for (int run = 0; run < 3; ++run) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TST_PREVIEW_QUIT_CHILD"), QStringLiteral("1"));
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child.waitForFinished(120000));
+            const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(errors));
+            QVERIFY2(child.exitCode() == 0, qPrintable(errors));
+            QVERIFY2(!errors.contains(QStringLiteral("QThread")), qPrintable(errors));
+        }
+    }
+
     void printAsksOnlyWhenSomethingIsLost_data()
     {
         QTest::addColumn<ApplicantRecord>("record");
@@ -391,5 +428,14 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPreview)
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("TST_PREVIEW_QUIT_CHILD"))
+        return QuitWhileDrawing(argc, argv);
+    // As QTEST_MAIN sets a widgets test up.
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPreview test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_preview.moc"

@@ -105,7 +105,7 @@ QByteArray ReadAll(const QString &path)
 
 bool IsFifo(const QString &path)
 {
-    struct stat st { };
+    struct stat st = {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
@@ -953,7 +953,7 @@ private Q_SLOTS:
         ::umask(oldMask);
         QVERIFY(written);
         const auto mode = [](const QString &path) {
-            struct stat st { };
+            struct stat st = {};
             return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
         };
         QCOMPARE(mode(record), 0600);
@@ -1108,7 +1108,7 @@ private Q_SLOTS:
         ::close(sock);
         QVERIFY(!result.Ok());
         QCOMPARE(result.Error().Text(), QStringLiteral("на этом месте нет устройства, которое принимает запись"));
-        struct stat st { };
+        struct stat st = {};
         QVERIFY(::stat(socketName.constData(), &st) == 0 && S_ISSOCK(st.st_mode));
 
         if (::geteuid() == 0) {

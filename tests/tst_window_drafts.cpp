@@ -433,7 +433,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(keeper.DraftPath()));
         // Root is not stopped by a folder's mode; a limit on the size of the
         // files this process writes stops everyone, as a full disk does.
-        struct rlimit before { };
+        struct rlimit before = {};
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         if (how == QStringLiteral("full")) {

@@ -268,8 +268,8 @@ DraftKeeper::DraftKeeper(TypedRecordSource &window, UserDialogs &dialogs, const 
     }
     writer_
         = std::make_unique<Writer>(PathOf(id_, kRecordSuffix), PathOf(id_, kFileSuffix), [this](const QString &cause) {
-              QMetaObject::invokeMethod(
-                  this, [this, cause] { Tell(cause); }, Qt::QueuedConnection);
+              const auto tell = [this, cause] { Tell(cause); };
+              QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
           });
     connect(&poll_, &QTimer::timeout, this, &DraftKeeper::Poll);
     window_.WhenStored(this, [this] { Poll(); });

@@ -80,16 +80,6 @@ QString ProposedPdfName(const ApplicantRecord &record)
 
 constexpr int kFindingRole = Qt::UserRole;
 
-// The check and the pages' drawings run on threads of their own. Qt paints
-// widgets with the help of the global thread pool and waits for it: with the
-// check of a large record holding its threads, every repaint of the window
-// waited for the check, for the better part of a second.
-QThreadPool &PreviewThreads()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
 // The preview's size when the screen has room for it.
 constexpr QSize kPreferredSize(1000, 760);
 
@@ -326,7 +316,7 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     // The check draws every sheet of the record: for thousands of entries it
     // takes a while, so it runs beside the window.
     QPointer<PreviewWindow> self(this);
-    PreviewThreads().start([self, record = record_, time] {
+    threads_.start([self, record = record_, time] {
         std::vector<FitFinding> losses = CheckFit(record, [time] { return time; });
         std::vector<Note> notes = CheckRecord(record, QDateTime::fromSecsSinceEpoch(time).date());
         QMetaObject::invokeMethod(
@@ -345,7 +335,14 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     scroll_->setFocus();
 }
 
-PreviewWindow::~PreviewWindow() = default;
+// A drawing or check still running uses Qt's fonts and painting, which go
+// with the application object: the window waits for it here, while they are
+// there, rather than at the process's exit. What has not started is dropped.
+PreviewWindow::~PreviewWindow()
+{
+    threads_.clear();
+    threads_.waitForDone();
+}
 
 QImage PreviewWindow::PageImage() const
 {
@@ -491,7 +488,7 @@ void PreviewWindow::RequestDrawing()
     const PageInfo page = pages_.at(current_);
     const int wanted = current_;
     QPointer<PreviewWindow> self(this);
-    PreviewThreads().start([self, record = record_, time = printTime_, page, wanted, target] {
+    threads_.start([self, record = record_, time = printTime_, page, wanted, target] {
         QImage image = DrawPage(record, time, page.sheet.job, page.sheet.index, page.pixels, target);
         QMetaObject::invokeMethod(
             qApp,

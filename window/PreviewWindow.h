@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QRectF>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -92,6 +93,11 @@ private:
     int drawingFor_ = -1; // the page and size last asked for
     QSize drawingSize_;
     std::shared_ptr<bool> alive_;
+    // The check and the pages' drawings run on threads of the preview's own.
+    // Qt paints widgets with the help of the global thread pool and waits for
+    // it: with the check of a large record holding its threads, every repaint
+    // of the window waited for the check, for the better part of a second.
+    QThreadPool threads_;
 
     PreviewPage *view_ = nullptr;
     QScrollArea *scroll_ = nullptr;
