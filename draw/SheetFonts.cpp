@@ -318,40 +318,6 @@ Result<> FindSheetFace()
     return Failure{problems.join(QStringLiteral("; ")) + QStringLiteral(", установите пакет ") + package, {}};
 }
 
-// The version of a package's stanza in dpkg's status file, without its epoch
-// and Debian revision; and whether it depends on `on`.
-struct Stanza {
-    bool found = false;
-    QString upstream;
-    bool dependsOn = false;
-};
-
-Stanza StanzaOf(QStringView status, QStringView package, QStringView on)
-{
-    Stanza stanza;
-    const QString head = QStringLiteral("Package: ") + package.toString() + u'\n';
-    qsizetype at = status.startsWith(head) ? 0 : status.indexOf(u'\n' + head);
-    if (at < 0)
-        return stanza;
-    at += at == 0 ? 0 : 1;
-    const qsizetype end = status.indexOf(QStringLiteral("\n\n"), at);
-    const QStringView text = status.sliced(at, (end < 0 ? status.size() : end) - at);
-    stanza.found = true;
-    for (const QStringView line : text.tokenize(u'\n')) {
-        if (line.startsWith(u"Version: ")) {
-            QStringView version = line.sliced(9).trimmed();
-            if (const qsizetype colon = version.indexOf(u':'); colon >= 0)
-                version = version.sliced(colon + 1);
-            stanza.upstream
-                = version.left(version.lastIndexOf(u'-') < 0 ? version.size() : version.lastIndexOf(u'-')).toString();
-        } else if (line.startsWith(u"Depends: ") || line.startsWith(u"Pre-Depends: ")) {
-            for (const QStringView dependency : line.sliced(line.indexOf(u':') + 1).tokenize(u','))
-                stanza.dependsOn = stanza.dependsOn || dependency.toString().trimmed().section(u' ', 0, 0) == on;
-        }
-    }
-    return stanza;
-}
-
 QString ReleaseField(QStringView osRelease, QStringView name)
 {
     for (const QStringView line : osRelease.tokenize(u'\n')) {
@@ -368,26 +334,19 @@ QString ReleaseField(QStringView osRelease, QStringView name)
 QString ReadSmallFile(const char *path)
 {
     QFile file(QString::fromLatin1(path));
-    // dpkg's status file is a few megabytes; the release file a few lines.
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(64 << 20)) : QString();
+    // The release file is a few lines.
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(64 << 10)) : QString();
 }
 
 } // namespace
 
-QString LiberationPackageFor(const QString &osRelease, const QString &dpkgStatus)
+QString LiberationPackageFor(const QString &osRelease)
 {
     const QString liberation = QStringLiteral("fonts-liberation");
     const QString liberation2 = QStringLiteral("fonts-liberation2");
-    // What the system's own package manager knows: from Debian 13 on,
-    // fonts-liberation holds Liberation 2 and fonts-liberation2 is an empty
-    // package that only brings it in.
-    const Stanza one = StanzaOf(dpkgStatus, liberation, {});
-    if (one.found && one.upstream.section(u'.', 0, 0).toInt() >= 2)
-        return liberation;
-    const Stanza two = StanzaOf(dpkgStatus, liberation2, liberation);
-    if (two.found)
-        return two.dependsOn ? liberation : liberation2;
-    // Neither is there: the release says which one it has.
+    // From Debian 13 on, fonts-liberation holds Liberation 2 and
+    // fonts-liberation2 is an empty package that only brings it in; the
+    // release says which (dpkg's own records are no interface to read).
     if (ReleaseField(osRelease, u"ID") == u"debian") {
         const QString version = ReleaseField(osRelease, u"VERSION_ID");
         // Testing and unstable name no version: both are past Debian 13.
@@ -400,8 +359,7 @@ QString LiberationPackageFor(const QString &osRelease, const QString &dpkgStatus
 
 QString LiberationPackage()
 {
-    static const QString package
-        = LiberationPackageFor(ReadSmallFile("/etc/os-release"), ReadSmallFile("/var/lib/dpkg/status"));
+    static const QString package = LiberationPackageFor(ReadSmallFile("/etc/os-release"));
     return package;
 }
 

@@ -79,8 +79,8 @@ Result<> CheckSheetFace();
 
 // The Debian package that holds Liberation Sans 2 on this system:
 // fonts-liberation2 up to Debian 12, fonts-liberation from Debian 13 on (where
-// fonts-liberation2 is an empty package that brings it in). Decided from what
-// dpkg knows of either package and, where it knows neither, from the release.
+// fonts-liberation2 is an empty package that brings it in). Decided from the
+// release (/etc/os-release); elsewhere the name that brings Liberation 2 on both.
 QString LiberationPackage();
-// The same from the text of /etc/os-release and of dpkg's status file.
-QString LiberationPackageFor(const QString &osRelease, const QString &dpkgStatus);
+// The same from the text of /etc/os-release.
+QString LiberationPackageFor(const QString &osRelease);

@@ -453,45 +453,25 @@ private Q_SLOTS:
     void theFontMessageNamesTheRightPackage_data()
     {
         QTest::addColumn<QString>("osRelease");
-        QTest::addColumn<QString>("dpkgStatus");
         QTest::addColumn<QString>("package");
         const QString bookworm = QStringLiteral("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian "
                                                 "GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n");
         const QString trixie = QStringLiteral("PRETTY_NAME=\"Debian GNU/Linux 13 (trixie)\"\nVERSION_ID=\"13\"\n"
                                               "VERSION_CODENAME=trixie\nID=debian\n");
         const QString sid = QStringLiteral("PRETTY_NAME=\"Debian GNU/Linux trixie/sid\"\nID=debian\n");
-        const auto stanza = [](const char *package, const char *version, const char *depends = nullptr) {
-            QString text = QStringLiteral("Package: %1\nStatus: install ok installed\nPriority: optional\n"
-                                          "Architecture: all\nVersion: %2\n")
-                               .arg(QLatin1String(package), QLatin1String(version));
-            if (depends)
-                text += QStringLiteral("Depends: %1\n").arg(QLatin1String(depends));
-            return text + QStringLiteral("Description: fonts\n\n");
-        };
-        const QString other = stanza("fontconfig", "2.14.1-4", "fontconfig-config");
         const QString two = QStringLiteral("fonts-liberation2"), one = QStringLiteral("fonts-liberation");
-        QTest::newRow("Debian 12") << bookworm << other + stanza("fonts-liberation2", "2.1.5-1") << two;
-        QTest::newRow("Debian 12, the fonts removed") << bookworm << other << two;
-        QTest::newRow("Debian 12 with Liberation 1 too")
-            << bookworm << stanza("fonts-liberation", "1:1.07.4-11") + other + stanza("fonts-liberation2", "2.1.5-1")
-            << two;
-        QTest::newRow("Debian 13") << trixie
-                                   << other + stanza("fonts-liberation", "1:2.1.5-3")
-                + stanza("fonts-liberation2", "1:2.1.5-3", "fonts-liberation (>= 1:2.1.5-3)")
-                                   << one;
-        QTest::newRow("Debian 13, the fonts removed, the empty package left")
-            << trixie << stanza("fonts-liberation2", "1:2.1.5-3", "fonts-liberation (>= 1:2.1.5-3)") + other << one;
-        QTest::newRow("Debian 13, both removed") << trixie << other << one;
-        QTest::newRow("Debian testing") << sid << QString() << one;
-        QTest::newRow("another system") << QStringLiteral("ID=fedora\nVERSION_ID=40\n") << QString() << two;
+        QTest::newRow("Debian 12") << bookworm << two;
+        QTest::newRow("Debian 13") << trixie << one;
+        QTest::newRow("Debian testing") << sid << one;
+        QTest::newRow("another system") << QStringLiteral("ID=fedora\nVERSION_ID=40\n") << two;
+        QTest::newRow("no release file") << QString() << two;
     }
 
     void theFontMessageNamesTheRightPackage()
     {
         QFETCH(QString, osRelease);
-        QFETCH(QString, dpkgStatus);
         QFETCH(QString, package);
-        QCOMPARE(LiberationPackageFor(osRelease, dpkgStatus), package);
+        QCOMPARE(LiberationPackageFor(osRelease), package);
     }
 
     void thisSystemsPackageIsTheOneWithTheFonts()
