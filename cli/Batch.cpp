@@ -305,7 +305,7 @@ RecordList ReadRecordList(const CommandLine &command)
         list.exitCode = kExitFailed;
         return list;
     }
-    struct stat st { };
+    struct stat st = {};
     const bool known = ::fstat(fd, &st) == 0;
     const bool stream = known && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
     // A pipe from a shell (find … |) is waited on as long as it keeps coming;

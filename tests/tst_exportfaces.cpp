@@ -476,7 +476,8 @@ private Q_SLOTS:
 
     void thisSystemsPackageIsTheOneWithTheFonts()
     {
-        QCOMPARE(LiberationPackage(), InstalledLiberation().package);
+        const QString named = LiberationPackage();
+        QCOMPARE(named, InstalledLiberation().package);
     }
 
     // Two runs of the program with one record, one date and the same fonts

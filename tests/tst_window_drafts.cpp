@@ -43,7 +43,7 @@ QByteArray Bytes(const QString &path)
 
 unsigned Mode(const QString &path)
 {
-    struct stat info { };
+    struct stat info = {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0xffffu;
 }
 

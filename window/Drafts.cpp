@@ -79,7 +79,7 @@ LeftDraft ReadLeftDraft(const QString &recordPath, const QString &filePath)
 QString FolderRefusal(const QString &folder)
 {
     const QString shown = QDir::toNativeSeparators(folder);
-    struct stat info { };
+    struct stat info = {};
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return QStringLiteral("в папку «%1» нельзя записать").arg(shown);
     if (info.st_uid != ::geteuid())
