@@ -30,11 +30,11 @@ no_preflight=
 command -v java >/dev/null || no_preflight="no java (package default-jre-headless)"
 jar() { dpkg -L "$1" 2>/dev/null | grep -m1 "/$2\$" || true; }
 CLASSPATH=
-for spec in libpdfbox2-java:preflight.jar libpdfbox2-java:pdfbox2.jar libpdfbox2-java:xmpbox.jar \
+for wanted in libpdfbox2-java:preflight.jar libpdfbox2-java:pdfbox2.jar libpdfbox2-java:xmpbox.jar \
             libfontbox2-java:fontbox2.jar libjaxb-api-java:jaxb-api.jar libactivation-java:javax.activation.jar \
             libcommons-logging-java:commons-logging.jar; do
-  path=$(jar "${spec%%:*}" "${spec#*:}")
-  [ -n "$path" ] || no_preflight=${no_preflight:-"${spec#*:} of ${spec%%:*} is not installed"}
+  path=$(jar "${wanted%%:*}" "${wanted#*:}")
+  [ -n "$path" ] || no_preflight=${no_preflight:-"${wanted#*:} of ${wanted%%:*} is not installed"}
   CLASSPATH+=${CLASSPATH:+:}$path
 done
 export CLASSPATH
