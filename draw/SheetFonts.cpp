@@ -1,8 +1,10 @@
 #include "draw/SheetFonts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QThread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -285,7 +287,7 @@ QString FaceProblem(const SheetFace &face, bool bold)
             .arg(wanted, bold ? QStringLiteral("обычный") : QStringLiteral("полужирный"), Named(face));
     if (!IsArialWidthsFamily(face.family))
         return QStringLiteral("нет %1 (вместо него нашёлся %2)").arg(wanted, Named(face));
-    const QRawFont raw(face.data, SheetFonts::kProbeSize, QFont::PreferNoHinting);
+    const QRawFont raw = SheetFonts::LoadedFace(bold ? 700 : 400);
     if (!raw.isValid())
         return QStringLiteral("файл %1 шрифта «%2» повреждён").arg(which, face.file);
     if (const QString other = OtherWidths(raw, bold ? std::span(kArialBold) : std::span(kArialRegular));
@@ -373,12 +375,69 @@ QRawFont SheetFonts::QtDatabaseFace(int weight)
     return QRawFont::fromFont(font);
 }
 
+namespace {
+
+// Each thread's copy of the loaded faces. Making a face from memory has Qt ask
+// fontconfig how to render it, which costs more than drawing a record, and
+// the face check, the paper check and every record of a batch would each pay
+// it again; a QRawFont belongs to the thread that made it, so each thread
+// keeps its own.
+struct ThreadFaces {
+    QRawFont regular;
+    QRawFont bold;
+    bool regularMade = false;
+    bool boldMade = false;
+};
+
+void ReleaseMainThreadFaces();
+
+// The faces must go while Qt's FreeType data still exists: that goes with
+// the application object, and a face released after it frees its FreeType
+// face a second time. The main thread's are released by the application's
+// own clean-up; a thread that ends after the application (only at the
+// process's exit) leaves its faces to the exit.
+struct ThreadFacesHolder {
+    ThreadFaces *faces = nullptr;
+    ~ThreadFacesHolder()
+    {
+        if (QCoreApplication::instance())
+            delete faces;
+    }
+};
+
+thread_local ThreadFacesHolder threadFaces;
+
+ThreadFaces &FacesOfThisThread()
+{
+    if (!threadFaces.faces) {
+        threadFaces.faces = new ThreadFaces;
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            qAddPostRoutine(ReleaseMainThreadFaces);
+    }
+    return *threadFaces.faces;
+}
+
+void ReleaseMainThreadFaces()
+{
+    delete threadFaces.faces;
+    threadFaces.faces = nullptr;
+}
+
+} // namespace
+
 QRawFont SheetFonts::LoadedFace(int weight)
 {
-    const SheetFace &face = FaceOfWeight(weight);
-    if (face.data.isEmpty())
-        return {};
-    return QRawFont(face.data, kProbeSize, QFont::PreferNoHinting);
+    const bool bold = weight >= 600;
+    ThreadFaces &faces = FacesOfThisThread();
+    QRawFont &font = bold ? faces.bold : faces.regular;
+    bool &made = bold ? faces.boldMade : faces.regularMade;
+    if (!made) {
+        const SheetFace &face = FaceOfWeight(weight);
+        if (!face.data.isEmpty())
+            font = QRawFont(face.data, kProbeSize, QFont::PreferNoHinting);
+        made = true;
+    }
+    return font;
 }
 
 Result<> CheckSheetFace()

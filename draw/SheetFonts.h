@@ -41,7 +41,8 @@ public:
 
     // The face the sheets print with at a weight (400 or 700), at kProbeSize
     // pixels to the em: the one fontconfig picks for "Arial", read from its
-    // file once per process and kept in memory. Invalid when there is none.
+    // file once per process and kept in memory, and made into a face once per
+    // thread, for that thread only. Invalid when there is none.
     static QRawFont LoadedFace(int weight);
     // The same face as Qt's font database finds it, for FaceSource::QtDatabase.
     static QRawFont QtDatabaseFace(int weight);
