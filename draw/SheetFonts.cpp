@@ -30,11 +30,13 @@ bool HasSurrogates(const QString &text)
 // The em is scaled so the cell comes out at the height asked for.
 SheetFonts::SizedFont &SheetFonts::Font(const FontChoice &wanted)
 {
+    if (shares_)
+        return OfThisThread().Font(wanted);
     const quint64 key
         = (static_cast<quint64>(static_cast<quint32>(wanted.cellHeight)) << 32) | static_cast<quint32>(wanted.weight);
     auto it = fonts_.find(key);
     if (it != fonts_.end())
-        return *it;
+        return it->second;
 
     // One face per weight is looked up through the font database; every size
     // is then a resized copy of it, which is far cheaper than a new lookup.
@@ -52,25 +54,32 @@ SheetFonts::SizedFont &SheetFonts::Font(const FontChoice &wanted)
     const int cell = std::max(1, wanted.cellHeight);
     SizedFont sized{face->font, cell * face->ascentShare, {}, {}};
     sized.font.setPixelSize(std::max(1.0, std::round(cell / face->cellPerPixel)));
-    return *fonts_.insert(key, sized);
+    return fonts_.emplace(key, std::move(sized)).first->second;
 }
 
 const SheetFonts::Glyph &SheetFonts::GlyphOf(SizedFont &font, char16_t c)
 {
-    constexpr char16_t commonEnd = 0x0500; // Latin and Cyrillic
+    // ASCII and the Russian alphabet (U+0400 to U+045F) by index; every
+    // size keeps its own, so the table is kept to the letters of the forms.
+    constexpr char16_t asciiEnd = 0x80, cyrillic = 0x400, cyrillicEnd = 0x460;
     Glyph *glyph = nullptr;
-    if (c < commonEnd) {
+    if (c < asciiEnd || (c >= cyrillic && c < cyrillicEnd)) {
         if (font.common.empty())
-            font.common.resize(commonEnd);
-        glyph = &font.common[c];
+            font.common.resize(asciiEnd + cyrillicEnd - cyrillic);
+        glyph = &font.common[c < asciiEnd ? c : asciiEnd + (c - cyrillic)];
     } else {
         glyph = &font.others[c];
     }
     if (!glyph->known) {
-        const QList<quint32> indexes = font.font.glyphIndexesForString(QString(QChar(c)));
-        glyph->index = indexes.value(0);
-        const QList<QPointF> design = font.font.advancesForGlyphIndexes(indexes, QRawFont::UseDesignMetrics);
-        glyph->advance = design.isEmpty() ? 0 : static_cast<int>(std::lround(design[0].x()));
+        const QChar character(c);
+        quint32 index = 0;
+        int count = 1;
+        QPointF design;
+        if (font.font.glyphIndexesForChars(&character, 1, &index, &count) && count == 1
+            && font.font.advancesForGlyphIndexes(&index, &design, 1, QRawFont::UseDesignMetrics)) {
+            glyph->index = index;
+            glyph->advance = static_cast<int>(std::lround(design.x()));
+        }
         glyph->known = true;
     }
     return *glyph;
@@ -387,6 +396,7 @@ struct ThreadFaces {
     QRawFont bold;
     bool regularMade = false;
     bool boldMade = false;
+    std::unique_ptr<SheetFonts> sizes; // sized from them, shared by the thread's SheetFonts
 };
 
 void ReleaseMainThreadFaces();
@@ -424,6 +434,14 @@ void ReleaseMainThreadFaces()
 }
 
 } // namespace
+
+SheetFonts &SheetFonts::OfThisThread()
+{
+    ThreadFaces &faces = FacesOfThisThread();
+    if (!faces.sizes)
+        faces.sizes.reset(new SheetFonts(ThreadOwn{}));
+    return *faces.sizes;
+}
 
 QRawFont SheetFonts::LoadedFace(int weight)
 {

@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QString>
 
+#include <unordered_map>
 #include <vector>
 
 // The face the sheets print with, sized and measured as printers size and
@@ -34,7 +35,7 @@ public:
         QRawFont font;
         double baseline; // from the top of the cell
         // Looked up once per character: the sheets draw the same few hundred
-        // characters over and over. The common ones (Latin, Cyrillic) by index.
+        // characters over and over. The common ones (ASCII, Russian) by index.
         std::vector<Glyph> common;
         QHash<char16_t, Glyph> others;
     };
@@ -49,7 +50,10 @@ public:
     static constexpr int kProbeSize = 1000;
 
     // The face at the size of `wanted`'s cell (ascent + descent, not the em).
-    // The reference holds until another size is asked for.
+    // The sizes of the Memory source, with the glyphs looked up in them, are
+    // kept once per thread and shared by every SheetFonts of it: the paper
+    // check, the drawing and every record of a batch measure the same letters.
+    // The reference holds as long as the thread (or this SheetFonts).
     SizedFont &Font(const FontChoice &wanted);
     // Glyphs of `text` and their advances, each a whole pixel as printers lay text out.
     static void Layout(SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances);
@@ -59,6 +63,10 @@ public:
     int CaptionWidth(const FontChoice &wanted, const QString &text);
 
 private:
+    struct ThreadOwn { };
+    // The one of this thread that the others of the Memory source share.
+    explicit SheetFonts(ThreadOwn) : source_(FaceSource::Memory), shares_(false) { }
+    static SheetFonts &OfThisThread();
     static const Glyph &GlyphOf(SizedFont &font, char16_t c);
 
     struct Face {
@@ -67,8 +75,9 @@ private:
         double ascentShare;  // of the cell
     };
     FaceSource source_;
-    QHash<quint64, SizedFont> fonts_;
-    QHash<int, Face> faces_; // by weight
+    bool shares_ = source_ == FaceSource::Memory;  // the thread's sizes instead of fonts_
+    std::unordered_map<quint64, SizedFont> fonts_; // references stay valid as it grows
+    QHash<int, Face> faces_;                       // by weight
 };
 
 // The sheets are laid out for Arial's letter widths. Fails, saying what is
