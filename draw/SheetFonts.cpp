@@ -435,6 +435,11 @@ void ReleaseMainThreadFaces()
 
 } // namespace
 
+QByteArray SheetFonts::LoadedFaceFile(int weight)
+{
+    return FaceOfWeight(weight).data;
+}
+
 SheetFonts &SheetFonts::OfThisThread()
 {
     ThreadFaces &faces = FacesOfThisThread();

@@ -45,6 +45,8 @@ public:
     // file once per process and kept in memory, and made into a face once per
     // thread, for that thread only. Invalid when there is none.
     static QRawFont LoadedFace(int weight);
+    // The file LoadedFace is made from, as read; empty when there is none.
+    static QByteArray LoadedFaceFile(int weight);
     // The same face as Qt's font database finds it, for FaceSource::QtDatabase.
     static QRawFont QtDatabaseFace(int weight);
     static constexpr int kProbeSize = 1000;

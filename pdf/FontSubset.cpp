@@ -113,7 +113,17 @@ QByteArray PostScriptName(hb_face_t *face, const QRawFont &raw)
     return clean.isEmpty() ? QByteArrayLiteral("Face") : clean;
 }
 
-Result<FontSubset> Subset(const QRawFont &raw, const std::vector<quint32> &glyphs)
+// The table `name` of the face, empty when it has none: read in place from
+// the face's file when it is known, else copied out of Qt's face.
+Blob TableOf(const QRawFont &raw, hb_face_t *file, const char *name)
+{
+    if (file)
+        return Blob(hb_face_reference_table(file, Tag(name)));
+    QByteArray table = raw.fontTable(name);
+    return table.isEmpty() ? Blob(hb_blob_get_empty()) : BlobOf(std::move(table));
+}
+
+Result<FontSubset> Subset(const QRawFont &raw, const QByteArray &fileBytes, const std::vector<quint32> &glyphs)
 {
     const QString family = raw.familyName();
     const auto refused = [&family](const QString &why) {
@@ -124,18 +134,23 @@ Result<FontSubset> Subset(const QRawFont &raw, const std::vector<quint32> &glyph
     if (!raw.isValid())
         return notTrueType();
 
-    // The face's file is gathered anew from its tables: Qt does not say where the file lies.
+    // The face is put together anew from the tables a PDF may use, read in
+    // place from the face's file when it is known. (Subsetting the file
+    // itself with the others dropped is not the same: HarfBuzz still reads
+    // its character map, and the subset's OS/2 table comes out otherwise.)
+    const Face file(fileBytes.isEmpty() ? nullptr : hb_face_create(BlobOf(fileBytes).get(), 0));
     Face builder(hb_face_builder_create());
     quint64 faceSize = 0;
     int outlineTables = 0; // glyf and loca
     qint64 hintingBytes = 0;
-    std::vector<std::pair<const char *, QByteArray>> hinting;
+    std::vector<std::pair<const char *, Blob>> hinting;
     for (const char *name : kTables) {
-        QByteArray table = raw.fontTable(name);
-        if (table.isEmpty())
+        Blob table = TableOf(raw, file.get(), name);
+        const unsigned size = hb_blob_get_length(table.get());
+        if (size == 0)
             continue;
         if (IsHintingTable(name)) {
-            hintingBytes += table.size();
+            hintingBytes += size;
             if (hintingBytes <= kMaxHintingBytes)
                 hinting.emplace_back(name, std::move(table));
             else
@@ -143,15 +158,15 @@ Result<FontSubset> Subset(const QRawFont &raw, const std::vector<quint32> &glyph
             continue;
         }
         outlineTables += qstrcmp(name, "glyf") == 0 || qstrcmp(name, "loca") == 0;
-        faceSize += quint64(table.size());
-        hb_face_builder_add_table(builder.get(), Tag(name), BlobOf(std::move(table)).get());
+        faceSize += size;
+        hb_face_builder_add_table(builder.get(), Tag(name), table.get());
     }
     if (outlineTables != 2)
         return notTrueType();
     const bool hinted = hintingBytes <= kMaxHintingBytes;
     for (auto &[name, table] : hinting) {
-        faceSize += quint64(table.size());
-        hb_face_builder_add_table(builder.get(), Tag(name), BlobOf(std::move(table)).get());
+        faceSize += hb_blob_get_length(table.get());
+        hb_face_builder_add_table(builder.get(), Tag(name), table.get());
     }
     hinting.clear();
     const Blob whole(hb_face_reference_blob(builder.get()));
@@ -239,10 +254,10 @@ Result<FontSubset> Subset(const QRawFont &raw, const std::vector<quint32> &glyph
 
 } // namespace
 
-Result<FontSubset> SubsetTrueType(const QRawFont &face, const std::vector<quint32> &glyphs)
+Result<FontSubset> SubsetTrueType(const QRawFont &face, const std::vector<quint32> &glyphs, const QByteArray &file)
 {
     try {
-        return Subset(face, glyphs);
+        return Subset(face, file, glyphs);
     } catch (const std::bad_alloc &) {
         return Failure{QStringLiteral("не хватило памяти, чтобы встроить шрифт «%1» в PDF").arg(face.familyName()), {}};
     }

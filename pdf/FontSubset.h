@@ -30,5 +30,7 @@ struct FontSubset {
 // Fails when the face is not outlined with TrueType glyphs, when its tables do
 // not hold together, when the subset would be larger than the face itself (a
 // crafted face can make a few glyphs copy the same data thousands of times),
-// or when memory runs out.
-Result<FontSubset> SubsetTrueType(const QRawFont &face, const std::vector<quint32> &glyphs);
+// or when memory runs out. `file`, when given, is the file `face` was made
+// from: its tables are then read in place instead of copied out of `face`.
+Result<FontSubset> SubsetTrueType(const QRawFont &face, const std::vector<quint32> &glyphs,
+                                  const QByteArray &file = {});

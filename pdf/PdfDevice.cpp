@@ -388,6 +388,7 @@ PdfDevice::Face &PdfDevice::FaceFor(int weight, const QRawFont &font)
     if (it == faces_.end()) {
         Face face;
         face.font = font;
+        face.file = SheetFonts::LoadedFaceFile(weight);
         face.object = NewObject();
         // The missing-glyph box comes first, as in every TrueType face.
         face.ids.insert(0, 0);
@@ -552,7 +553,7 @@ void PdfDevice::SetViewportOrigin(int x, int y)
 
 Result<> PdfDevice::WriteFace(const Face &face)
 {
-    Result<FontSubset> made = SubsetTrueType(face.font, face.glyphs);
+    Result<FontSubset> made = SubsetTrueType(face.font, face.glyphs, face.file);
     if (!made)
         return made.Error();
     const FontSubset &subset = made.Value();

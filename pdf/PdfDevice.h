@@ -71,6 +71,7 @@ public:
 private:
     struct Face {
         QRawFont font;
+        QByteArray file;             // the file `font` is made from, its tables read in place
         int object = 0;              // the font dictionary's object number; named /F<object> on the pages
         QHash<quint64, quint16> ids; // by glyph and the character it shows
         std::vector<quint32> glyphs; // the face's glyph for each code

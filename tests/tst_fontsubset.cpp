@@ -221,10 +221,17 @@ private Q_SLOTS:
             for (const char *tag : {"fpgm", "prep", "cvt "})
                 tables[tag] = QByteArray(programBytes, '\0');
         }
-        const QRawFont face(FaceOf(tables), 200);
+        const QByteArray faceFile = FaceOf(tables);
+        const QRawFont face(faceFile, 200);
         QVERIFY(face.isValid());
-        const Result<FontSubset> subset = SubsetTrueType(face, GlyphsOf(face, QStringLiteral("Сидорова Ёлка")));
+        const std::vector<quint32> glyphs = GlyphsOf(face, QStringLiteral("Сидорова Ёлка"));
+        const Result<FontSubset> subset = SubsetTrueType(face, glyphs);
         QVERIFY2(subset, subset ? "" : qPrintable(subset.Error().Text()));
+        // Read in place from the face's file, the tables make the same subset.
+        const Result<FontSubset> fromFile = SubsetTrueType(face, glyphs, faceFile);
+        QVERIFY2(fromFile, fromFile ? "" : qPrintable(fromFile.Error().Text()));
+        QCOMPARE(fromFile.Value().program, subset.Value().program);
+        QCOMPARE(fromFile.Value().subsetGlyphs, subset.Value().subsetGlyphs);
         const QMap<QByteArray, QByteArray> cut = TablesOf(subset.Value().program);
         QCOMPARE(cut.contains("fpgm"), hinted);
         if (hinted)
