@@ -4,6 +4,7 @@
 #include "draw/PainterDevice.h"
 #include "draw/SheetFonts.h"
 #include "pdf/PdfExport.h"
+#include "print/Alarm.h"
 #include "print/Spooler.h"
 #include "record/ApplicantRecord.h"
 
@@ -13,11 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <iterator>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -64,37 +62,6 @@ Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const Applicant
         return drawn.Error();
     return JobEnd::Printed;
 }
-
-// Calls `stalled` from a thread of its own once `end` has passed while it
-// lives; `stalled` ends the process.
-class StallWatch {
-public:
-    StallWatch(Spooler::Clock::time_point end, std::function<void()> stalled)
-        : thread_([this, end, stalled = std::move(stalled)] {
-              std::unique_lock lock(mutex_);
-              if (!ended_.wait_until(lock, end, [this] { return over_; }))
-                  stalled();
-          })
-    {
-    }
-    ~StallWatch()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            over_ = true;
-        }
-        ended_.notify_one();
-        thread_.join();
-    }
-    StallWatch(const StallWatch &) = delete;
-    StallWatch &operator=(const StallWatch &) = delete;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool over_ = false;
-    std::thread thread_;
-};
 
 QString PrinterShownAs(const QPrinter &printer)
 {
@@ -158,7 +125,7 @@ Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &
     // for our own exchanges to give up first, the watch ends the process.
     const Spooler::WholePrint whole;
     std::atomic<bool> portraitSent = false;
-    StallWatch watch(whole.End() + std::chrono::seconds(1), [&stalled, &portraitSent] {
+    const Alarm watch(whole.End() + std::chrono::seconds(1), [&stalled, &portraitSent](const Alarm::WaitForOwner &) {
         if (stalled)
             stalled(portraitSent);
         std::_Exit(1);

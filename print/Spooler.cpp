@@ -1,5 +1,7 @@
 #include "print/Spooler.h"
 
+#include "print/Alarm.h"
+
 #include <QPageLayout>
 #include <QPrintEngine>
 #include <QPrinter>
@@ -14,13 +16,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/socket.h>
-#include <thread>
 
 namespace Spooler {
 
@@ -134,44 +134,21 @@ Clock::time_point ExchangeEnd(int seconds)
     return wholeEnd ? std::min(own, *wholeEnd) : own;
 }
 
-// Ends the exchange on `http` at `deadline`, however it is going: libcups
+// Ends the exchange on `http` when its alarm rings, however it is going: libcups
 // gives up on a scheduler only after a stretch of silence, and one that
 // trickles a byte every few seconds is never silent for long. The socket is
 // shut down under libcups (which then fails the request) and again every
 // tenth of a second, should libcups open another, until the exchange ends.
-class Deadline {
-public:
-    Deadline(const CupsCalls &cups, http_t *http, Clock::time_point deadline, std::atomic<bool> &passed)
-        : thread_([this, &cups, http, deadline, &passed] {
-              std::unique_lock lock(mutex_);
-              if (ended_.wait_until(lock, deadline, [this] { return over_; }))
-                  return;
-              passed = true;
-              do
-                  if (const int fd = cups.httpGetFd(http); fd >= 0)
-                      ::shutdown(fd, SHUT_RDWR);
-              while (!ended_.wait_for(lock, std::chrono::milliseconds(100), [this] { return over_; }));
-          })
-    {
-    }
-    ~Deadline()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            over_ = true;
-        }
-        ended_.notify_one();
-        thread_.join();
-    }
-    Deadline(const Deadline &) = delete;
-    Deadline &operator=(const Deadline &) = delete;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool over_ = false;
-    std::thread thread_;
-};
+Alarm::Rung ShutDown(const CupsCalls &cups, http_t *http, std::atomic<bool> &passed)
+{
+    return [&cups, http, &passed](const Alarm::WaitForOwner &done) {
+        passed = true;
+        do
+            if (const int fd = cups.httpGetFd(http); fd >= 0)
+                ::shutdown(fd, SHUT_RDWR);
+        while (!done(std::chrono::milliseconds(100)));
+    };
+}
 
 // Our own connection to the scheduler, so that one that accepts the
 // connection and then never answers, or answers a byte at a time, is given
@@ -199,7 +176,7 @@ public:
 
 private:
     Exchange(const CupsCalls &cups, Connection http, Clock::time_point deadline)
-        : http_(std::move(http)), deadline_(deadline), watch_(cups, http_.get(), deadline, timedOut_)
+        : http_(std::move(http)), deadline_(deadline), watch_(deadline, ShutDown(cups, http_.get(), timedOut_))
     {
         // Asked after every second of silence: give up once the time is over.
         cups.httpSetTimeout(
@@ -218,7 +195,7 @@ private:
     Connection http_;
     Clock::time_point deadline_;
     std::atomic<bool> timedOut_ = false;
-    Deadline watch_;
+    Alarm watch_;
 };
 
 // The cause for a request the scheduler did not carry out.
