@@ -48,9 +48,8 @@ hb_tag_t Tag(const char *name)
     return HB_TAG(name[0], name[1], name[2], name[3]);
 }
 
-// The blob keeps the table's bytes alive rather than copying them: the
-// face's file is put together once more from its tables, and a copy of each
-// on top would be a third copy of the face in memory.
+// The blob keeps the bytes alive rather than copying them: a face's file or
+// its tables would otherwise be in memory twice.
 Blob BlobOf(QByteArray bytes)
 {
     auto *owned = new QByteArray(std::move(bytes));
@@ -60,6 +59,8 @@ Blob BlobOf(QByteArray bytes)
         throw std::bad_alloc();
     return Blob(blob);
 }
+
+using Tables = std::vector<std::pair<hb_tag_t, Blob>>;
 
 // A signed 16-bit field of a table; 0 where the table is too short.
 int S16At(hb_face_t *face, const char *table, unsigned offset)
@@ -134,16 +135,16 @@ Result<FontSubset> Subset(const QRawFont &raw, const QByteArray &fileBytes, cons
     if (!raw.isValid())
         return notTrueType();
 
-    // The face is put together anew from the tables a PDF may use, read in
+    // The face HarfBuzz subsets holds only the tables a PDF may use, read in
     // place from the face's file when it is known. (Subsetting the file
     // itself with the others dropped is not the same: HarfBuzz still reads
     // its character map, and the subset's OS/2 table comes out otherwise.)
     const Face file(fileBytes.isEmpty() ? nullptr : hb_face_create(BlobOf(fileBytes).get(), 0));
-    Face builder(hb_face_builder_create());
+    Tables kept;
     quint64 faceSize = 0;
     int outlineTables = 0; // glyf and loca
     qint64 hintingBytes = 0;
-    std::vector<std::pair<const char *, Blob>> hinting;
+    Tables hinting;
     for (const char *name : kTables) {
         Blob table = TableOf(raw, file.get(), name);
         const unsigned size = hb_blob_get_length(table.get());
@@ -152,28 +153,34 @@ Result<FontSubset> Subset(const QRawFont &raw, const QByteArray &fileBytes, cons
         if (IsHintingTable(name)) {
             hintingBytes += size;
             if (hintingBytes <= kMaxHintingBytes)
-                hinting.emplace_back(name, std::move(table));
+                hinting.emplace_back(Tag(name), std::move(table));
             else
                 hinting.clear();
             continue;
         }
         outlineTables += qstrcmp(name, "glyf") == 0 || qstrcmp(name, "loca") == 0;
         faceSize += size;
-        hb_face_builder_add_table(builder.get(), Tag(name), table.get());
+        kept.emplace_back(Tag(name), std::move(table));
     }
     if (outlineTables != 2)
         return notTrueType();
     const bool hinted = hintingBytes <= kMaxHintingBytes;
-    for (auto &[name, table] : hinting) {
-        faceSize += hb_blob_get_length(table.get());
-        hb_face_builder_add_table(builder.get(), Tag(name), table.get());
+    for (auto &table : hinting) {
+        faceSize += hb_blob_get_length(table.second.get());
+        kept.push_back(std::move(table));
     }
     hinting.clear();
-    const Blob whole(hb_face_reference_blob(builder.get()));
-    builder.reset(); // the tables go; the file holds them now
-    if (hb_blob_get_length(whole.get()) == 0)
+    // Served from `kept`, which outlives it: no copy of the tables is made.
+    const Face face(hb_face_create_for_tables(
+        [](hb_face_t *, hb_tag_t tag, void *tables) -> hb_blob_t * {
+            for (const auto &[keptTag, blob] : *static_cast<const Tables *>(tables))
+                if (keptTag == tag)
+                    return hb_blob_reference(blob.get());
+            return nullptr;
+        },
+        &kept, nullptr));
+    if (face.get() == hb_face_get_empty())
         throw std::bad_alloc();
-    const Face face(hb_face_create(whole.get(), 0));
     const unsigned count = hb_face_get_glyph_count(face.get());
     if (count == 0)
         return refused(QStringLiteral("в нём нет ни одного знака"));
