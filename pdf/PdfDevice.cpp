@@ -202,11 +202,13 @@ int PdfDevice::NewObject()
 
 void PdfDevice::Write(const QByteArray &bytes)
 {
-    // Gathered into large pieces: the file is written in a few calls, not
-    // one for every object.
-    constexpr qsizetype kPiece = 256 * 1024;
+    // Gathered into pieces: the file is written in a few calls, not one for
+    // every object. One piece's room is kept and used again: a whole record
+    // gathered at once would be the largest thing in the export's memory.
     written_ += bytes.size();
     digest_.addData(bytes);
+    if (unwritten_.capacity() < kPiece)
+        unwritten_.reserve(kPiece);
     unwritten_.append(bytes);
     if (unwritten_.size() >= kPiece)
         Flush();
@@ -216,7 +218,7 @@ void PdfDevice::Flush()
 {
     if (!failure_ && !unwritten_.isEmpty() && out_->write(unwritten_) != unwritten_.size())
         failure_ = Failure{QStringLiteral("PDF не удалось записать"), out_->errorString()};
-    unwritten_.clear();
+    unwritten_.truncate(0); // the room stays
 }
 
 void PdfDevice::StartObject(int object)

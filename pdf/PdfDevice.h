@@ -93,6 +93,7 @@ private:
     QString title_;
     qint64 written_ = 0;                                 // including what waits in unwritten_
     QCryptographicHash digest_{QCryptographicHash::Md5}; // of every byte: the document's /ID
+    static constexpr qsizetype kPiece = 32 * 1024;       // written to out_ at a time, at least
     QByteArray unwritten_;
     std::vector<qint64> offsets_; // by object number; 0 while not yet written
     std::vector<int> pageObjects_;
