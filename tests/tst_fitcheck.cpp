@@ -7,9 +7,11 @@
 #include "tests/TestSupport.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 Q_DECLARE_METATYPE(LossCase)
 
@@ -258,6 +260,26 @@ private Q_SLOTS:
             QCOMPARE(each[i].kind, all[i].kind);
             QCOMPARE(each[i].area, all[i].area);
             QVERIFY(each[i].sources == all[i].sources);
+        }
+    }
+
+    // The preview checks on threads of its own, which keep their own faces
+    // and sizes and end before the window does: the letters measure the same
+    // there, and a thread's faces go with it.
+    void threadsMeasureAsTheMainThreadDoes()
+    {
+        std::vector<QString> onMain;
+        for (const LossCase &c : LossCases())
+            onMain.push_back(Lines(CheckFit(c.record, Noon)));
+        for (int round = 0; round < 2; ++round) {
+            std::vector<QString> onThread;
+            std::unique_ptr<QThread> thread(QThread::create([&onThread] {
+                for (const LossCase &c : LossCases())
+                    onThread.push_back(Lines(CheckFit(c.record, Noon)));
+            }));
+            thread->start();
+            QVERIFY(thread->wait(60000));
+            QCOMPARE(onThread, onMain);
         }
     }
 };
