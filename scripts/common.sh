@@ -21,7 +21,7 @@ PACKAGES=(
   default-jre-headless libpdfbox2-java libjaxb-api-java libactivation-java libcommons-logging-java
   desktop-file-utils shared-mime-info appstream
   clang-format git python3
-  xvfb xdotool
+  xvfb xdotool x11-xserver-utils
   dbus-daemon at-spi2-core python3-pyatspi
   orca openbox
   ${EXTRA_PACKAGES:-}

@@ -81,13 +81,23 @@ class Listener:
                 return self.heard[:at]
             if time.monotonic() > deadline:
                 failures.append(what)
-                print("FAIL: %s: expected %s, heard %s" % (what, [getattr(p, "pattern", p) for p in patterns],
-                                                          self.heard), flush=True)
+                print("FAIL: %s: expected %s, heard %s; %s" % (what, [getattr(p, "pattern", p) for p in patterns],
+                                                              self.heard, program_state()), flush=True)
                 return None
             time.sleep(0.05)
 
 
 orca = Listener()
+program = None
+
+
+def program_state():
+    """Whether the program still runs, and which window has the keys: what
+    tells a program that hung or died from a keystroke that went elsewhere."""
+    if program is not None and program.poll() is not None:
+        return "the program ended with %s" % program.returncode
+    focus = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True)
+    return "the keys go to the window «%s»" % focus.stdout.strip()
 
 
 def keys(what, *names, expect=(), seconds=20):

@@ -8,7 +8,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 launcher=/usr/libexec/at-spi-bus-launcher
-for tool in Xvfb xdotool dbus-run-session openbox orca; do
+for tool in Xvfb xdotool xmodmap dbus-run-session openbox orca; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is missing (scripts/common.sh installs it)"
     exit 77
@@ -34,12 +34,22 @@ shift
 blankir="$1"
 record="$2"
 pids=()
+# Orca, left with no program to read, may not end on SIGTERM: a few seconds
+# at most, then SIGKILL, so that the check never hangs on its own helpers.
+stop() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 finish() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    { kill "${pids[i]}" && wait "${pids[i]}"; } 2>/dev/null || true
-  done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop "${pids[i]}"; done
 }
 trap finish EXIT
+# «λ» gets a key of its own: xdotool otherwise maps a spare key to it for the
+# moment of the keystroke and back, and a program slow to read the keystroke
+# finds the key mapped to nothing.
+xmodmap -e "keycode any = Greek_lambda"
 "$launcher" --launch-immediately &
 pids+=($!)
 openbox --sm-disable >"$ORCA_CHECK_DIR/openbox.log" 2>&1 &

@@ -66,6 +66,23 @@ void SizeFileDialog(QFileDialog &dialog)
     }
 }
 
+// The file the clerk chose, once the window under the dialog is active again.
+// What follows a file dialog is often a question (replace what was typed?) or
+// an error: shown while the dialog was still closing, it came up under no
+// active window, where the window manager gave it no focus and a screen
+// reader said nothing of it. So it waits for the window, a moment at most.
+std::optional<QString> ChosenFile(QFileDialog &dialog, QWidget *parent)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    if (parent) {
+        const QDeadlineTimer deadline(1000);
+        while (QApplication::activeWindow() != parent->window() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 QString Sheets(int count)
 {
     const int lastTwo = count % 100, last = count % 10;
@@ -313,9 +330,7 @@ std::optional<QString> QtUserDialogs::AskOpenPath()
     SizeFileDialog(dialog);
     if (!recent.Files().isEmpty() && QFileInfo::exists(recent.Files().constFirst()))
         dialog.selectFile(recent.Files().constFirst());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return ChosenFile(dialog, parent_);
 }
 
 std::optional<QString> QtUserDialogs::AskSavePath(const QString &proposed)
@@ -332,9 +347,7 @@ std::optional<QString> QtUserDialogs::AskSavePath(const QString &proposed)
     if (!proposed.isEmpty())
         dialog.selectFile(proposed);
     // QFileDialog asks before replacing an existing file unless told not to.
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return ChosenFile(dialog, parent_);
 }
 
 void QtUserDialogs::RememberRecordFile(const QString &path)
@@ -352,15 +365,6 @@ bool QtUserDialogs::ConfirmExit()
                                    "Вы действительно хотите выйти из программы?"),
                     QMessageBox::Yes | QMessageBox::No, parent_);
     box.setDefaultButton(QMessageBox::No);
-    // Asked as the file dialog closes, the question came up before the
-    // window was active again, and a screen reader, still busy with the
-    // window coming back, read only the focused button: it waits (a moment
-    // at most) for the window first.
-    if (parent_) {
-        QDeadlineTimer deadline(1000);
-        while (QApplication::activeWindow() != parent_->window() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -452,10 +456,10 @@ std::optional<QString> QtUserDialogs::AskPdfPath(const QString &proposedName)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     SizeFileDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::optional<QString> path = ChosenFile(dialog, parent_);
+    if (!path)
         return std::nullopt;
-    const QString path = dialog.selectedFiles().constFirst();
-    settings.setValue(QStringLiteral("lastFolder"), QFileInfo(path).absolutePath());
+    settings.setValue(QStringLiteral("lastFolder"), QFileInfo(*path).absolutePath());
     KeepPrivate(settings);
     return path;
 }
