@@ -75,10 +75,12 @@ const SheetFonts::Glyph &SheetFonts::GlyphOf(SizedFont &font, char16_t c)
         quint32 index = 0;
         int count = 1;
         QPointF design;
-        if (font.font.glyphIndexesForChars(&character, 1, &index, &count) && count == 1
+        if (font.font.glyphIndexesForChars(&character, 1, &index, &count) && count == 1 && index != 0
             && font.font.advancesForGlyphIndexes(&index, &design, 1, QRawFont::UseDesignMetrics)) {
             glyph->index = index;
             glyph->advance = static_cast<int>(std::lround(design.x()));
+        } else if (c != kStandIn) {
+            *glyph = GlyphOf(font, kStandIn);
         }
         glyph->known = true;
     }
@@ -94,8 +96,15 @@ void SheetFonts::Layout(SizedFont &font, const QString &text, QList<quint32> *gl
         *glyphs = font.font.glyphIndexesForString(text);
         const QList<QPointF> design = font.font.advancesForGlyphIndexes(*glyphs, QRawFont::UseDesignMetrics);
         advances->resize(design.size());
-        for (qsizetype i = 0; i < design.size(); ++i)
-            (*advances)[i] = static_cast<int>(std::lround(design[i].x()));
+        for (qsizetype i = 0; i < design.size(); ++i) {
+            if ((*glyphs)[i] == 0) {
+                const Glyph &standIn = GlyphOf(font, kStandIn);
+                (*glyphs)[i] = standIn.index;
+                (*advances)[i] = standIn.advance;
+            } else {
+                (*advances)[i] = static_cast<int>(std::lround(design[i].x()));
+            }
+        }
         return;
     }
     glyphs->resize(text.size());

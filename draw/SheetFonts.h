@@ -50,6 +50,7 @@ public:
     // The same face as Qt's font database finds it, for FaceSource::QtDatabase.
     static QRawFont QtDatabaseFace(int weight);
     static constexpr int kProbeSize = 1000;
+    static constexpr char16_t kStandIn = u'?';
 
     // The face at the size of `wanted`'s cell (ascent + descent, not the em).
     // The sizes of the Memory source, with the glyphs looked up in them, are
@@ -58,6 +59,9 @@ public:
     // The reference holds as long as the thread (or this SheetFonts).
     SizedFont &Font(const FontChoice &wanted);
     // Glyphs of `text` and their advances, each a whole pixel as printers lay text out.
+    // A character the face lacks is laid out as kStandIn, as saving the record
+    // writes a character Windows-1251 lacks: the face's missing-glyph box is
+    // no letter, and a PDF for the archive must not draw it.
     static void Layout(SizedFont &font, const QString &text, QList<quint32> *glyphs, QList<int> *advances);
     // The width of `text` as it is laid out, every character as it stands.
     int Width(const FontChoice &wanted, const QString &text);

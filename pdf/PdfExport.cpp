@@ -83,10 +83,17 @@ QString DocumentTitle(const ApplicantRecord &record)
         // A title is one line of readable text: controls and line breaks
         // the file may hold become spaces, invisible marks (the soft hyphen)
         // go (XML, where the title is written once more, takes no control
-        // characters at all).
-        for (const QChar c : *part)
-            if (c.category() != QChar::Other_Format)
-                name.append(c.isPrint() && !c.isSpace() ? c : QChar(u' '));
+        // characters at all). Read by code point: a letter beyond the first
+        // plane is two halves, and neither half alone is printable.
+        for (qsizetype i = 0; i < part->size(); ++i) {
+            const bool pair = part->at(i).isHighSurrogate() && i + 1 < part->size() && part->at(i + 1).isLowSurrogate();
+            const char32_t c = pair ? QChar::surrogateToUcs4(part->at(i), part->at(i + 1)) : part->at(i).unicode();
+            if (QChar::isPrint(c) && !QChar::isSpace(c))
+                name.append(part->mid(i, pair ? 2 : 1));
+            else if (QChar::category(c) != QChar::Other_Format)
+                name.append(u' ');
+            i += pair ? 1 : 0;
+        }
         name.append(u' ');
     }
     name = name.simplified();

@@ -59,7 +59,8 @@ speech="$ORCA_CHECK_DIR/orca.out"
   >"$ORCA_CHECK_DIR/orca.log" 2>&1 &
 pids+=($!)
 status=0
-timeout 110 /usr/bin/python3 "$here/orca_check.py" "$speech" "$blankir" "$record" || status=$?
+# Its own errors beside its findings, on the output that ctest keeps.
+timeout 110 /usr/bin/python3 "$here/orca_check.py" "$speech" "$blankir" "$record" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "--- Orca's own output:"
   tail -n 20 "$ORCA_CHECK_DIR/orca.log" || true

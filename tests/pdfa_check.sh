@@ -43,14 +43,16 @@ WORK=$(mktemp -d /tmp/blankir-pdfa.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen SOURCE_DATE_EPOCH=1709629200
 
-# Three records: the test record; one without a name, whose title is the job's
+# Four records: the test record; one without a name, whose title is the job's
 # name alone; one whose name needs escaping in XML and whose lists run past
-# the sheets' edges.
+# the sheets' edges; one in UTF-8 whose surname has letters the face lacks,
+# drawn as «?» and named whole in the title.
 python3 - "$RECORD" "$WORK" <<'PY'
 import sys
 lines = open(sys.argv[1], "rb").read().decode("cp1251").split("\r\n")
-def save(name, fields):
-    open(f"{sys.argv[2]}/{name}.vkt", "wb").write("\r\n".join(fields).encode("cp1251") + b"\r\n")
+def save(name, fields, encoding="cp1251"):
+    open(f"{sys.argv[2]}/{name}.vkt", "wb").write("\r\n".join(fields).encode(encoding) + b"\r\n")
+save("lacking", ["Łukasz 名前 \U0001F600"] + lines[1:], "utf-8")
 save("empty", [""] * 5 + ["0", "0"] + [""] * 13 + ["0", "0"])
 head = lines[:20]
 head[0], head[3] = "О'Нил <&>", "Анна-Мария"
@@ -58,8 +60,9 @@ children = [f"Ребёнок {i}\r\n01.01.20{i % 10}0 г. Москва" for i in
 work = [f"01.01.19{i % 90:02}\r\n31.12.19{i % 90:02}\r\nРабота {i}\r\nг. Москва" for i in range(60)]
 save("long", head + ["60"] + children + ["60"] + work)
 PY
-records=("$RECORD" "$WORK/empty.vkt" "$WORK/long.vkt")
-titles=("Загран-паспорт — Иванова Анна Сергеевна" "Загран-паспорт" "Загран-паспорт — О'Нил <&> Анна-Мария Сергеевна")
+records=("$RECORD" "$WORK/empty.vkt" "$WORK/long.vkt" "$WORK/lacking.vkt")
+titles=("Загран-паспорт — Иванова Анна Сергеевна" "Загран-паспорт" "Загран-паспорт — О'Нил <&> Анна-Мария Сергеевна"
+  "Загран-паспорт — Łukasz 名前 😀 Анна Сергеевна")
 
 files=()
 for i in "${!records[@]}"; do
@@ -142,8 +145,9 @@ if [ "$(id -u)" -eq 0 ] && command -v cupsd >/dev/null && command -v lpadmin >/d
 PPD
   lpadmin -p fractional -E -v "capture:$WORK/out" -P "$WORK/fractional.ppd" 2>/dev/null
   expected=0
+  printed=(0 2 3)
   for queue in forms fractional; do
-    for i in 0 2; do
+    for i in "${printed[@]}"; do
       "$BLANKIR" --print "$queue" --date 2024-03-05 "${records[i]}" 2>"$WORK/stderr" \
         || { cat "$WORK/stderr" >&2; fail "--print $queue ${records[i]} exited $?"; }
       expected=$((expected + 2))
@@ -157,8 +161,8 @@ PPD
   [ ${#jobs[@]} -eq "$expected" ] || fail "expected $expected print jobs, found ${#jobs[@]}"
   for n in "${!jobs[@]}"; do
     job="$WORK/out/${jobs[n]}"
-    # Jobs go out in pairs: the test record's, then the long record's.
-    want=${titles[$(((n / 2) % 2 * 2))]}
+    # Jobs go out in pairs, a record's two, in the order printed.
+    want=${titles[${printed[$(((n / 2) % ${#printed[@]}))]}]}
     title=$(pdfinfo "$job" | sed -n 's/^Title: *//p')
     [ "$title" = "$want" ] || fail "print job ${jobs[n]} is titled «$title», not «$want»"
     cp "$job" "$SPOOLED/${jobs[n]}.pdf"

@@ -243,6 +243,9 @@ private Q_SLOTS:
         // One line without control characters, for the information and XMP alike.
         QTest::newRow("controls and breaks") << u"Ива\x01нова\n"_s << u"\tАнна"_s << u"Сер\u00adгеевна"_s
                                              << u"Загран-паспорт — Ива нова Анна Сергеевна"_s;
+        // A letter beyond the first plane is kept whole; a half of one alone is no letter.
+        QTest::newRow("beyond the first plane") << u"Łukasz 名前 \U0001F600"_s << u"Анна\xD800"_s << QString()
+                                                << u"Загран-паспорт — Łukasz 名前 \U0001F600 Анна"_s;
     }
 
     void theTitleNamesTheApplicant()

@@ -1,4 +1,5 @@
 // The paper fit check: records that lose one thing each, and full ones that lose nothing.
+#include "draw/SheetFonts.h"
 #include "fitcheck/FitCheck.h"
 #include "forms/SheetJobs.h"
 #include "tests/FitFixtures.h"
@@ -280,6 +281,30 @@ private Q_SLOTS:
             thread->start();
             QVERIFY(thread->wait(60000));
             QCOMPARE(onThread, onMain);
+        }
+    }
+
+    // A character the face lacks is laid out and measured as «?», on both of
+    // the layout's paths (the first plane letter by letter, the rest through
+    // the face): the missing-glyph box is never drawn, and what is checked
+    // for room is what is drawn.
+    void aCharacterTheFaceLacksStandsAsAQuestionMark()
+    {
+        SheetFonts fonts;
+        const FontChoice font{40, 400};
+        const auto laidOut = [&](const QString &text) {
+            QList<quint32> glyphs;
+            QList<int> advances;
+            SheetFonts::Layout(fonts.Font(font), text, &glyphs, &advances);
+            return std::pair(glyphs, advances);
+        };
+        const auto questionMark = laidOut(QStringLiteral("?ж"));
+        QVERIFY(!questionMark.first.contains(0u));
+        QVERIFY(questionMark.second.front() > 0);
+        for (const QString &text :
+             {QString::fromUtf16(u"名ж"), QString::fromUtf16(u"\U0001F600ж"), QString::fromUtf16(u"\xD800ж")}) {
+            QCOMPARE(laidOut(text), questionMark);
+            QCOMPARE(fonts.Width(font, text), fonts.Width(font, QStringLiteral("?ж")));
         }
     }
 };
