@@ -62,6 +62,8 @@ int main(int argc, char *argv[])
                                             "0123456789.,:;-()«»№/ ");
         for (int weight : {400, 700}) {
             const QRawFont face = SheetFonts::LoadedFace(weight);
+            // As the export subsets: the tables read in place from the face's file.
+            const QByteArray file = SheetFonts::LoadedFaceFile(weight);
             std::vector<quint32> glyphs{0};
             for (quint32 g : face.glyphIndexesForString(text))
                 if (std::find(glyphs.begin(), glyphs.end(), g) == glyphs.end())
@@ -69,7 +71,7 @@ int main(int argc, char *argv[])
             const double start = CpuSeconds();
             qsizetype bytes = 0;
             for (int i = 0; i < iterations; ++i) {
-                const Result<FontSubset> subset = SubsetTrueType(face, glyphs);
+                const Result<FontSubset> subset = SubsetTrueType(face, glyphs, file);
                 if (!subset) {
                     std::fprintf(stderr, "%s\n", qPrintable(subset.Error().Text()));
                     return 1;
