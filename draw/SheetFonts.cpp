@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <span>
 
 namespace {
@@ -401,10 +402,9 @@ namespace {
 // it again; a QRawFont belongs to the thread that made it, so each thread
 // keeps its own.
 struct ThreadFaces {
-    QRawFont regular;
-    QRawFont bold;
-    bool regularMade = false;
-    bool boldMade = false;
+    // Empty until asked for; invalid when there is no face to make.
+    std::optional<QRawFont> regular;
+    std::optional<QRawFont> bold;
     std::unique_ptr<SheetFonts> sizes; // sized from them, shared by the thread's SheetFonts
 };
 
@@ -461,15 +461,12 @@ QRawFont SheetFonts::LoadedFace(int weight)
 {
     const bool bold = weight >= 600;
     ThreadFaces &faces = FacesOfThisThread();
-    QRawFont &font = bold ? faces.bold : faces.regular;
-    bool &made = bold ? faces.boldMade : faces.regularMade;
-    if (!made) {
+    std::optional<QRawFont> &font = bold ? faces.bold : faces.regular;
+    if (!font) {
         const SheetFace &face = FaceOfWeight(weight);
-        if (!face.data.isEmpty())
-            font = QRawFont(face.data, kProbeSize, QFont::PreferNoHinting);
-        made = true;
+        font = face.data.isEmpty() ? QRawFont() : QRawFont(face.data, kProbeSize, QFont::PreferNoHinting);
     }
-    return font;
+    return *font;
 }
 
 Result<> CheckSheetFace()
