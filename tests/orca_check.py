@@ -183,9 +183,10 @@ try:
     keys("Esc closes the preview", "Escape", expect=("Бланкир dialog.",))
 
     # The question after the file dialog, read whole: the form differs from
-    # the file (a child was deleted).
-    keys("Ctrl+O opens the file dialog", "ctrl+o", expect=(re.compile(r"dialog"),))
-    type_text("the file named", record)
+    # the file (a child was deleted). The dialog proposes the record loaded
+    # at the start, and says so.
+    keys("Ctrl+O opens the file dialog on the record", "ctrl+o",
+         expect=(os.path.basename(record), re.compile(r"dialog")))
     keys("Enter chooses it", "Return",
          expect=(re.compile(r"Заменить несохранённые данные\?"), "Нет push button."))
     keys("«Нет» keeps the form", "Escape", expect=(re.compile(r"Бланкир dialog|push button"),))

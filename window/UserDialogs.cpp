@@ -66,18 +66,20 @@ void SizeFileDialog(QFileDialog &dialog)
     }
 }
 
-// The file the clerk chose, once the window under the dialog is active again.
-// What follows a file dialog is often a question (replace what was typed?) or
-// an error: shown while the dialog was still closing, it came up under no
-// active window, where the window manager gave it no focus and a screen
-// reader said nothing of it. So it waits for the window, a moment at most.
+// The file the clerk chose, once the window under the dialog has the focus
+// again. What follows a file dialog is often a question (replace what was
+// typed?) or an error: it is shown over the window, not over the dialog
+// still closing. The window system's focus is what is waited for (a few
+// milliseconds, a second at most): QApplication::activeWindow() is not set
+// again when the focus comes back while the closing dialog still blocks the
+// window.
 std::optional<QString> ChosenFile(QFileDialog &dialog, QWidget *parent)
 {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    if (parent) {
+    if (parent && parent->window()->windowHandle()) {
         const QDeadlineTimer deadline(1000);
-        while (QApplication::activeWindow() != parent->window() && !deadline.hasExpired())
+        while (QGuiApplication::focusWindow() != parent->window()->windowHandle() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     return dialog.selectedFiles().constFirst();
