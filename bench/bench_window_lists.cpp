@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
     step("turn to «Места работы»", [&] { tabs->setCurrentIndex(MainDialog::TabIndex(Tab::WorkPlaces)); });
     auto *list = FindControl<QAbstractItemView>(&window, WorkPlacesPageId::List);
     step("select row 5,000", [&] { list->setCurrentIndex(list->model()->index(entries / 2, 0)); });
-    step("«Удалить» it", [&] { FindControl<QPushButton>(&window, WorkPlacesPageId::Delete)->click(); });
+    step("«Удалить» it", [&] { FindControl<QPushButton>(window.CurrentPage(), WorkPlacesPageId::Delete)->click(); });
     step("turn to «Дети» again", [&] { tabs->setCurrentIndex(MainDialog::TabIndex(Tab::Children)); });
     step("turn to the first page", [&] { tabs->setCurrentIndex(MainDialog::TabIndex(Tab::Personal)); });
 

@@ -238,6 +238,8 @@ private:
 
 // A note spoken as it appears, told apart by its name.
 const QString kNoteName = QStringLiteral("fieldNote");
+// The main window's status line, spoken as a note each time it changes.
+const QString kStatusName = QStringLiteral("statusLine");
 
 class NoteAccessible final : public QAccessibleWidget {
 public:
@@ -258,7 +260,8 @@ QAccessibleInterface *Factory(const QString &className, QObject *object)
         return new LineEditAccessible(static_cast<QLineEdit *>(object));
     if (className == QLatin1String("QComboBox") && !static_cast<QComboBox *>(object)->isEditable())
         return new ComboAccessible(static_cast<QComboBox *>(object));
-    if (className == QLatin1String("QLabel") && object->objectName() == kNoteName)
+    if (className == QLatin1String("QLabel")
+        && (object->objectName() == kNoteName || object->objectName() == kStatusName))
         return new NoteAccessible(static_cast<QWidget *>(object));
     // A page: a panel named by its tab.
     if (className == QLatin1String("Page"))
@@ -357,4 +360,15 @@ void ShowFieldNote(QWidget *field, const QString &text)
     if (auto *edit = qobject_cast<QLineEdit *>(field))
         QObject::connect(edit, &QLineEdit::textChanged, note, closeNote);
     QObject::connect(qApp, &QApplication::focusChanged, note, closeNote);
+}
+
+void AnnounceStatus(QLabel *line)
+{
+    InstallAccessibility();
+    if (!line->isVisible())
+        return;
+    // A reader speaks a notification as it is shown: the new text is told
+    // as a new showing of the line.
+    QAccessibleEvent shown(line, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 // What the program adds to what Qt tells a screen reader, installed once
@@ -18,3 +19,8 @@ void InstallAccessibility();
 // field the clerk goes on to) and as a notification a screen reader speaks
 // at once, for a few seconds or until `field` changes or loses the focus.
 void ShowFieldNote(QWidget *field, const QString &text);
+
+// A status line whose every new text a screen reader speaks at once, as a
+// notification, without the focus leaving where the clerk is. Called after
+// each change of its text; the label's object name must be "statusLine".
+void AnnounceStatus(QLabel *line);

@@ -59,6 +59,36 @@ void LoadFields(const QObject *window, FieldBindings<Owner, Id> bindings, const 
     }
 }
 
+// Every change to a control goes into its field of `owner` at once, the text
+// cut to the limit, and then `edited` is called. While `filling()` is true
+// the program itself is showing `owner` (LoadFields): nothing is written back,
+// so a text longer than the edit holds stays whole in `owner` until the clerk
+// changes it.
+template<class Owner, class Id, class Filling, class Edited>
+void BindFields(QObject *window, FieldBindings<Owner, Id> bindings, Owner &owner, Filling filling, Edited edited)
+{
+    for (const auto &edit : bindings.edits) {
+        QLineEdit *control = FindControl<QLineEdit>(window, edit.control);
+        QObject::connect(control, &QLineEdit::textChanged, window,
+                         [control, member = edit.member, &owner, filling, edited] {
+                             if (filling())
+                                 return;
+                             owner.*member = CommittedText(control);
+                             edited();
+                         });
+    }
+    for (const auto &combo : bindings.combos) {
+        QComboBox *box = FindControl<QComboBox>(window, combo.control);
+        QObject::connect(box, &QComboBox::currentIndexChanged, window,
+                         [member = combo.member, &owner, filling, edited](int index) {
+                             if (filling())
+                                 return;
+                             owner.*member = index;
+                             edited();
+                         });
+    }
+}
+
 // Writes the window's controls into `owner`, each text cut to the limit.
 template<class Owner, class Id> void StoreFields(const QObject *window, FieldBindings<Owner, Id> bindings, Owner &owner)
 {

@@ -18,23 +18,18 @@ const QStringList kMaritalStatuses = {
 };
 const QStringList kSexes = {QStringLiteral("Мужской"), QStringLiteral("Женский")};
 
-// Every change to a field checks the page again.
+// An edit the clerk leaves reveals its notes.
 template<class Id, class Refresh>
-void WatchFields(QWidget *page, FieldBindings<ApplicantRecord, Id> fields, Refresh refresh)
+void WatchLeaving(QWidget *page, FieldBindings<ApplicantRecord, Id> fields, Refresh refresh)
 {
-    for (const auto &edit : fields.edits)
-        QObject::connect(FindControl<QLineEdit>(page, edit.control), &QLineEdit::textChanged, page, refresh);
-    for (const auto &combo : fields.combos)
-        QObject::connect(FindControl<QComboBox>(page, combo.control), &QComboBox::currentIndexChanged, page, refresh);
     // An edit the clerk leaves shows its notes from then on, empty or not.
     std::vector<std::pair<const QWidget *, FieldRef>> watched;
     for (const auto &edit : fields.edits)
         watched.emplace_back(FindControl<QLineEdit>(page, edit.control), FieldRef::ForApplicant(edit.member));
     QObject::connect(qApp, &QApplication::focusChanged, page, [page, watched, refresh](QWidget *old, QWidget *now) {
-        // A page being deleted takes the focus with it: that is no leaving;
-        // nor is the focus passing to the row of tabs, which holds it while
-        // the page changes.
-        if (!qobject_cast<Page *>(page) || qobject_cast<QTabBar *>(now))
+        // The focus passing to the row of tabs, which holds it while the
+        // page changes, is no leaving.
+        if (qobject_cast<QTabBar *>(now))
             return;
         for (const auto &[edit, where] : watched)
             if (old == edit) {
@@ -63,18 +58,23 @@ void ShowFieldNotes(QWidget *page, FieldBindings<ApplicantRecord, Id> fields, co
 
 } // namespace
 
-PersonalPage::PersonalPage(ApplicantRecord &record, QWidget *parent) : Page(record, kPersonalTemplate, parent)
+PersonalPage::PersonalPage(ApplicantRecord &record, QWidget *parent)
+    : Page(record, kPersonalTemplate, CheckedLists::None, parent)
 {
     FindControl<QComboBox>(this, PersonalId::MaritalStatus)->addItems(kMaritalStatuses);
     FindControl<QComboBox>(this, PersonalId::Sex)->addItems(kSexes);
-    LoadFields(this, kPersonalFields, record_);
-    WatchFields(this, kPersonalFields, [this] { RefreshNotes(); });
-    RefreshNotes();
+    BindFields(
+        this, kPersonalFields, record_, [this] { return filling_; }, [this] { OnEdited(); });
+    WatchLeaving(this, kPersonalFields, [this] { RefreshNotes(); });
+    Reload();
 }
 
-void PersonalPage::StoreInto(ApplicantRecord &record) const
+void PersonalPage::Reload()
 {
-    StoreFields(this, kPersonalFields, record);
+    filling_ = true;
+    LoadFields(this, kPersonalFields, record_);
+    filling_ = false;
+    RefreshNotes();
 }
 
 void PersonalPage::ShowNotes(const std::vector<Note> &notes)
@@ -84,7 +84,7 @@ void PersonalPage::ShowNotes(const std::vector<Note> &notes)
 
 PassportPage::PassportPage(ApplicantRecord &record, const DialogTemplate &pageTemplate,
                            FieldBindings<ApplicantRecord, PassportId> fields, QWidget *parent)
-    : Page(record, pageTemplate, parent), fields_(fields)
+    : Page(record, pageTemplate, CheckedLists::None, parent), fields_(fields)
 {
     // Both passport pages have the same labels («Серия», «Номер»…): a screen
     // reader hears which passport a field belongs to from its full name.
@@ -94,14 +94,18 @@ PassportPage::PassportPage(ApplicantRecord &record, const DialogTemplate &pageTe
             name[0] = name[0].toUpper();
         FindControl<QLineEdit>(this, edit.control)->setAccessibleName(name);
     }
-    LoadFields(this, fields_, record_);
-    WatchFields(this, fields_, [this] { RefreshNotes(); });
-    RefreshNotes();
+    BindFields(
+        this, fields_, record_, [this] { return filling_; }, [this] { OnEdited(); });
+    WatchLeaving(this, fields_, [this] { RefreshNotes(); });
+    Reload();
 }
 
-void PassportPage::StoreInto(ApplicantRecord &record) const
+void PassportPage::Reload()
 {
-    StoreFields(this, fields_, record);
+    filling_ = true;
+    LoadFields(this, fields_, record_);
+    filling_ = false;
+    RefreshNotes();
 }
 
 void PassportPage::ShowNotes(const std::vector<Note> &notes)

@@ -9,7 +9,7 @@ class PersonalPage : public Page {
     Q_OBJECT
 public:
     PersonalPage(ApplicantRecord &record, QWidget *parent);
-    void StoreInto(ApplicantRecord &record) const override;
+    void Reload() override;
 
 protected:
     void ShowNotes(const std::vector<Note> &notes) override;
@@ -20,7 +20,7 @@ protected:
 class PassportPage : public Page {
     Q_OBJECT
 public:
-    void StoreInto(ApplicantRecord &record) const override;
+    void Reload() override;
 
 protected:
     void ShowNotes(const std::vector<Note> &notes) override;

@@ -19,7 +19,9 @@ QString ListName(FieldRef::List list)
 } // namespace
 
 ListPage::ListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate, FieldRef::List list, QWidget *parent)
-    : Page(record, pageTemplate, parent), list_(list)
+    : Page(record, pageTemplate, list == FieldRef::List::Child ? CheckedLists::Children : CheckedLists::WorkPlaces,
+           parent),
+      list_(list)
 {
 }
 
@@ -130,7 +132,8 @@ void ListPage::OnAdd()
         return;
     // Not selected: a new row is only added, the selection stays where it was.
     model_->AppendRow(texts);
-    RefreshNotes();
+    WriteRows();
+    OnEdited();
     Q_EMIT RowCountChanged(RowCount());
 }
 
@@ -143,7 +146,8 @@ void ListPage::OnEdit()
     if (!RunItemDialog(texts))
         return;
     model_->ReplaceRow(row, texts);
-    RefreshNotes();
+    WriteRows();
+    OnEdited();
 }
 
 void ListPage::OnDelete()
@@ -157,7 +161,8 @@ void ListPage::OnDelete()
     // one reads it out, and the clerk takes it for what «Удалить» deletes next.
     listView_->selectionModel()->clear();
     model_->RemoveRow(row);
-    RefreshNotes();
+    WriteRows();
+    OnEdited();
     Q_EMIT RowCountChanged(RowCount());
 }
 

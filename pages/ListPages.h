@@ -16,9 +16,8 @@
 #include <utility>
 #include <vector>
 
-// A page that edits one of the record's lists. Its rows are the working
-// copy: the buttons change only the rows, and the commit replaces the
-// record's list whole from them.
+// A page that edits one of the record's lists. Its rows show the list; each
+// row the buttons add, change or delete goes into the record at once.
 class ListPage : public Page {
     Q_OBJECT
 public:
@@ -30,6 +29,9 @@ Q_SIGNALS:
 
 protected:
     ListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate, FieldRef::List list, QWidget *parent);
+
+    // Replaces the record's list whole from the rows.
+    virtual void WriteRows() = 0;
 
     // Sets the list's columns and connects the page's buttons to it.
     void Attach(QTreeView *list, QPushButton *add, QPushButton *change, QPushButton *remove,
@@ -82,16 +84,26 @@ private:
 // controls (List, Add, Change, Delete).
 template<class Entry, class Id, class Dialog> class EntryListPage : public ListPage {
 public:
-    void StoreInto(ApplicantRecord &record) const override
+    void Reload() override
+    {
+        QList<QStringList> rows;
+        rows.reserve(qsizetype((record_.*list_).size()));
+        for (const Entry &entry : record_.*list_)
+            rows.append(RowOf(entry, columns_));
+        SetRows(std::move(rows));
+        RefreshNotes();
+    }
+
+protected:
+    void WriteRows() override
     {
         std::vector<Entry> entries;
         entries.reserve(size_t(Rows().size()));
         for (const QStringList &row : Rows())
             entries.push_back(EntryOf(row, columns_));
-        record.*list_ = std::move(entries);
+        record_.*list_ = std::move(entries);
     }
 
-protected:
     EntryListPage(ApplicantRecord &record, const DialogTemplate &pageTemplate,
                   std::vector<Entry> ApplicantRecord::*list, std::span<const ListColumn<Entry>> columns,
                   QWidget *parent)
@@ -109,12 +121,7 @@ protected:
         Attach(FindControl<QTreeView>(this, Id::List), FindControl<QPushButton>(this, Id::Add),
                FindControl<QPushButton>(this, Id::Change), FindControl<QPushButton>(this, Id::Delete), headings,
                widths);
-        QList<QStringList> rows;
-        rows.reserve(qsizetype((record_.*list_).size()));
-        for (const Entry &entry : record_.*list_)
-            rows.append(RowOf(entry, columns_));
-        SetRows(std::move(rows));
-        RefreshNotes();
+        Reload();
     }
 
     bool RunItemDialog(QStringList &texts) override

@@ -135,6 +135,12 @@ void RevealAllNotes(QWidget *window)
     window->setProperty(kAllRevealed, true);
 }
 
+void ForgetRevealedNotes(QWidget *window)
+{
+    window->setProperty(kAllRevealed, QVariant());
+    window->setProperty(kFieldsRevealed, QVariant());
+}
+
 bool AllNotesRevealed(const QWidget *window)
 {
     return window->property(kAllRevealed).toBool();

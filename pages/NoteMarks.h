@@ -38,5 +38,7 @@ QString NoteBeside(const QWidget *field);
 void RevealAllNotes(QWidget *window);
 bool AllNotesRevealed(const QWidget *window);
 void RevealNotesAt(QWidget *window, const FieldRef &where);
+// A new applicant: every note waits again as on a fresh form.
+void ForgetRevealedNotes(QWidget *window);
 // Whether the note at `where`, a field holding `text`, is shown now.
 bool NoteShown(const QWidget *window, const FieldRef &where, const QString &text);

@@ -11,8 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-Page::Page(ApplicantRecord &record, const DialogTemplate &pageTemplate, QWidget *parent)
-    : QWidget(parent), record_(record)
+Page::Page(ApplicantRecord &record, const DialogTemplate &pageTemplate, CheckedLists checked, QWidget *parent)
+    : QWidget(parent), record_(record), checked_(checked)
 {
     const DialogUnits units = TemplateUnits(font());
     setGeometry(units.ToPixels(pageTemplate.frame));
@@ -30,19 +30,56 @@ bool TakesTabFocus(const QWidget *w)
 
 std::vector<Note> Page::CurrentNotes() const
 {
-    ApplicantRecord current;
-    for (const auto &field : kApplicantTexts)
-        current.*field.member = record_.*field.member;
-    current.maritalStatus = record_.maritalStatus;
-    current.sex = record_.sex;
-    // A list page writes its own list in whole.
-    StoreInto(current);
-    return CheckRecord(current, QDate::currentDate());
+    return CheckRecord(record_, QDate::currentDate(), checked_);
 }
 
 void Page::RefreshNotes()
 {
     ShowNotes(CurrentNotes());
+}
+
+void Page::OnEdited()
+{
+    RefreshNotes();
+    Q_EMIT Edited();
+}
+
+void Page::KeepPlace()
+{
+    QWidget *focus = window()->focusWidget();
+    keptFocus_ = focus && isAncestorOf(focus) ? focus : nullptr;
+    keptCursor_ = -1;
+    keptSelectionStart_ = -1;
+    keptSelectionLength_ = 0;
+    // Taken before the focus leaves: an edit left for another page drops
+    // its selection.
+    if (auto *edit = qobject_cast<QLineEdit *>(focus); edit && keptFocus_) {
+        keptCursor_ = edit->cursorPosition();
+        keptSelectionStart_ = edit->selectionStart();
+        keptSelectionLength_ = edit->selectionLength();
+    }
+}
+
+void Page::ReturnToPlace()
+{
+    if (!keptFocus_ || !TakesTabFocus(keptFocus_)) {
+        FocusFirstControl();
+        return;
+    }
+    // Not as by Tab, which would select the whole text.
+    keptFocus_->setFocus(Qt::OtherFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(keptFocus_.data()); edit && keptCursor_ >= 0) {
+        if (keptSelectionStart_ >= 0 && keptSelectionLength_ > 0) {
+            // The selection from its anchor to where the cursor was.
+            const bool cursorAtStart = keptCursor_ == keptSelectionStart_;
+            if (cursorAtStart)
+                edit->setSelection(keptSelectionStart_ + keptSelectionLength_, -keptSelectionLength_);
+            else
+                edit->setSelection(keptSelectionStart_, keptSelectionLength_);
+        } else {
+            edit->setCursorPosition(keptCursor_);
+        }
+    }
 }
 
 void Page::FocusFirstControl()

@@ -2,6 +2,7 @@
 
 #include "record/Notes.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -9,32 +10,39 @@
 struct ApplicantRecord;
 struct DialogTemplate;
 
-// One tab's page. A page reads the record when it is made and writes it only
-// in Commit, which the window calls just before it deletes the page; until
-// then the clerk's edits live in the page's controls alone.
+// One tab's page. It lives as long as the window and edits the window's one
+// record in place: every change the clerk makes goes into the record at once
+// and is told by Edited(). Nothing the window does (saving, printing, the
+// preview, a tab change) rebuilds it, so the clerk's place on it, its
+// selection and its undo history stay as they were.
 class Page : public QWidget {
     Q_OBJECT
 public:
-    // Copies every control into the record.
-    void Commit() { StoreInto(record_); }
+    // Shows the record anew after something other than the page changed it
+    // (a load, a new applicant, a restored draft); writes nothing back.
+    virtual void Reload() = 0;
 
-    // Writes the page's controls into `record`, as Commit writes them into
-    // the window's record.
-    virtual void StoreInto(ApplicantRecord &record) const = 0;
-
-    // The notes this page shows, on the record as it would be with the page
-    // committed: the controls hold the clerk's edits, the record only what
-    // came before. The page is checked with the applicant's own fields and
-    // the page's own list, if any: no note depends on the other list, and for
-    // a record of thousands of entries that is the difference between a
-    // keystroke and a pause.
+    // The notes this page shows, on the record as it stands: the applicant's
+    // own fields and the page's own list, if any.
     std::vector<Note> CurrentNotes() const;
+    // Checks the page as it stands and shows the notes.
+    void RefreshNotes();
 
     // Puts the focus on the page's first control in tab order.
     void FocusFirstControl();
+    // The clerk leaves the page for another tab: where the focus was, with
+    // the edit's cursor and selection, is kept for ReturnToPlace().
+    void KeepPlace();
+    // Back on the page: the focus, the cursor and the selection as they were
+    // kept, or the first control if the clerk has not been here.
+    void ReturnToPlace();
+
+Q_SIGNALS:
+    // The clerk changed the record through this page.
+    void Edited();
 
 protected:
-    Page(ApplicantRecord &record, const DialogTemplate &pageTemplate, QWidget *parent);
+    Page(ApplicantRecord &record, const DialogTemplate &pageTemplate, CheckedLists checked, QWidget *parent);
 
     // Enter on a control of the page; true when the page has used it.
     virtual bool OnEnter(QWidget *) { return false; }
@@ -43,12 +51,23 @@ protected:
 
     // Shows beside this page's fields the notes that concern them.
     virtual void ShowNotes(const std::vector<Note> &notes) = 0;
-    // Checks the page as it stands and shows the notes; every change the
-    // clerk makes calls it.
-    void RefreshNotes();
+
+    // A change of the record through the page: the notes follow it, and the
+    // window hears of it.
+    void OnEdited();
 
     ApplicantRecord &record_;
+    // True while the page shows the record (Reload): changes of its controls
+    // then are the program's, not the clerk's.
+    bool filling_ = false;
 
 private:
     void FocusNextControl(QWidget *from);
+
+    CheckedLists checked_;
+    // Where the clerk was when the page was left.
+    QPointer<QWidget> keptFocus_;
+    int keptCursor_ = -1;
+    int keptSelectionStart_ = -1;
+    int keptSelectionLength_ = 0;
 };

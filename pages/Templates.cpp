@@ -1,5 +1,7 @@
 #include "pages/Templates.h"
 
+#include <QFontMetrics>
+
 #include <array>
 
 namespace {
@@ -115,4 +117,28 @@ DialogUnits TemplateUnits(const QFont &font)
         &kChildrenTemplate, &kWorkPlacesTemplate, &kChildTemplate,    &kWorkPlaceTemplate,
     };
     return DialogUnits::FittingTexts(font, kAll);
+}
+
+QFont FontFittingTemplate(const QFont &font, QSize available)
+{
+    // What the window system adds around the window (title bar, borders).
+    const QSize frame(16, 40);
+    const auto fits = [&](const QFont &f) {
+        const QSize window = TemplateUnits(f).SizeOf(kMainTemplate.frame);
+        // The status line under the buttons: about two lines.
+        const int status = 2 * QFontMetrics(f).height();
+        return window.width() + frame.width() <= available.width()
+            && window.height() + status + frame.height() <= available.height();
+    };
+    if (available.isEmpty() || fits(font) || font.pointSizeF() <= 0)
+        return font;
+    QFont smaller = font;
+    constexpr double kSmallest = 6.0;
+    for (double size = font.pointSizeF() - 0.5; size >= kSmallest; size -= 0.5) {
+        smaller.setPointSizeF(size);
+        if (fits(smaller))
+            return smaller;
+    }
+    smaller.setPointSizeF(kSmallest);
+    return smaller;
 }

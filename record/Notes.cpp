@@ -147,8 +147,9 @@ struct Span {
 
 class Checker {
 public:
-    Checker(const ApplicantRecord &record, QDate printDate, const std::function<void(const Note &)> &each)
-        : record_(record), printDate_(printDate), each_(each)
+    Checker(const ApplicantRecord &record, QDate printDate, const std::function<void(const Note &)> &each,
+            CheckedLists lists)
+        : record_(record), printDate_(printDate), each_(each), lists_(lists)
     {
     }
 
@@ -162,8 +163,10 @@ public:
         CheckPassport();
         CheckForeignPassport();
         Flush();
-        CheckChildren();
-        CheckWorkPlaces();
+        if (lists_ == CheckedLists::Both || lists_ == CheckedLists::Children)
+            CheckChildren();
+        if (lists_ == CheckedLists::Both || lists_ == CheckedLists::WorkPlaces)
+            CheckWorkPlaces();
     }
 
 private:
@@ -443,6 +446,7 @@ private:
     const ApplicantRecord &record_;
     const QDate printDate_;
     const std::function<void(const Note &)> &each_;
+    const CheckedLists lists_;
     std::optional<ClerkDate> birth_;
     std::vector<Note> group_; // the notes of the fields in hand
     bool quiet_ = false;      // reading dates, not noting them
@@ -450,14 +454,16 @@ private:
 
 } // namespace
 
-void CheckRecordEach(const ApplicantRecord &record, QDate printDate, const std::function<void(const Note &)> &each)
+void CheckRecordEach(const ApplicantRecord &record, QDate printDate, const std::function<void(const Note &)> &each,
+                     CheckedLists lists)
 {
-    Checker(record, printDate, each).Run();
+    Checker(record, printDate, each, lists).Run();
 }
 
-std::vector<Note> CheckRecord(const ApplicantRecord &record, QDate printDate)
+std::vector<Note> CheckRecord(const ApplicantRecord &record, QDate printDate, CheckedLists lists)
 {
     std::vector<Note> notes;
-    CheckRecordEach(record, printDate, [&notes](const Note &note) { notes.push_back(note); });
+    CheckRecordEach(
+        record, printDate, [&notes](const Note &note) { notes.push_back(note); }, lists);
     return notes;
 }

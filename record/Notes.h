@@ -55,10 +55,17 @@ struct Note {
     bool operator==(const Note &other) const { return where == other.where && text == other.text; }
 };
 
+// Which of the record's lists a check reads besides the applicant's own
+// fields. No note on one list or on the applicant's fields depends on the
+// other list, so a page checks only what it shows: for a record of thousands
+// of entries that is the difference between a keystroke and a pause.
+enum class CheckedLists { Both, Children, WorkPlaces, None };
+
 // The notes for the record as it would be printed on `printDate`, in the order
 // of the fields on the pages: personal data, the passport, the foreign
 // passport, the children, the work places.
-std::vector<Note> CheckRecord(const ApplicantRecord &record, QDate printDate);
+std::vector<Note> CheckRecord(const ApplicantRecord &record, QDate printDate, CheckedLists lists = CheckedLists::Both);
 // The same notes in the same order, each handed to `each` as soon as its
 // group (the applicant's own fields, one child, one work place) is done.
-void CheckRecordEach(const ApplicantRecord &record, QDate printDate, const std::function<void(const Note &)> &each);
+void CheckRecordEach(const ApplicantRecord &record, QDate printDate, const std::function<void(const Note &)> &each,
+                     CheckedLists lists = CheckedLists::Both);

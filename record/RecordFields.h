@@ -167,6 +167,15 @@ struct FieldRef {
 // edits did; the file and the paper take longer ones.
 inline constexpr qsizetype kWindowTextLength = 254;
 
+// Cuts each of the applicant's own texts to `most` characters, as the
+// window's fields show them.
+inline void CutApplicantTexts(ApplicantRecord &record, qsizetype most)
+{
+    for (const auto &field : kApplicantTexts)
+        if ((record.*field.member).size() > most)
+            (record.*field.member).truncate(most);
+}
+
 // The fields of `record` whose text is longer than `most` characters, in the
 // file's order: what the window would cut before it could save them.
 inline std::vector<FieldRef> TextsLongerThan(const ApplicantRecord &record, qsizetype most)

@@ -39,6 +39,7 @@ public:
     QStringList errors;  // "title: message"
     QStringList notices; // "title: message"
     QStringList remembered;
+    std::vector<Replacement> replacements; // what each "Заменить несохранённые данные?" was for
     QStringList proposedSavePaths;
     QStringList proposedPdfNames;
     QStringList incompleteQuestions; // what the window showed while asking, as "surname children places"
@@ -82,9 +83,10 @@ public:
         ++exitQuestions;
         return Next(exitAnswers, QStringLiteral("exit"), false);
     }
-    bool ConfirmReplaceUnsaved() override
+    bool ConfirmReplaceUnsaved(Replacement by) override
     {
         ++replaceQuestions;
+        replacements.push_back(by);
         return Next(replaceAnswers, QStringLiteral("replace unsaved"), false);
     }
     void ShowError(const QString &title, const QString &message) override

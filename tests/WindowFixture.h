@@ -47,9 +47,13 @@ struct Fixture {
             qWarning("the window did not become active");
     }
 
+    // The control on the page shown, or else on the window: the pages that
+    // were shown before stay, and their controls' ids repeat.
     template<class T, class Id> T *Control(Id id) const
     {
-        T *control = FindControl<T>(&window, id);
+        T *control = window.CurrentPage() ? FindControl<T>(window.CurrentPage(), id) : nullptr;
+        if (!control)
+            control = FindControl<T>(&window, id);
         if (!control)
             qFatal("no control %d on the window", int(id));
         return control;

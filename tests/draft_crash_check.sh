@@ -43,7 +43,8 @@ start() {
 }
 # The id of the visible window named exactly $1, waited for up to 20 s.
 window() {
-  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1 || fail "no window «$1»"
+  # The main window's caption may name its record before the program's name.
+  timeout 20 xdotool search --sync --onlyvisible --name "^(.* — )?$1\$" | head -n1 || fail "no window «$1»"
 }
 focus() { xdotool windowfocus --sync "$1"; }
 no_draft_question() {
@@ -71,8 +72,9 @@ leave() {
   local main geometry
   main="$(window 'Бланкир')"
   eval "$(xdotool getwindowgeometry --shell "$main")"
-  # The button's centre in the window's dialog units (360 × 250): 282, 236.
-  xdotool mousemove --window "$main" $((WIDTH * 282 / 360)) $((HEIGHT * 236 / 250)) click 1
+  # The button's centre in the window's dialog units (360 × 258, the status
+  # line under the buttons included): 282, 236.
+  xdotool mousemove --window "$main" $((WIDTH * 282 / 360)) $((HEIGHT * 236 / 258)) click 1
   focus "$(window 'Выход из программы')"
   xdotool key Tab space
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done

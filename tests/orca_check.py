@@ -124,9 +124,13 @@ while "Startup complete" not in read_from(0):
 orca.start()
 program = subprocess.Popen([blankir, record], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
 try:
-    # The first page, its name, and the surname whole: «Иванов» would be a man.
-    orca.expect("the window opens on «Фамилия»", "Персональные данные panel.", "Фамилия: text.",
-                "Иванова selected.", seconds=40)
+    # The caption names the record, the status line says where it came
+    # from; then the first page, its name, and the surname whole: «Иванов»
+    # would be a man.
+    orca.expect("the window opens on «Фамилия»",
+                re.compile(r"^notification Анкета загружена из «.*%s»" % re.escape(os.path.basename(record))),
+                re.compile(r"^%s — Бланкир dialog" % re.escape(os.path.basename(record))),
+                "Персональные данные panel.", "Фамилия: text.", "Иванова selected.", seconds=40)
     keys("Tab to «Имя»", "Tab", expect=("Имя: text.", "Анна selected."))
     keys("Tab to «Отчество»", "Tab", expect=("Отчество: text.", "Сергеевна selected."))
     # A drop-down list with its value.
@@ -180,7 +184,9 @@ try:
     keys("Tab to the findings", "Tab", expect=("Что не поместится на бумагу и замечания.",))
     keys("Tab to «Вперёд»", "Tab", expect=("Вперёд push button.",))
     keys("Tab to the zoom", "Tab", expect=("Масштаб: combo box.", "Вся страница."))
-    keys("Esc closes the preview", "Escape", expect=("Бланкир dialog.",))
+    # Back in the window, whose caption marks the unsaved change (a child
+    # was deleted).
+    keys("Esc closes the preview", "Escape", expect=("%s* — Бланкир dialog." % os.path.basename(record),))
 
     # The question after the file dialog, read whole: the form differs from
     # the file (a child was deleted). The dialog proposes the record loaded
@@ -190,6 +196,11 @@ try:
     keys("Enter chooses it", "Return",
          expect=(re.compile(r"Заменить несохранённые данные\?"), "Нет push button."))
     keys("«Нет» keeps the form", "Escape", expect=(re.compile(r"Бланкир dialog|push button"),))
+    # A new applicant asks first too, saying what would replace the work.
+    keys("Ctrl+N asks before a new record", "ctrl+n",
+         expect=("alert Новая анкета.", re.compile(r"Заменить несохранённые данные\? .*будут заменены пустой анкетой"),
+                 "Нет push button."))
+    keys("«Нет» keeps the form again", "Escape", expect=(re.compile(r"Бланкир dialog|push button"),))
 finally:
     program.kill()
     program.wait()

@@ -128,7 +128,6 @@ private Q_SLOTS:
 
         Type(f.Edit(PersonalId::Surname), QStringLiteral("Орлов"));
         QVERIFY(DraftHolds(keeper.DraftPath(), f.window.TypedRecord()));
-        QVERIFY(f.record.surname.isEmpty()); // the page was not committed for it
         QCOMPARE(QFileInfo(keeper.DraftPath()).permissions(),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(DraftsIn(folder.path()).size(), 1);
@@ -219,7 +218,9 @@ private Q_SLOTS:
         const QString restored = records.filePath(QStringLiteral("восстановлено.vkt"));
         f.dialogs.savePaths = {restored};
         f.Click(MainId::Save);
-        QCOMPARE(f.dialogs.proposedSavePaths, QStringList{loaded});
+        // The names typed are not those of the file it was edited under:
+        // that file is not proposed for another applicant.
+        QCOMPARE(f.dialogs.proposedSavePaths, QStringList{QStringLiteral("Соколова Анна.vkt")});
         QCOMPARE(Bytes(restored), Bytes(typed));
         keeper.WaitForWriter();
         QVERIFY(DraftsIn(folder.path()).isEmpty());

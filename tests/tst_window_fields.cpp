@@ -367,22 +367,21 @@ private Q_SLOTS:
         }
     }
 
-    void typedTextReachesTheRecordOnlyAtTheTabChange()
+    void typedTextReachesTheRecordAsItIsTyped()
     {
         Fixture &f = StartWindow();
         Type(f.Edit(PersonalId::Surname), QStringLiteral("Иванова"));
+        QCOMPARE(f.record.surname, QStringLiteral("Иванова"));
         Type(f.Edit(PersonalId::FormerSurname2), QStringLiteral("Сидорова"));
         Type(f.Edit(PersonalId::ResidenceLine2), QStringLiteral("д. 5, кв. 17"));
         f.Control<QComboBox>(PersonalId::MaritalStatus)->setCurrentIndex(3);
         f.Control<QComboBox>(PersonalId::Sex)->setCurrentIndex(1);
-        QVERIFY(f.record.surname.isEmpty());
-        QCOMPARE(f.record.maritalStatus, 0);
+        QCOMPARE(f.record.maritalStatus, 3);
 
         // Clicking the tab already shown changes nothing.
         Page *shown = f.window.CurrentPage();
         f.ClickTab(Tab::Personal);
         QVERIFY(f.window.CurrentPage() == shown);
-        QVERIFY(f.record.surname.isEmpty());
 
         f.ClickTab(Tab::Document);
         QVERIFY(qobject_cast<DocumentPage *>(f.window.CurrentPage()));
@@ -418,8 +417,8 @@ private Q_SLOTS:
         f.ClickTab(Tab::ForeignPassport);
         QCOMPARE(f.Edit(PassportId::Series)->text(), QStringLiteral("51"));
         QCOMPARE(f.Edit(PassportId::Number)->text(), QStringLiteral("7654321"));
-        // A new page takes the focus, ready for typing.
-        QCOMPARE(QApplication::focusWidget(), f.Edit(PassportId::Series));
+        // Back on a page, the focus is where the clerk left it.
+        QCOMPARE(QApplication::focusWidget(), f.Edit(PassportId::Number));
 
         // The keyboard changes tabs too, through the same commit.
         Type(f.Edit(PassportId::IssuedOn), QStringLiteral("01.02.2010"));
@@ -438,7 +437,7 @@ private Q_SLOTS:
         QVERIFY(f.record.residenceLine2.isEmpty()); // the same id as the series, on the personal page
     }
 
-    void aMaritalStatusOutsideTheListShowsNothingAndCommitsAsMinusOne()
+    void aMaritalStatusOutsideTheListShowsNothingAndStaysUntilChosen()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("six.vkt"));
@@ -452,8 +451,10 @@ private Q_SLOTS:
         QCOMPARE(f.record.maritalStatus, 6);
         QCOMPARE(f.Control<QComboBox>(PersonalId::MaritalStatus)->currentIndex(), -1);
         QVERIFY(f.Control<QComboBox>(PersonalId::MaritalStatus)->currentText().isEmpty());
+        // Showing it writes nothing back: the file's value stays until the
+        // clerk chooses one.
         f.ClickTab(Tab::Document);
-        QCOMPARE(f.record.maritalStatus, -1);
+        QCOMPARE(f.record.maritalStatus, 6);
         QCOMPARE(f.record.sex, 0);
         f.ClickTab(Tab::Personal);
         f.Control<QComboBox>(PersonalId::MaritalStatus)->setCurrentIndex(2);

@@ -544,7 +544,7 @@ private Q_SLOTS:
             QTimer::singleShot(0, qApp, *press);
         };
         pressOnNextBox(Qt::Key_Return);
-        QVERIFY(!dialogs.ConfirmReplaceUnsaved());
+        QVERIFY(!dialogs.ConfirmReplaceUnsaved(Replacement::Load));
         pressOnNextBox(Qt::Key_Return);
         QVERIFY(!dialogs.KeepIncompleteLoad(QStringLiteral("a.vkt"), 5, loaded));
         pressOnNextBox(Qt::Key_Return);
@@ -621,8 +621,6 @@ private Q_SLOTS:
         f.Click(MainId::Load);
         QVERIFY(f.window.CurrentPage() == shown);
         QCOMPARE(f.Edit(PersonalId::Surname)->text(), QStringLiteral("Петров"));
-        QVERIFY(f.record.surname.isEmpty());
-        f.ClickTab(Tab::ForeignPassport);
         QCOMPARE(f.record.surname, QStringLiteral("Петров"));
     }
 };

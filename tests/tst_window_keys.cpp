@@ -171,7 +171,6 @@ private Q_SLOTS:
         QTest::keyClick(f.Edit(PersonalId::Surname), Qt::Key_Escape);
         QVERIFY(f.window.CurrentPage() == shown);
         QCOMPARE(f.Edit(PersonalId::Surname)->text(), QStringLiteral("Сидоров"));
-        QVERIFY(f.record.surname.isEmpty());
         f.ClickTab(Tab::Children);
         QTest::keyClick(f.Control<QPushButton>(ChildrenPageId::Add), Qt::Key_Escape);
         QTest::keyClick(f.Control<QTreeView>(ChildrenPageId::List), Qt::Key_Escape);
@@ -246,14 +245,14 @@ private Q_SLOTS:
         QVERIFY(f.window.isVisible());
         QVERIFY(f.window.CurrentPage() == shown);
         QCOMPARE(f.Edit(PersonalId::Surname)->text(), QStringLiteral("Кузнецов"));
-        QVERIFY(f.record.surname.isEmpty());
+        QCOMPARE(f.record.surname, QStringLiteral("Кузнецов"));
 
         f.dialogs.exitAnswers = {true};
         leave();
         QCOMPARE(f.dialogs.exitQuestions, 2);
         QVERIFY(!f.window.isVisible());
         QCOMPARE(f.window.result(), int(QDialog::Rejected));
-        QVERIFY(f.record.surname.isEmpty());
+        QVERIFY(f.dialogs.proposedSavePaths.isEmpty());
         QVERIFY(f.dialogs.printerQuestions.empty());
     }
 };

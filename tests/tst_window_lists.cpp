@@ -191,8 +191,8 @@ private Q_SLOTS:
         expected[1][1] = QStringLiteral("изменено");
         QCOMPARE(ListRows(list), expected);
 
-        // None of this has reached the record; the tab counts the rows shown.
-        QVERIFY(RecordRows(f.record, tab).isEmpty());
+        // Each row reached the record as it was made; the tab counts them.
+        QCOMPARE(RecordRows(f.record, tab), expected);
         QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": 4"));
 
         // Delete takes the selected row at once, without a question, and
@@ -208,7 +208,7 @@ private Q_SLOTS:
         f.OnListPage(
             tab, [&f](auto id) { QTest::mouseDClick(f.Control<QPushButton>(decltype(id)::Delete), Qt::LeftButton); });
         QCOMPARE(ListRows(list), expected);
-        QVERIFY(RecordRows(f.record, tab).isEmpty());
+        QCOMPARE(RecordRows(f.record, tab), expected);
         QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": 3"));
 
         f.ClickTab(Tab::Personal);

@@ -236,7 +236,7 @@ private:
 };
 
 DraftKeeper::DraftKeeper(TypedRecordSource &window, UserDialogs &dialogs, const QString &folder,
-                         std::chrono::milliseconds poll)
+                         std::chrono::milliseconds settle)
     : window_(window),
       dialogs_(dialogs),
       folder_(folder),
@@ -271,9 +271,11 @@ DraftKeeper::DraftKeeper(TypedRecordSource &window, UserDialogs &dialogs, const 
               const auto tell = [this, cause] { Tell(cause); };
               QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
           });
-    connect(&poll_, &QTimer::timeout, this, &DraftKeeper::Poll);
-    window_.WhenStored(this, [this] { Poll(); });
-    poll_.start(poll);
+    settle_.setSingleShot(true);
+    settle_.setInterval(settle);
+    connect(&settle_, &QTimer::timeout, this, &DraftKeeper::WriteSettled);
+    window_.WhenStored(this, [this] { WriteSettled(); });
+    window_.WhenChanged(this, [this] { OnChanged(); });
 }
 
 DraftKeeper::~DraftKeeper() = default;
@@ -294,36 +296,40 @@ void DraftKeeper::WaitForWriter()
         writer_->Wait();
 }
 
-void DraftKeeper::Poll()
+void DraftKeeper::OnChanged()
 {
+    if (!writer_)
+        return;
+    // Written once typing stops, or now and then while it does not.
+    if (!unwrittenSince_.isValid())
+        unwrittenSince_.start();
+    if (unwrittenSince_.elapsed() >= kLongestWaitMs) {
+        WriteSettled();
+        return;
+    }
+    settle_.start();
+}
+
+void DraftKeeper::WriteSettled()
+{
+    settle_.stop();
+    unwrittenSince_.invalidate();
     if (!writer_)
         return;
     // All the main thread does: take the values and compare them.
     ApplicantRecord typed = window_.TypedRecord();
     if (window_.IsStored(typed)) {
-        lastSeen_ = std::move(typed);
-        unwrittenSince_.invalidate();
         if (lastWritten_) {
             writer_->Remove();
             lastWritten_.reset();
         }
         return;
     }
-    const bool settled = lastSeen_ == typed;
-    lastSeen_ = std::move(typed);
-    if (lastWritten_ == lastSeen_ && lastWrittenFile_ == window_.RecordFile()) {
-        unwrittenSince_.invalidate();
+    if (lastWritten_ == typed && lastWrittenFile_ == window_.RecordFile())
         return;
-    }
-    if (!unwrittenSince_.isValid())
-        unwrittenSince_.start();
-    // Written once typing stops, or now and then while it does not.
-    if (!settled && unwrittenSince_.elapsed() < kLongestWaitMs)
-        return;
-    writer_->Write(*lastSeen_, window_.RecordFile());
-    lastWritten_ = lastSeen_;
+    writer_->Write(typed, window_.RecordFile());
+    lastWritten_ = std::move(typed);
     lastWrittenFile_ = window_.RecordFile();
-    unwrittenSince_.invalidate();
 }
 
 void DraftKeeper::Tell(const QString &cause)
@@ -371,7 +377,7 @@ void DraftKeeper::OfferReadOnlyDrafts()
             continue;
         }
         if (answer != DraftAnswer::Restore || !restorable
-            || (window_.HasUnsavedChanges() && !dialogs_.ConfirmReplaceUnsaved()))
+            || (window_.HasUnsavedChanges() && !dialogs_.ConfirmReplaceUnsaved(Replacement::Load)))
             continue;
         window_.RestoreRecord(draft.record, draft.recordFile);
         return;
@@ -422,7 +428,7 @@ void DraftKeeper::OfferLeftDrafts()
             continue;
         }
         if (answer != DraftAnswer::Restore || !restorable
-            || (window_.HasUnsavedChanges() && !dialogs_.ConfirmReplaceUnsaved()))
+            || (window_.HasUnsavedChanges() && !dialogs_.ConfirmReplaceUnsaved(Replacement::Load)))
             continue;
         window_.RestoreRecord(draft.record, draft.recordFile);
         // The draft becomes this window's own, so that it is never missing
@@ -434,13 +440,12 @@ void DraftKeeper::OfferLeftDrafts()
         QFile::remove(ownFile);
         const bool moved
             = (!QFile::exists(filePath) || QFile::rename(filePath, ownFile)) && QFile::rename(recordPath, ownRecord);
-        lastSeen_ = draft.record;
         if (moved) {
             lastWritten_ = draft.record;
             lastWrittenFile_ = draft.recordFile;
         } else {
             lastWritten_.reset();
-            Poll();
+            WriteSettled();
         }
         return;
     }
@@ -448,7 +453,7 @@ void DraftKeeper::OfferLeftDrafts()
 
 void DraftKeeper::Discard()
 {
-    poll_.stop();
+    settle_.stop();
     if (writer_) {
         writer_->Remove();
         writer_->Wait();

@@ -37,9 +37,10 @@ QString DraftQuestion(const LeftDraft &draft);
 // Keeps a draft of what the clerk types in the window, so that a run that
 // ends without a deliberate exit (killed, crashed, power cut) loses nothing.
 //
-// Every second the window's record as typed (the page shown included) is
-// taken; once it has stopped changing and differs from what was last loaded
-// or saved, a worker thread writes it to `draft-ID.vkt` in the folder (the
+// Each change of the window's record starts a short wait (a second); once
+// the record has stopped changing for that long, or ten seconds into typing
+// that does not stop, it is taken, and if it differs from what was last
+// loaded or saved, a worker thread writes it to `draft-ID.vkt` in the folder (the
 // file it was edited under beside it, in `draft-ID.file`), atomically and
 // readable by the clerk alone. Work that is stored (saved, loaded, or the
 // empty form) leaves no draft. Each running window has its own ID and holds
@@ -50,7 +51,7 @@ class DraftKeeper : public QObject {
     Q_OBJECT
 public:
     DraftKeeper(TypedRecordSource &window, UserDialogs &dialogs, const QString &folder = DraftFolder(),
-                std::chrono::milliseconds poll = std::chrono::seconds(1));
+                std::chrono::milliseconds settle = std::chrono::seconds(1));
     // Stops the writer; a draft written stays, as after a crash.
     ~DraftKeeper() override;
 
@@ -67,7 +68,10 @@ public:
 private:
     class Writer;
 
-    void Poll();
+    // The record changed: wait for the typing to stop.
+    void OnChanged();
+    // Writes the record as it now stands, or removes the draft of stored work.
+    void WriteSettled();
     // Offers left drafts from a folder this window cannot write in: read,
     // restored, but never moved.
     void OfferReadOnlyDrafts();
@@ -80,11 +84,10 @@ private:
     QString id_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<Writer> writer_;
-    QTimer poll_;
-    std::optional<ApplicantRecord> lastSeen_;    // at the last poll
+    QTimer settle_;                              // runs while a change waits for typing to stop
     std::optional<ApplicantRecord> lastWritten_; // handed to the writer; none when there is no draft
     QString lastWrittenFile_;
-    QElapsedTimer unwrittenSince_; // valid while a change waits for typing to stop
+    QElapsedTimer unwrittenSince_; // valid while a change waits to be written
     bool told_ = false;            // the clerk knows that drafts cannot be kept
     bool readOnly_ = false;        // the clerk's own folder, but it cannot be written
 };

@@ -9,6 +9,7 @@
 #include "pages/ListPages.h"
 #include "pages/NoteMarks.h"
 #include "pages/Templates.h"
+#include "pages/TextInput.h"
 #include "print/PrintJobs.h"
 #include "record/ApplicantRecord.h"
 #include "record/RecordFile.h"
@@ -16,18 +17,22 @@
 #include "window/TabAccessibility.h"
 #include "window/UserDialogs.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QTabBar>
+#include <QTime>
 
 #include <iterator>
 
@@ -82,6 +87,11 @@ QString TabCaption(const TabDescriptor &tab, const ApplicantRecord &record)
     return TabCaption(tab, tab.count ? (record.*tab.count)() : 0);
 }
 
+// The status line, in the dialog units of the template, below its buttons;
+// the window is as much taller than the template.
+constexpr DuRect kStatusLine = {7, 246, 346, 9};
+constexpr DuRect kWindowFrame = {0, 0, 360, 258};
+
 // The record file a drag carries: one local file named *.vkt.
 QString DroppedRecordFile(const QMimeData *data)
 {
@@ -103,18 +113,33 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     InstallAccessibility();
     setWindowTitle(kMainTemplate.caption.toString());
     setWindowIcon(appIcon_);
+    // On a small or strongly scaled screen the template at the desktop's
+    // font would be larger than the screen, its buttons out of reach: the
+    // window's font is made smaller until the whole template fits.
+    if (const QScreen *shown = screen())
+        setFont(FontFittingTemplate(font(), shown->availableGeometry().size()));
     const DialogUnits units = TemplateUnits(font());
-    // Opens at the template's size, and no smaller; an enlarged window gives
-    // the room to the page and its list.
-    templateSize_ = units.SizeOf(kMainTemplate.frame);
-    resize(templateSize_);
-    setMinimumSize(templateSize_);
     BuildControls(this, kMainTemplate, units);
     templateTabArea_ = units.ToPixels(FindControlTemplate(kMainTemplate, MainId::Tabs)->rect);
     tabArea_ = templateTabArea_;
     for (MainId id : {MainId::Print, MainId::Save, MainId::Load, MainId::Exit, MainId::Preview})
         if (auto *button = FindControl<QPushButton>(this, id))
             templateButtons_.emplace_back(button, button->pos());
+
+    // The status line under the buttons, as wide as the tabs; the window
+    // grows by its height.
+    statusLine_ = new QLabel(this);
+    statusLine_->setObjectName(QStringLiteral("statusLine"));
+    statusLine_->setTextFormat(Qt::PlainText);
+    statusLine_->setAccessibleName(QStringLiteral("Состояние"));
+    statusLine_->setGeometry(units.ToPixels(kStatusLine));
+    templateStatus_ = statusLine_->pos();
+
+    // Opens at that size, and no smaller; an enlarged window gives the room
+    // to the page and its list.
+    templateSize_ = units.SizeOf(kWindowFrame);
+    resize(templateSize_);
+    setMinimumSize(templateSize_);
 
     ResetRecord(record_);
     stored_ = record_;
@@ -123,7 +148,7 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     for (const TabDescriptor &tab : kTabs)
         tabs_->addTab(TabCaption(tab, record_));
     tabs_->resize(tabArea_.width(), tabs_->sizeHint().height());
-    CreateSelectedPage();
+    ShowSelectedPage();
 
     connect(tabs_, &QTabBar::currentChanged, this, &MainDialog::OnTabChanged);
     connect(FindControl<QPushButton>(this, MainId::Print), &QPushButton::clicked, this, &MainDialog::OnPrint);
@@ -133,14 +158,27 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     connect(FindControl<QPushButton>(this, MainId::Preview), &QPushButton::clicked, this, &MainDialog::OnPreview);
 
     // The buttons' mnemonics (Alt and the underlined letter) come with their
-    // texts; these are the keys other programs use for the same actions.
-    const auto addButtonKey = [this](const QKeySequence &keys, MainId button) {
+    // texts; these are the keys other programs use for the same actions, and
+    // the buttons' tooltips name them.
+    const auto addButtonKey = [this](const QKeySequence &keys, MainId button, const QString &what) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this,
                 [this, button] { FindControl<QPushButton>(this, button)->click(); });
+        FindControl<QPushButton>(this, button)
+            ->setToolTip(QStringLiteral("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
     };
-    addButtonKey(QKeySequence(Qt::CTRL | Qt::Key_S), MainId::Save);
-    addButtonKey(QKeySequence(Qt::CTRL | Qt::Key_O), MainId::Load);
-    addButtonKey(QKeySequence(Qt::CTRL | Qt::Key_P), MainId::Print);
+    addButtonKey(QKeySequence(Qt::CTRL | Qt::Key_S), MainId::Save, QStringLiteral("Сохранить анкету в файл"));
+    addButtonKey(QKeySequence(Qt::CTRL | Qt::Key_P), MainId::Print, QStringLiteral("Напечатать бланки"));
+    // A new applicant has no button of its own: the row of buttons is the
+    // one the clerk knows. Its key is told beside loading, the other way to
+    // put another applicant in the window.
+    const QKeySequence newKeys(Qt::CTRL | Qt::Key_N);
+    addButtonKey(QKeySequence(Qt::CTRL | Qt::Key_O), MainId::Load, QStringLiteral("Загрузить анкету из файла"));
+    auto *load = FindControl<QPushButton>(this, MainId::Load);
+    load->setToolTip(QStringLiteral("%1; новая пустая анкета — %2")
+                         .arg(load->toolTip(), newKeys.toString(QKeySequence::NativeText)));
+    connect(new QShortcut(newKeys, this), &QShortcut::activated, this, &MainDialog::StartNewRecord);
+    FindControl<QPushButton>(this, MainId::Exit)->setToolTip(QStringLiteral("Выйти из программы (Esc)"));
+    FindControl<QPushButton>(this, MainId::Preview)->setToolTip(QStringLiteral("Просмотреть бланки перед печатью"));
 
     setAcceptDrops(true);
 
@@ -154,47 +192,77 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     addTabKey(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
     addTabKey(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
 
-    currentPage_->FocusFirstControl();
+    connect(this, &MainDialog::RecordChanged, this, &MainDialog::UpdateCaption);
+    connect(this, &MainDialog::RecordStored, this, &MainDialog::UpdateCaption);
+    CurrentPage()->FocusFirstControl();
 }
 
-void MainDialog::CommitCurrentPage()
+Page *MainDialog::CurrentPage() const
 {
-    if (!currentPage_)
-        return;
-    currentPage_->Commit();
-    delete currentPage_;
-    currentPage_ = nullptr;
+    const int index = tabs_ ? tabs_->currentIndex() : -1;
+    return index >= 0 && index < int(pages_.size()) ? pages_[size_t(index)] : nullptr;
 }
 
-void MainDialog::CreateSelectedPage()
+Page *MainDialog::PageAt(int index)
 {
-    delete currentPage_; // only if a caller broke the commit-then-create pairing
-    currentPage_ = nullptr;
-    const int index = tabs_->currentIndex();
-    if (index < 0 || index >= int(std::size(kTabs)))
-        return;
-    RefreshListCaptions();
-    currentPage_ = kTabs[index].make(record_, this);
+    Page *&page = pages_[size_t(index)];
+    if (page)
+        return page;
+    page = kTabs[index].make(record_, this);
+    page->hide();
     // A screen reader names the page by its tab.
-    currentPage_->setAccessibleName(kTabs[index].caption.toString());
+    page->setAccessibleName(kTabs[index].caption.toString());
+    connect(page, &Page::Edited, this, &MainDialog::RecordChanged);
     // Rows added or deleted change the count on the tab at once.
-    if (auto *list = qobject_cast<ListPage *>(currentPage_))
+    if (auto *list = qobject_cast<ListPage *>(page))
         connect(list, &ListPage::RowCountChanged, this,
                 [this, index](int rows) { tabs_->setTabText(index, TabCaption(kTabs[index], rows)); });
     // A record file dropped on an edit loads, as on the rest of the window,
     // instead of turning into a line of text.
-    for (QLineEdit *edit : currentPage_->findChildren<QLineEdit *>())
+    for (QLineEdit *edit : page->findChildren<QLineEdit *>())
         edit->installEventFilter(this);
-    templatePage_ = currentPage_->geometry();
+    if (!templatePage_.isValid())
+        templatePage_ = page->geometry();
+    return page;
+}
+
+void MainDialog::ShowSelectedPage()
+{
+    const int index = tabs_->currentIndex();
+    if (index < 0 || index >= int(std::size(kTabs)))
+        return;
+    RefreshListCaptions();
+    Page *shown = PageAt(index);
+    for (Page *page : pages_)
+        if (page && page != shown)
+            page->hide();
     LayOut();
-    currentPage_->show();
+    // Notes revealed while the page was hidden (printing, the preview) show now.
+    shown->RefreshNotes();
+    shown->show();
     // The page's frame reaches a little into the row of tabs when the tabs are
     // taller than the template allowed for; the tabs stay on top and clickable.
     tabs_->raise();
-    // The focus was lost with the old page if it was on one of its controls.
-    if (isVisible() && !focusWidget())
-        currentPage_->FocusFirstControl();
     update();
+}
+
+void MainDialog::ReloadPages()
+{
+    for (Page *page : pages_)
+        if (page)
+            page->Reload();
+    RefreshListCaptions();
+}
+
+void MainDialog::OnRecordReplaced()
+{
+    ReloadPages();
+    // The text under the cursor is another now: the field in hand is
+    // selected whole, so that typing replaces it, as when the window opens.
+    if (auto *edit = qobject_cast<QLineEdit *>(focusWidget());
+        edit && CurrentPage() && CurrentPage()->isAncestorOf(edit))
+        SelectAllShowingStart(edit);
+    Q_EMIT RecordChanged();
 }
 
 void MainDialog::LayOut()
@@ -203,11 +271,17 @@ void MainDialog::LayOut()
     tabArea_ = templateTabArea_.adjusted(0, 0, grown.width(), grown.height());
     if (tabs_)
         tabs_->resize(tabArea_.width(), tabs_->sizeHint().height());
-    if (currentPage_ && templatePage_.isValid())
-        currentPage_->setGeometry(templatePage_.adjusted(0, 0, grown.width(), grown.height()));
+    if (templatePage_.isValid())
+        for (Page *page : pages_)
+            if (page)
+                page->setGeometry(templatePage_.adjusted(0, 0, grown.width(), grown.height()));
     // The buttons stay under the page, the row as a whole centred as before.
     for (const auto &[button, at] : templateButtons_)
         button->move(at + QPoint(grown.width() / 2, grown.height()));
+    if (statusLine_) {
+        statusLine_->move(templateStatus_ + QPoint(0, grown.height()));
+        statusLine_->resize(tabArea_.width(), statusLine_->height());
+    }
     update();
 }
 
@@ -226,16 +300,21 @@ void MainDialog::RefreshListCaptions()
 
 void MainDialog::OnTabChanged()
 {
+    Page *left = nullptr;
+    for (Page *page : pages_)
+        if (page && page->isVisible())
+            left = page;
+    if (left)
+        left->KeepPlace();
     // A screen reader says the new page's name only when it can compare the
-    // field the focus comes to with a live one it left; the field left goes
-    // with its page. The row of tabs holds the focus in between (a reader
-    // takes it silently, as it cannot be tabbed to).
-    if (currentPage_ && currentPage_->isAncestorOf(focusWidget()))
+    // field the focus comes to with a live one it left. The row of tabs
+    // holds the focus in between (a reader takes it silently, as it cannot
+    // be tabbed to).
+    if (left && left->isAncestorOf(focusWidget()))
         tabs_->setFocus(Qt::OtherFocusReason);
-    CommitCurrentPage();
-    CreateSelectedPage();
-    if (currentPage_)
-        currentPage_->FocusFirstControl();
+    ShowSelectedPage();
+    if (Page *page = CurrentPage())
+        page->ReturnToPlace();
 }
 
 void MainDialog::SelectNeighbourTab(int step)
@@ -244,49 +323,63 @@ void MainDialog::SelectNeighbourTab(int step)
     tabs_->setCurrentIndex((tabs_->currentIndex() + step + count) % count);
 }
 
+QString MainDialog::ProposedSavePath() const
+{
+    if (!recordFile_.isEmpty() && record_.surname == stored_.surname && record_.givenName == stored_.givenName)
+        return recordFile_;
+    const QString name = ApplicantFileName(record_);
+    return name.isEmpty() ? QString() : name + QStringLiteral(".vkt");
+}
+
 void MainDialog::OnSave()
 {
-    CommitCurrentPage();
-    CreateSelectedPage();
-    const std::optional<QString> path = dialogs_.AskSavePath(recordFile_);
+    const std::optional<QString> path = dialogs_.AskSavePath(ProposedSavePath());
     if (!path)
         return;
-    const Result<> saved = WriteRecordFile(*path, record_);
+    // The window's fields hold 254 characters: a longer text from a file is
+    // saved as the field shows it, as the load told the clerk.
+    ApplicantRecord saving = record_;
+    CutApplicantTexts(saving, kWindowTextLength);
+    const Result<> saved = WriteRecordFile(*path, saving);
     if (!saved) {
         dialogs_.ShowError(QStringLiteral("Сохранение"),
                            QStringLiteral("Не удалось сохранить «%1»: %2.").arg(*path, saved.Error().Text()));
         return;
     }
+    if (saving != record_) {
+        record_ = saving;
+        ReloadPages();
+    }
     recordFile_ = *path;
     stored_ = record_;
     Q_EMIT RecordStored();
     dialogs_.RememberRecordFile(*path);
+    SetStatus(QStringLiteral("Анкета сохранена в «%1» в %2.")
+                  .arg(QDir::toNativeSeparators(*path), QTime::currentTime().toString(QStringLiteral("HH:mm"))));
 }
 
 void MainDialog::OnLoad()
 {
     const std::optional<QString> path = dialogs_.AskOpenPath();
     if (!path)
-        return; // the page stays as it is, its edits not yet committed
+        return; // the page stays as it is, with what was typed
     LoadChosenFile(*path);
 }
 
 void MainDialog::LoadChosenFile(const QString &path)
 {
-    if (HasUnsavedChanges() && !dialogs_.ConfirmReplaceUnsaved())
+    if (HasUnsavedChanges() && !dialogs_.ConfirmReplaceUnsaved(Replacement::Load))
         return;
-    CommitCurrentPage();
     const ApplicantRecord before = record_;
     const Result<RecordLoad> loaded = ReadRecordFile(path, record_);
-    // A record from a file is checked whole: what it lacks is shown at once.
-    if (loaded)
-        RevealAllNotes(this);
-    CreateSelectedPage();
     if (!loaded) {
         dialogs_.ShowError(QStringLiteral("Загрузка"),
                            QStringLiteral("Не удалось загрузить «%1»: %2.").arg(path, loaded.Error().Text()));
         return;
     }
+    // A record from a file is checked whole: what it lacks is shown at once.
+    RevealAllNotes(this);
+    OnRecordReplaced();
     // A file that breaks off loads up to the break; the clerk decides, with
     // what it held in view behind the question, whether that is better than
     // what the form held before.
@@ -297,15 +390,15 @@ void MainDialog::LoadChosenFile(const QString &path)
         ? dialogs_.KeepUnlikelyRecord(path, load.doubt, record_)
         : load.Complete() || dialogs_.KeepIncompleteLoad(path, load.firstMissingLine, record_);
     if (!keep) {
-        CommitCurrentPage();
         record_ = before;
-        CreateSelectedPage();
+        OnRecordReplaced();
         return;
     }
     recordFile_ = path;
     stored_ = record_;
     Q_EMIT RecordStored();
     dialogs_.RememberRecordFile(path);
+    SetStatus(QStringLiteral("Анкета загружена из «%1».").arg(QDir::toNativeSeparators(path)));
     // Said before any edit of the window writes its cut text back.
     if (const QString cut = LongTextsNotice(path, TextsLongerThan(record_, kWindowTextLength)); !cut.isEmpty())
         dialogs_.ShowNotice(QStringLiteral("Загрузка"), cut);
@@ -313,20 +406,59 @@ void MainDialog::LoadChosenFile(const QString &path)
         dialogs_.ShowNotice(QStringLiteral("Загрузка"), Utf8LoadNotice(path, loaded.Value().unstorable));
 }
 
-ApplicantRecord MainDialog::TypedRecord() const
+void MainDialog::StartNewRecord()
 {
-    ApplicantRecord typed = record_;
-    if (currentPage_)
-        currentPage_->StoreInto(typed);
-    return typed;
+    if (HasUnsavedChanges() && !dialogs_.ConfirmReplaceUnsaved(Replacement::NewRecord))
+        return;
+    ResetRecord(record_);
+    stored_ = record_;
+    recordFile_.clear();
+    // A fresh form is clean: notes wait again until the clerk leaves a field.
+    ForgetRevealedNotes(this);
+    ReloadPages();
+    Q_EMIT RecordStored();
+    Q_EMIT RecordChanged();
+    SetStatus(QStringLiteral("Новая анкета."));
+    if (tabs_->currentIndex() != TabIndex(Tab::Personal))
+        tabs_->setCurrentIndex(TabIndex(Tab::Personal));
+    if (Page *page = CurrentPage())
+        page->FocusFirstControl();
 }
 
 void MainDialog::RestoreRecord(const ApplicantRecord &record, const QString &file)
 {
-    CommitCurrentPage();
     record_ = record;
-    CreateSelectedPage();
     recordFile_ = file;
+    // What the file holds now is what the draft is unsaved against, and
+    // whose names decide whether saving proposes it.
+    ApplicantRecord onFile;
+    ResetRecord(onFile);
+    // A file gone or unreadable leaves the empty form as what is stored.
+    if (!file.isEmpty())
+        static_cast<void>(ReadRecordFile(file, onFile));
+    stored_ = onFile;
+    OnRecordReplaced();
+}
+
+void MainDialog::UpdateCaption()
+{
+    const QString program = kMainTemplate.caption.toString();
+    if (recordFile_.isEmpty()) {
+        setWindowTitle(program);
+        return;
+    }
+    // "[*]" is where Qt puts the mark of unsaved changes; one in the name
+    // itself is doubled to stand for itself.
+    QString name = QFileInfo(recordFile_).fileName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QStringLiteral("%1[*] — %2").arg(name, program));
+    setWindowModified(HasUnsavedChanges());
+}
+
+void MainDialog::SetStatus(const QString &text)
+{
+    statusLine_->setText(text);
+    AnnounceStatus(statusLine_);
 }
 
 QString MainDialog::Utf8LoadNotice(const QString &path, const QString &unstorable)
@@ -400,8 +532,6 @@ bool MainDialog::ConfirmPaperFit()
 {
     if (fitSeen_)
         return true;
-    CommitCurrentPage();
-    CreateSelectedPage();
     const std::vector<FitFinding> losses = CheckFit(record_, SystemClockNow);
     if (losses.empty())
         return true;
@@ -424,8 +554,8 @@ PreviewWindow *MainDialog::Preview() const
 void MainDialog::OnPreview()
 {
     RevealAllNotes(this);
-    CommitCurrentPage();
-    CreateSelectedPage();
+    if (Page *page = CurrentPage())
+        page->RefreshNotes();
     delete preview_;
     preview_ = new PreviewWindow(
         record_, dialogs_, SystemClockNow,
@@ -443,10 +573,10 @@ void MainDialog::OnPreview()
 void MainDialog::OnPrint()
 {
     RevealAllNotes(this);
+    if (Page *page = CurrentPage())
+        page->RefreshNotes();
     if (!ConfirmPaperFit())
         return;
-    CommitCurrentPage();
-    CreateSelectedPage();
     const QString title = QStringLiteral("Печать");
     // Told before any dialog: what would come out is not worth choosing a
     // printer for.

@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <QRect>
 
+#include <array>
 #include <utility>
 #include <vector>
 
 class Page;
 class PreviewWindow;
+class QLabel;
 class QPushButton;
 class QTabBar;
 class UserDialogs;
@@ -23,9 +25,10 @@ enum class Tab { Personal, Document, ForeignPassport, Children, WorkPlaces };
 // The program's window (template 102): five tabs over one page at a time, and
 // "Сохранить", "Загрузить", "Печать", "Выход".
 //
-// Every action that needs the record to be current commits the page shown and
-// makes a new one from the record: a tab change, save, print, and a load once
-// a file has been chosen.
+// There is one record, which the pages edit in place as the clerk types; a
+// page is made the first time its tab is shown and lives as long as the
+// window. What replaces the record from outside (a load, a new applicant, a
+// restored draft) has every page made so far show it anew.
 class MainDialog : public QDialog, public TypedRecordSource {
     Q_OBJECT
 public:
@@ -35,15 +38,15 @@ public:
     // dialog, or a file named when the program was started).
     void LoadChosenFile(const QString &path);
 
-    Page *CurrentPage() const { return currentPage_; }
+    Page *CurrentPage() const;
     // The preview open over the window, if any.
     PreviewWindow *Preview() const;
     QTabBar *Tabs() const { return tabs_; }
     // The tab's place in the row of tabs.
     static int TabIndex(Tab tab) { return int(tab); }
 
-    // The record as typed: the record with the page shown written into it.
-    ApplicantRecord TypedRecord() const override;
+    // The record as typed: the pages write into it as the clerk types.
+    ApplicantRecord TypedRecord() const override { return record_; }
     // Whether the record as typed differs from what was last loaded or saved
     // (from the empty form before either): TypedRecordSource::HasUnsavedChanges.
     // Whether `typed` is what was last loaded or saved.
@@ -57,6 +60,26 @@ public:
     {
         connect(this, &MainDialog::RecordStored, receiver, std::move(stored));
     }
+    void WhenChanged(QObject *receiver, std::function<void()> changed) override
+    {
+        connect(this, &MainDialog::RecordChanged, receiver, std::move(changed));
+    }
+
+    // «Новая анкета» (Ctrl+N): the window as it starts, once unsaved work
+    // has been confirmed away.
+    void StartNewRecord();
+
+    // Where the save dialog starts: the record's own file while the names
+    // are those it was loaded or saved with; otherwise «Фамилия Имя.vkt»,
+    // a bare name the dialog puts in the folder last used.
+    QString ProposedSavePath() const;
+
+    // The line under the buttons saying what was last done with the record.
+    QLabel *StatusLine() const { return statusLine_; }
+
+    // The smallest window that shows every control: the template's size at
+    // the window's font.
+    QSize TemplateSize() const { return templateSize_; }
 
     // What the clerk is told once a UTF-8 file has loaded.
     static QString Utf8LoadNotice(const QString &path, const QString &unstorable);
@@ -70,6 +93,8 @@ public:
 Q_SIGNALS:
     // The record was loaded or saved: it is no longer unsaved.
     void RecordStored();
+    // The record changed, by the clerk's typing or from outside.
+    void RecordChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -87,16 +112,24 @@ private Q_SLOTS:
     void OnPreview();
 
 private:
-    // Writes the page shown into the record and deletes it.
-    void CommitCurrentPage();
-    // Makes the page of the selected tab from the record.
-    void CreateSelectedPage();
+    // The page of tab `index`, made now if it has not been shown before.
+    Page *PageAt(int index);
+    // Shows the page of the selected tab and hides the others.
+    void ShowSelectedPage();
+    // Every page made so far shows the record anew.
+    void ReloadPages();
+    // The record was replaced from outside the pages.
+    void OnRecordReplaced();
+    // The caption: the record's file and whether it holds unsaved changes.
+    void UpdateCaption();
+    // Says on the status line, and to a screen reader, what was just done.
+    void SetStatus(const QString &text);
     void RefreshListCaptions();
     // Places the tabs, the page and the buttons for the window's size.
     void LayOut();
     void SelectNeighbourTab(int step);
-    // Before Печать: with the page committed, tells the clerk what will not
-    // fit on paper, if anything; false when printing should not go on.
+    // Before Печать: tells the clerk what will not fit on paper, if
+    // anything; false when printing should not go on.
     bool ConfirmPaperFit();
 
     ApplicantRecord &record_;
@@ -107,9 +140,11 @@ private:
     QSize templateSize_;
     QRect templateTabArea_;
     QRect templatePage_;
+    QPoint templateStatus_;
     std::vector<std::pair<QPushButton *, QPoint>> templateButtons_;
     QIcon appIcon_;
-    Page *currentPage_ = nullptr;
+    std::array<Page *, 5> pages_{};
+    QLabel *statusLine_ = nullptr;
     // The file last loaded or saved without a failure, which the save dialog proposes.
     QString recordFile_;
     // What was last loaded or saved, to tell unsaved work by.

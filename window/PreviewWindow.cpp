@@ -72,9 +72,7 @@ QImage DrawPage(const ApplicantRecord &record, SheetTime time, PrintJobKind job,
 
 QString ProposedPdfName(const ApplicantRecord &record)
 {
-    QString name = (record.surname.trimmed() + u' ' + record.givenName.trimmed()).trimmed();
-    for (QChar bad : {u'/', u'\\', u':', u'*', u'?', u'"', u'<', u'>', u'|'})
-        name.replace(bad, u'_');
+    const QString name = ApplicantFileName(record);
     return (name.isEmpty() ? QStringLiteral("Бланки") : name) + QStringLiteral(".pdf");
 }
 

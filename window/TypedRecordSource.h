@@ -24,4 +24,6 @@ public:
     virtual void RestoreRecord(const ApplicantRecord &record, const QString &file) = 0;
     // `stored` is called each time the record is loaded or saved.
     virtual void WhenStored(QObject *receiver, std::function<void()> stored) = 0;
+    // `changed` is called each time the record as typed changes.
+    virtual void WhenChanged(QObject *receiver, std::function<void()> changed) = 0;
 };

@@ -162,6 +162,14 @@ QString UnlikelyRecordQuestion(const QString &path, const QString &doubt, const 
         .arg(path, doubt, LoadedSummary(loaded));
 }
 
+QString ApplicantFileName(const ApplicantRecord &record)
+{
+    QString name = (record.surname.trimmed() + u' ' + record.givenName.trimmed()).trimmed();
+    for (QChar bad : {u'/', u'\\', u':', u'*', u'?', u'"', u'<', u'>', u'|'})
+        name.replace(bad, u'_');
+    return name;
+}
+
 QString LongTextsNotice(const QString &path, const std::vector<FieldRef> &fields)
 {
     if (fields.empty())
@@ -339,8 +347,9 @@ std::optional<QString> QtUserDialogs::AskSavePath(const QString &proposed)
 {
     QSettings settings;
     const RecentRecords recent(settings);
-    QFileDialog dialog(parent_, QString(),
-                       proposed.isEmpty() ? recent.LastFolder() : QFileInfo(proposed).absolutePath(), kFilter);
+    // A bare name (a new applicant's) goes in the folder last used.
+    const bool bare = !proposed.contains(u'/');
+    QFileDialog dialog(parent_, QString(), bare ? recent.LastFolder() : QFileInfo(proposed).absolutePath(), kFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("vkt"));
@@ -370,14 +379,17 @@ bool QtUserDialogs::ConfirmExit()
     return box.exec() == QMessageBox::Yes;
 }
 
-bool QtUserDialogs::ConfirmReplaceUnsaved()
+bool QtUserDialogs::ConfirmReplaceUnsaved(Replacement by)
 {
     // "Нет" is the default, as in the exit question: Enter must not throw
     // away what was typed.
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Загрузка"), QStringLiteral("Заменить несохранённые данные?"),
-                    QMessageBox::Yes | QMessageBox::No, parent_);
-    box.setInformativeText(QStringLiteral("Данные в форме изменены после последнего сохранения или загрузки "
-                                          "и будут заменены данными из файла."));
+    const bool load = by == Replacement::Load;
+    QMessageBox box(QMessageBox::Question, load ? QStringLiteral("Загрузка") : QStringLiteral("Новая анкета"),
+                    QStringLiteral("Заменить несохранённые данные?"), QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setInformativeText(load ? QStringLiteral("Данные в форме изменены после последнего сохранения или загрузки "
+                                                 "и будут заменены данными из файла.")
+                                : QStringLiteral("Данные в форме изменены после последнего сохранения или загрузки "
+                                                 "и будут заменены пустой анкетой."));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -17,6 +17,10 @@ class QWidget;
 // deliberately: load it, delete it, or leave it for the next start.
 enum class DraftAnswer { Restore, Remove, Later };
 
+// What would replace unsaved work in the window: a record from a file, or a
+// new, empty one.
+enum class Replacement { Load, NewRecord };
+
 // What the clerk chose when told that part of the record will not fit on paper.
 enum class LossAnswer { PrintAnyway, Preview, Cancel };
 
@@ -33,11 +37,15 @@ public:
     // start in its folder and list it among the recent records.
     virtual void RememberRecordFile(const QString &path) = 0;
     virtual bool ConfirmExit() = 0;
-    // A load or a drop would replace work that differs from what was last
-    // loaded or saved: go on (true) or keep the work (false). Replacing is
-    // what happened before anything was asked, so that is the answer of an
-    // implementation that does not ask.
-    virtual bool ConfirmReplaceUnsaved() { return true; }
+    // A load, a drop or a new record would replace work that differs from
+    // what was last loaded or saved: go on (true) or keep the work (false).
+    // Replacing is what happened before anything was asked, so that is the
+    // answer of an implementation that does not ask.
+    virtual bool ConfirmReplaceUnsaved(Replacement by)
+    {
+        Q_UNUSED(by);
+        return true;
+    }
     // Whether the system has any printer at all to offer in a print dialog.
     virtual bool PrintersInstalled() { return true; }
     // Whether the print service itself does not answer (CUPS not running):
@@ -97,6 +105,11 @@ public:
     }
 };
 
+// The applicant's surname and name as a file name («Петров Олег»), without a
+// suffix; characters that would end a folder's name or that other systems
+// refuse in names become «_». Empty when neither is typed.
+QString ApplicantFileName(const ApplicantRecord &record);
+
 // The question about a file that broke off, saying what it held.
 QString IncompleteLoadQuestion(const QString &path, int firstMissingLine, const ApplicantRecord &loaded);
 // The question about a file that may be no record file, saying why and what it held.
@@ -152,7 +165,7 @@ public:
     std::optional<QString> AskSavePath(const QString &proposed) override;
     void RememberRecordFile(const QString &path) override;
     bool ConfirmExit() override;
-    bool ConfirmReplaceUnsaved() override;
+    bool ConfirmReplaceUnsaved(Replacement by) override;
     void ShowError(const QString &title, const QString &message) override;
     void ShowNotice(const QString &title, const QString &message) override;
     bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded) override;
