@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -53,6 +56,49 @@ int ErrnoOfWriteAt(const QString &path)
     return 0;
 }
 
+// "rw-r-----", as ls shows a mode and as a colleague's file manager does.
+QString ModeText(mode_t mode)
+{
+    QString text;
+    for (const mode_t bits : {mode_t(S_IRWXU), mode_t(S_IRWXG), mode_t(S_IRWXO)}) {
+        const mode_t set = mode & bits;
+        const mode_t unit = bits / 7; // the execute bit of the triple
+        text += set & (unit * 4) ? u'r' : u'-';
+        text += set & (unit * 2) ? u'w' : u'-';
+        text += set & unit ? u'x' : u'-';
+    }
+    return text;
+}
+
+// "ivanov (группа office, права rw-------)"
+QString Ownership(const struct stat &st)
+{
+    return QStringLiteral("%1 (группа %2, права %3)")
+        .arg(UserName(st.st_uid), GroupName(st.st_gid), ModeText(st.st_mode));
+}
+
+// Why a path cannot even be looked at: the first folder on the way that this
+// user may not enter. A colleague's private home folder hides the record as
+// much as the record's own mode does, and "not found" would send the clerk
+// looking elsewhere.
+QString ClosedFolderOnTheWay(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absolutePath();
+    const QStringList parts = absolute.split(u'/', Qt::SkipEmptyParts);
+    QString folder;
+    for (const QString &part : parts) {
+        folder += u'/' + part;
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat st = {};
+        if (::access(name.constData(), X_OK) == 0 || ::stat(name.constData(), &st) != 0)
+            continue;
+        return QStringLiteral("нет прав на вход в папку «%1»: она принадлежит пользователю %2; попросите %3 открыть "
+                              "её группе или перенести анкету в общую папку")
+            .arg(Shown(folder), Ownership(st), UserName(st.st_uid));
+    }
+    return QStringLiteral("нет прав на чтение файла");
+}
+
 } // namespace
 
 QString WrittenPath(const QString &path)
@@ -89,13 +135,25 @@ QString ForeignLinkProblem(const QString &path)
 
 QString ReadProblemAt(const QString &path)
 {
-    const QFileInfo file(path);
-    if (!file.exists())
-        return QStringLiteral("файл не найден");
-    if (file.isDir())
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    if (::stat(name.constData(), &st) != 0)
+        return errno == EACCES ? ClosedFolderOnTheWay(path) : QStringLiteral("файл не найден");
+    if (S_ISDIR(st.st_mode))
         return QStringLiteral("это папка, а не файл");
-    if (!file.isReadable())
-        return QStringLiteral("нет прав на чтение файла");
+    if (::access(name.constData(), R_OK) != 0) {
+        // A file of the clerk's own: nobody else to ask.
+        if (st.st_uid == ::geteuid())
+            return QStringLiteral("нет прав на чтение: это ваш файл, но чтение у него запрещено (права %1); "
+                                  "разрешите его в свойствах файла")
+                .arg(ModeText(st.st_mode));
+        // A colleague's: the clerk is told whom to ask and for what, since
+        // only the owner can open it to others.
+        const QString owner = UserName(st.st_uid);
+        return QStringLiteral("нет прав на чтение: файл принадлежит пользователю %1; попросите %2 открыть к нему "
+                              "доступ группе или сохранить его заново в общей папке")
+            .arg(Ownership(st), owner);
+    }
     return {};
 }
 
@@ -103,6 +161,26 @@ QString WriteProblemAt(const QString &path)
 {
     const int problem = ErrnoOfWriteAt(path);
     return problem != 0 ? WriteFailure(path, problem).cause : QString();
+}
+
+QString UserName(uid_t uid)
+{
+    passwd entry = {};
+    passwd *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return QFile::decodeName(found->pw_name);
+    return QString::number(uid);
+}
+
+QString GroupName(gid_t gid)
+{
+    group entry = {};
+    group *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return QFile::decodeName(found->gr_name);
+    return QString::number(gid);
 }
 
 Failure WriteFailure(const QString &path, int errnoValue)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 // Why a file could not be read or written, in Russian words for the clerk.
 // Qt's and the system's own error texts are English and name the system call
 // rather than the cause, so they are only a last resort, kept as the detail.
@@ -25,11 +27,19 @@ QString WrittenPath(const QString &path);
 // Checked for every link on the way; empty when nothing stands in the way.
 QString ForeignLinkProblem(const QString &path);
 
-// Empty when nothing about the path explains a failed read.
+// Empty when nothing about the path explains a failed read. A file or folder
+// on the way that this user may not read is named with its owner, group and
+// mode, and the clerk is told whom to ask: records live in folders shared by
+// several clerks, where the answer is a colleague, not the administrator.
 QString ReadProblemAt(const QString &path);
 // Empty when nothing about the path explains a failed write (then the disk,
 // or the system's error text, is to blame).
 QString WriteProblemAt(const QString &path);
+
+// The login name of `uid`, or its number when the system has no name for it.
+QString UserName(uid_t uid);
+// The name of the group `gid`, or its number.
+QString GroupName(gid_t gid);
 
 // The one wording of a failed write to `path` that ended in `errnoValue`
 // (0 when the failing call did not say): the window, the command line, the

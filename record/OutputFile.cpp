@@ -50,7 +50,37 @@ int SyncFolderOf(const QString &path)
     return synced;
 }
 
+// QSaveFile copies the old file's mode, not its group; without the group,
+// colleagues who read the file through it would lose it at the first save.
+// Only a member of that group may give it: to anyone else the file then goes
+// in their own group, which is given nothing, so that no one gains access.
+int KeepGroup(int fd, const struct stat &old)
+{
+    struct stat now = {};
+    if (::fstat(fd, &now) != 0)
+        return errno;
+    if (now.st_gid == old.st_gid || ::fchown(fd, uid_t(-1), old.st_gid) == 0)
+        return 0;
+    return ::fchmod(fd, now.st_mode & (S_IRWXU | S_IRWXO)) == 0 ? 0 : errno;
+}
+
 } // namespace
+
+int ShareAsItsFolder(int fd, const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(WrittenPath(path)).absolutePath());
+    struct stat dir = {};
+    // A folder anyone may write to (/tmp) is shared with everyone, not with a group.
+    const bool shared = ::stat(folder.constData(), &dir) == 0 && (dir.st_mode & (S_ISGID | S_IWGRP)) != 0
+        && (dir.st_mode & S_IWOTH) == 0;
+    struct stat file = {};
+    // With the setgid bit the system has given the folder's group already;
+    // otherwise only a member of the group may give it.
+    const bool grouped
+        = shared && ::fstat(fd, &file) == 0 && (file.st_gid == dir.st_gid || ::fchown(fd, uid_t(-1), dir.st_gid) == 0);
+    const mode_t mode = grouped ? S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP : S_IRUSR | S_IWUSR;
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
 
 OutputFile::OutputFile(const QString &path) : path_(path)
 {
@@ -147,10 +177,9 @@ Result<> OutputFile::Open()
             return WriteFailure(path_, why);
         }
         fd_ = replacement_->handle();
-        // A new file holds passport numbers and addresses: for its owner's
-        // eyes only. A replaced one keeps the mode it had (QSaveFile copies it).
-        if (!exists && ::fchmod(fd_, S_IRUSR | S_IWUSR) != 0)
-            return Fail(errno);
+        // A replaced file keeps the mode it had (QSaveFile copies it) and its group.
+        if (const int why = exists ? KeepGroup(fd_, st) : ShareAsItsFolder(fd_, path_); why != 0)
+            return Fail(why);
     }
     sink_ = std::make_unique<Sink>(*this);
     return {};

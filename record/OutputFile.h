@@ -18,8 +18,10 @@ class QSaveFile;
 // after any failure, the old file is as it was. Something that is not a
 // regular file (a character device such as /dev/null, a FIFO) is written
 // directly, as a shell redirection would, and is never replaced by a file. A
-// folder or a block device at the path is refused. A new file is made
-// readable and writable by its owner only (0600): it holds passport data.
+// folder or a block device at the path is refused. A new file holds passport
+// data: it is made readable and writable by its owner only (0600), unless its
+// folder is shared with a group (see ShareAsItsFolder). A replaced file keeps
+// its group too, where the user may give it; else it loses its group's access.
 // The path "-" is the process's standard output, written directly too.
 //
 // A symbolic link at the path is followed, as a shell's redirection follows
@@ -76,3 +78,12 @@ private:
 
 // Writes `bytes` as the whole content of the file at `path`, by the rules of OutputFile.
 Result<> WriteWholeFile(const QString &path, QByteArrayView bytes);
+
+// Gives the file just made at `path`, open as `fd`, the access a file of
+// passport data has in its folder. The owner's alone (0600), unless the folder
+// is shared with a group: it has the setgid bit, or its group may write to it,
+// and others may not. There colleagues must read what one clerk saved, so the
+// file is the group's too (0660) and of the folder's group; where the user is
+// no member of that group and cannot give it, the file stays the owner's
+// alone. 0, or the error of the failed change of mode.
+int ShareAsItsFolder(int fd, const QString &path);

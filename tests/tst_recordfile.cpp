@@ -4,6 +4,7 @@
 #include "record/RecordFields.h"
 #include "record/RecordFile.h"
 #include "tests/RecordFixtures.h"
+#include "tests/SharedFolders.h"
 #include "tests/TestSupport.h"
 
 #include <QDir>
@@ -20,7 +21,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <malloc.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -208,6 +211,33 @@ bool WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// In the child: reads the record at `path`, or writes a file there, as a
+// colleague would (BecomeNobodyIfRoot), printing the failure's text.
+int ActAsColleague(const QByteArray &act, const QString &path)
+{
+    if (!BecomeNobodyIfRoot())
+        return 3;
+    ::umask(022);
+    ApplicantRecord record;
+    const Failure failure
+        = act == "read" ? ReadRecordFile(path, record).Error() : WriteWholeFile(path, "bytes").Error();
+    const QByteArray text = failure.Text().toUtf8();
+    (void)!::write(STDOUT_FILENO, text.constData(), size_t(text.size()));
+    return failure.cause.isEmpty() ? 0 : 1;
+}
+
+// Runs ActAsColleague in a child process; what it printed, or why it did not run.
+Run AsColleague(const char *act, const QString &path)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TST_RECORDFILE_AS"), QString::fromLatin1(act));
+    env.insert(QStringLiteral("TST_RECORDFILE_PATH"), path);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("/proc/self/exe"), {});
+    return Finished(child);
 }
 
 } // namespace
@@ -939,26 +969,124 @@ private Q_SLOTS:
     }
 
     // Records and PDFs hold passport data: a new file is its owner's alone,
-    // whatever the umask; a replaced one keeps the mode it had.
-    void newFilesAreTheOwnersAlone()
+    // whatever the umask, unless its folder is shared with a group; a replaced
+    // one keeps the mode and group it had, or loses the group's access.
+    void filesTakeTheirFoldersAccess_data()
     {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("oldMode");   // 0: no file there yet
+        QTest::addColumn<bool>("outsider"); // written by nobody, who owns the folder but is not in its group
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("shared"); // the file ends in the shared group, else in the writer's own
+        QTest::newRow("private folder") << 0700 << 0 << false << 0600 << false;
+        QTest::newRow("setgid folder") << 02750 << 0 << false << 0660 << true;
+        QTest::newRow("group-writable folder") << 0770 << 0 << false << 0660 << true;
+        QTest::newRow("folder anyone may write to") << 01777 << 0 << false << 0600 << false;
+        QTest::newRow("replaced file") << 0700 << 0640 << false << 0640 << true;
+        QTest::newRow("group-writable folder, writer outside the group") << 0770 << 0 << true << 0600 << false;
+        QTest::newRow("replaced file, writer outside its group") << 0700 << 0660 << true << 0600 << false;
+    }
+
+    void filesTakeTheirFoldersAccess()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(int, oldMode);
+        QFETCH(bool, outsider);
+        QFETCH(int, mode);
+        QFETCH(bool, shared);
+        if (outsider && ::geteuid() != 0)
+            QSKIP("a folder of a group its owner is not in is made by root");
+        const std::optional<SharedGroup> group = GroupToShareWith();
+        if (!group)
+            QSKIP("no group to share a folder with");
         QTemporaryDir dir;
-        const mode_t oldMask = ::umask(022);
-        const QString record = dir.filePath(QStringLiteral("new.vkt"));
-        const QString pdf = dir.filePath(QStringLiteral("new.pdf"));
-        const QString shared = dir.filePath(QStringLiteral("shared.vkt"));
-        const bool written = WriteRecordFile(record, FullRecord()).Ok() && WriteWholeFile(pdf, "%PDF-").Ok()
-            && WriteBytes(shared, "old") && ::chmod(QFile::encodeName(shared).constData(), 0644) == 0
-            && WriteRecordFile(shared, FullRecord()).Ok();
-        ::umask(oldMask);
-        QVERIFY(written);
-        const auto mode = [](const QString &path) {
-            struct stat st = {};
-            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-        };
-        QCOMPARE(mode(record), 0600);
-        QCOMPARE(mode(pdf), 0600);
-        QCOMPARE(mode(shared), 0644);
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+        const QString folder = dir.filePath(QStringLiteral("folder"));
+        const QString path = folder + QStringLiteral("/a.vkt");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QVERIFY(SetAccess(folder, outsider ? int(kNobody) : -1, group->gid, mode_t(folderMode)));
+        if (oldMode != 0) {
+            QVERIFY(WriteBytes(path, "old"));
+            QVERIFY(SetAccess(path, outsider ? int(kNobody) : -1, group->gid, mode_t(oldMode)));
+        }
+
+        if (outsider) {
+            const Run run = AsColleague("write", path);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        } else {
+            const mode_t oldMask = ::umask(022);
+            const Result<> written = WriteWholeFile(path, "bytes");
+            ::umask(oldMask);
+            QVERIFY2(written.Ok(), qPrintable(written.Error().Text()));
+        }
+        QCOMPARE(ReadAll(path), QByteArray("bytes"));
+        QCOMPARE(AccessOf(path).mode, mode);
+        QCOMPARE(AccessOf(path).gid, int(shared ? group->gid : outsider ? kNoGroup : ::getegid()));
+        QCOMPARE(FilesIn(folder), QStringList{QStringLiteral("a.vkt")});
+    }
+
+    // A colleague who may not read a record is told whose it is and whom to
+    // ask; a file of the clerk's own, that they may open to themselves.
+    void unreadableFileNamesWhoseItIs_data()
+    {
+        QTest::addColumn<bool>("closedFolder"); // else the file itself is closed
+        QTest::addColumn<int>("owner");         // -1: the reader
+        QTest::addColumn<int>("gid");           // -1: the shared group
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("cause"); // with {folder} and {group}, the shared group's name
+        QTest::newRow("a colleague's file")
+            << false << 0 << -1 << 0640
+            << QStringLiteral(
+                   "нет прав на чтение: файл принадлежит пользователю root (группа {group}, права rw-r-----); "
+                   "попросите root открыть к нему доступ группе или сохранить его заново в общей папке");
+        QTest::newRow("owner and group without names")
+            << false << 54321 << 54322 << 0600
+            << QStringLiteral("нет прав на чтение: файл принадлежит пользователю 54321 (группа 54322, права "
+                              "rw-------); попросите 54321 открыть к нему доступ группе или сохранить его заново в "
+                              "общей папке");
+        QTest::newRow("a colleague's closed folder")
+            << true << 54321 << -1 << 0700
+            << QStringLiteral(
+                   "нет прав на вход в папку «{folder}»: она принадлежит пользователю 54321 (группа {group}, права "
+                   "rwx------); попросите 54321 открыть её группе или перенести анкету в общую папку");
+        QTest::newRow("the clerk's own file")
+            << false << -1 << -1 << 0200
+            << QStringLiteral("нет прав на чтение: это ваш файл, но чтение у него запрещено (права -w-------); "
+                              "разрешите его в свойствах файла");
+    }
+
+    void unreadableFileNamesWhoseItIs()
+    {
+        QFETCH(bool, closedFolder);
+        QFETCH(int, owner);
+        QFETCH(int, gid);
+        QFETCH(int, mode);
+        QFETCH(QString, cause);
+        if (::geteuid() != 0 && owner != -1)
+            QSKIP("a file of another user is made by root");
+        if (::getpwuid(54321) != nullptr || ::getgrgid(54322) != nullptr)
+            QSKIP("the ids meant to have no names have names here");
+        const std::optional<SharedGroup> group = GroupToShareWith();
+        if (!group)
+            QSKIP("no group to share a folder with");
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+        const QString folder = dir.filePath(QStringLiteral("folder"));
+        const QString path = folder + QStringLiteral("/a.vkt");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QVERIFY(WriteRecordFile(path, FullRecord()).Ok());
+        // The reader is nobody for root: the file of "the reader" is nobody's.
+        const int reader = ::geteuid() == 0 ? int(kNobody) : -1;
+        const int ownerId = owner == -1 ? reader : owner;
+        const gid_t groupId = gid == -1 ? group->gid : gid_t(gid);
+        QVERIFY(closedFolder
+                    ? SetAccess(path, -1, group->gid, 0644) && SetAccess(folder, ownerId, groupId, mode_t(mode))
+                    : SetAccess(folder, -1, group->gid, 0755) && SetAccess(path, ownerId, groupId, mode_t(mode)));
+
+        const Run run = AsColleague("read", path);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out,
+                 cause.replace(QStringLiteral("{folder}"), folder).replace(QStringLiteral("{group}"), group->name));
     }
 
     // A symbolic link is followed as a shell's redirection follows it, and a
@@ -1261,6 +1389,8 @@ int main(int argc, char **argv)
 {
     if (const QByteArray path = qgetenv("TST_RECORDFILE_LOAD"); !path.isEmpty())
         return LoadAsChild(path, qgetenv("TST_RECORDFILE_ROOM").toLongLong());
+    if (const QByteArray act = qgetenv("TST_RECORDFILE_AS"); !act.isEmpty())
+        return ActAsColleague(act, qEnvironmentVariable("TST_RECORDFILE_PATH"));
     TestRecordFile test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
