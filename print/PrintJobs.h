@@ -14,8 +14,9 @@ struct ApplicantRecord;
 class QPrinter;
 
 // Lets the clerk pick the printer for one job of `sheets` sheets, or cancel
-// it. Every call starts afresh with a new printer object: nothing is carried
-// over from the first job to the second.
+// it. Each call returns a printer object of its own. A Print asks for the
+// portrait job, then for the landscape job: a chooser that asks the clerk
+// starts the second question from the answer to the first.
 class PrinterChooser {
 public:
     virtual ~PrinterChooser() = default;

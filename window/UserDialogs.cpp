@@ -31,12 +31,15 @@
 #include <cstring>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString kFilter = QStringLiteral("VKT Files (*.vkt)");
 const QString kRecentKey = QStringLiteral("recentRecords");
 const QString kFolderKey = QStringLiteral("lastFolder");
+// The printer printed on last, where the next Print starts.
+const QString kPrinterKey = QStringLiteral("lastPrinter");
 
 // The recent records' folders, for the file dialog's list of places.
 QStringList RecentFolders(const RecentRecords &recent)
@@ -83,6 +86,16 @@ std::optional<QString> ChosenFile(QFileDialog &dialog, QWidget *parent)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     return dialog.selectedFiles().constFirst();
+}
+
+QString GonePrinterNotice(const QString &gone, const QString &instead, bool insteadIsDefault)
+{
+    QString text = QStringLiteral("Принтер «%1», на котором печатали в прошлый раз, больше не установлен").arg(gone);
+    if (!instead.isEmpty())
+        text += (insteadIsDefault ? QStringLiteral("; выбран принтер по умолчанию «%1»")
+                                  : QStringLiteral("; выбран принтер «%1»"))
+                    .arg(instead);
+    return text + u'.';
 }
 
 QString Sheets(int count)
@@ -305,9 +318,34 @@ bool QtUserDialogs::PrintServiceDown()
 
 std::unique_ptr<QPrinter> QtUserDialogs::ChoosePrinter(PrintJobKind job, int sheets)
 {
-    // A new printer each time: the second dialog starts on the default printer,
-    // whatever was chosen for the first job.
+    // The landscape job starts from the portrait job's choice: started on the
+    // default printer again, an Enter sent the request, passport data and
+    // all, to a queue the clerk had just turned away from.
+    std::optional<PrinterChoice> carried = std::exchange(portraitChoice_, std::nullopt);
+    if (job == PrintJobKind::Portrait)
+        carried.reset();
+    QSettings settings;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const QString wanted = carried ? carried->printer : settings.value(kPrinterKey).toString();
+    if (const QStringList installed = QPrinterInfo::availablePrinterNames(); installed.contains(wanted)) {
+        // Only a name known to be installed: Qt takes any other quietly for the default.
+        printer->setPrinterName(wanted);
+    } else if (!wanted.isEmpty()) {
+        const QString byDefault = QPrinterInfo::defaultPrinterName();
+        const QString instead = byDefault.isEmpty() && !installed.isEmpty() ? installed.constFirst() : byDefault;
+        if (!instead.isEmpty())
+            printer->setPrinterName(instead);
+        // Told once: the name is not looked for again. Told before the
+        // dialog, so that an Enter pressed out of habit closes the notice,
+        // not the dialog on a printer the clerk did not expect.
+        settings.remove(kPrinterKey);
+        KeepPrivate(settings);
+        ShowNotice(QStringLiteral("Печать"), GonePrinterNotice(wanted, instead, instead == byDefault));
+    }
+    // The copies only within one Print: the next applicant may need fewer.
+    if (carried)
+        printer->setCopyCount(carried->copies);
+
     QPrintDialog dialog(printer.get(), parent_);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -322,6 +360,12 @@ std::unique_ptr<QPrinter> QtUserDialogs::ChoosePrinter(PrintJobKind job, int she
                   dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
+    if (printer->outputFormat() == QPrinter::NativeFormat && !printer->printerName().isEmpty()) {
+        settings.setValue(kPrinterKey, printer->printerName());
+        KeepPrivate(settings);
+        if (job == PrintJobKind::Portrait)
+            portraitChoice_ = PrinterChoice{printer->printerName(), printer->copyCount()};
+    }
     return printer;
 }
 

@@ -152,7 +152,9 @@ QString LossQuestion(const QStringList &losses);
 // an optional port; CUPS's own default when empty).
 bool CupsServerAnswers(const QString &server);
 
-// The real dialogs of Qt, modal over `parent`.
+// The real dialogs of Qt, modal over `parent`. A Print's first print dialog
+// starts on the printer printed on last, kept in the settings; its second
+// starts on the printer and the copies chosen in the first.
 class QtUserDialogs : public UserDialogs {
 public:
     explicit QtUserDialogs(QWidget *parent = nullptr) : parent_(parent) { }
@@ -175,5 +177,13 @@ public:
     std::optional<QString> AskPdfPath(const QString &proposedName) override;
 
 private:
+    struct PrinterChoice {
+        QString printer;
+        int copies = 1;
+    };
+
     QWidget *parent_;
+    // The portrait job's accepted choice, until the landscape job's dialog
+    // of the same Print has started from it.
+    std::optional<PrinterChoice> portraitChoice_;
 };
