@@ -33,6 +33,10 @@ public:
     std::deque<bool> replaceAnswers; // "Заменить несохранённые данные?"
     std::deque<bool> keepIncompleteAnswers;
     std::deque<bool> keepUnlikelyAnswers;
+    std::deque<bool> heldAnswers;                 // "Открыть всё равно"
+    std::deque<ChangedFileAnswer> changedAnswers; // the file changed on disk
+    QStringList heldQuestions;                    // who holds the record, as told
+    QStringList changedQuestions;                 // "path: change"
     std::deque<LossAnswer> lossAnswers;
     std::deque<DraftAnswer> draftAnswers;
 
@@ -88,6 +92,17 @@ public:
         ++replaceQuestions;
         replacements.push_back(by);
         return Next(replaceAnswers, QStringLiteral("replace unsaved"), false);
+    }
+    bool OpenHeldRecord(const QString &path, const QString &heldBy) override
+    {
+        Q_UNUSED(path);
+        heldQuestions.append(heldBy);
+        return Next(heldAnswers, QStringLiteral("held record"), false);
+    }
+    ChangedFileAnswer AskReplaceChangedFile(const QString &path, const QString &change) override
+    {
+        changedQuestions.append(path + QStringLiteral(": ") + change);
+        return Next(changedAnswers, QStringLiteral("changed file"), ChangedFileAnswer::Cancel);
     }
     void ShowError(const QString &title, const QString &message) override
     {

@@ -331,9 +331,43 @@ QString MainDialog::ProposedSavePath() const
     return name.isEmpty() ? QString() : name + QStringLiteral(".vkt");
 }
 
+bool MainDialog::IsRecordFile(const QString &path) const
+{
+    if (recordFile_.isEmpty())
+        return false;
+    const QFileInfo a(path), b(recordFile_);
+    const QString canonicalA = a.canonicalFilePath(), canonicalB = b.canonicalFilePath();
+    return !canonicalA.isEmpty() && !canonicalB.isEmpty() ? canonicalA == canonicalB
+                                                          : a.absoluteFilePath() == b.absoluteFilePath();
+}
+
+std::optional<RecordLock> MainDialog::HoldRecord(const QString &path, bool ask)
+{
+    if (lock_.Held() && RecordLock::LockPathFor(path) == lock_.LockPath())
+        return RecordLock(); // held already: the caller keeps lock_
+    LockAttempt attempt = RecordLock::Acquire(path);
+    if (attempt.heldBy && ask && !dialogs_.OpenHeldRecord(path, HeldByText(path, *attempt.heldBy)))
+        return std::nullopt;
+    return std::move(attempt.lock);
+}
+
 void MainDialog::OnSave()
 {
-    const std::optional<QString> path = dialogs_.AskSavePath(ProposedSavePath());
+    std::optional<QString> path = dialogs_.AskSavePath(ProposedSavePath());
+    // Writing over what someone else saved to the record's file since it
+    // was loaded or saved here is the clerk's choice, made knowing when.
+    while (path && IsRecordFile(*path)) {
+        const FileStamp now = FileStamp::Of(*path);
+        if (now.SameAs(stamp_))
+            break;
+        const ChangedFileAnswer answer = dialogs_.AskReplaceChangedFile(*path, ChangedOnDiskText(now));
+        if (answer == ChangedFileAnswer::Cancel)
+            return;
+        if (answer == ChangedFileAnswer::Replace)
+            break;
+        const QString name = ApplicantFileName(record_);
+        path = dialogs_.AskSavePath(name.isEmpty() ? QString() : name + QStringLiteral(".vkt"));
+    }
     if (!path)
         return;
     // The window's fields hold 254 characters: a longer text from a file is
@@ -350,7 +384,13 @@ void MainDialog::OnSave()
         record_ = saving;
         ReloadPages();
     }
+    // Saved under another name, the record is held there now (a file a
+    // colleague holds was replaced at the clerk's word in the save dialog,
+    // and is left to their lock).
+    if (std::optional<RecordLock> held = HoldRecord(*path, false); held && (held->Held() || !IsRecordFile(*path)))
+        lock_ = std::move(*held);
     recordFile_ = *path;
+    stamp_ = FileStamp::Of(*path);
     stored_ = record_;
     Q_EMIT RecordStored();
     dialogs_.RememberRecordFile(*path);
@@ -369,6 +409,11 @@ void MainDialog::OnLoad()
 void MainDialog::LoadChosenFile(const QString &path)
 {
     if (HasUnsavedChanges() && !dialogs_.ConfirmReplaceUnsaved(Replacement::Load))
+        return;
+    // Asked before the file is read: the form stays as it is if the clerk
+    // leaves the record to the colleague who has it open.
+    std::optional<RecordLock> held = HoldRecord(path, true);
+    if (!held)
         return;
     const ApplicantRecord before = record_;
     const Result<RecordLoad> loaded = ReadRecordFile(path, record_);
@@ -394,7 +439,10 @@ void MainDialog::LoadChosenFile(const QString &path)
         OnRecordReplaced();
         return;
     }
+    if (held->Held() || !IsRecordFile(path))
+        lock_ = std::move(*held);
     recordFile_ = path;
+    stamp_ = FileStamp::Of(path);
     stored_ = record_;
     Q_EMIT RecordStored();
     dialogs_.RememberRecordFile(path);
@@ -413,6 +461,8 @@ void MainDialog::StartNewRecord()
     ResetRecord(record_);
     stored_ = record_;
     recordFile_.clear();
+    lock_.Release();
+    stamp_ = FileStamp();
     // A fresh form is clean: notes wait again until the clerk leaves a field.
     ForgetRevealedNotes(this);
     ReloadPages();
@@ -437,6 +487,11 @@ void MainDialog::RestoreRecord(const ApplicantRecord &record, const QString &fil
     if (!file.isEmpty())
         static_cast<void>(ReadRecordFile(file, onFile));
     stored_ = onFile;
+    stamp_ = file.isEmpty() ? FileStamp() : FileStamp::Of(file);
+    lock_.Release();
+    if (!file.isEmpty())
+        if (std::optional<RecordLock> held = HoldRecord(file, false))
+            lock_ = std::move(*held);
     OnRecordReplaced();
 }
 

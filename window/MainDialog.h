@@ -1,6 +1,8 @@
 #pragma once
 
 #include "record/ApplicantRecord.h"
+#include "record/FileStamp.h"
+#include "record/RecordLock.h"
 #include "window/TypedRecordSource.h"
 
 #include <QDialog>
@@ -122,6 +124,12 @@ private:
     void OnRecordReplaced();
     // The caption: the record's file and whether it holds unsaved changes.
     void UpdateCaption();
+    // The lock to hold for the record at `path`, asking first when another
+    // clerk holds it; nothing when the clerk chose not to open it. A lock
+    // that cannot be made does not keep the clerk from the record.
+    std::optional<RecordLock> HoldRecord(const QString &path, bool ask);
+    // Whether `path` is the file the record was loaded from or last saved to.
+    bool IsRecordFile(const QString &path) const;
     // Says on the status line, and to a screen reader, what was just done.
     void SetStatus(const QString &text);
     void RefreshListCaptions();
@@ -149,6 +157,10 @@ private:
     QString recordFile_;
     // What was last loaded or saved, to tell unsaved work by.
     ApplicantRecord stored_;
+    // The record file held for this window, and what it was when loaded or
+    // last saved, to tell a change made meanwhile by someone else.
+    RecordLock lock_;
+    FileStamp stamp_;
     QPointer<PreviewWindow> preview_;
     bool exitConfirmed_ = false;
     bool fitSeen_ = false; // printing from the preview: the clerk has seen the findings

@@ -438,6 +438,46 @@ bool QtUserDialogs::ConfirmReplaceUnsaved(Replacement by)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtUserDialogs::OpenHeldRecord(const QString &path, const QString &heldBy)
+{
+    Q_UNUSED(path);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Загрузка"), heldBy, QMessageBox::NoButton, parent_);
+    box.setInformativeText(QStringLiteral("Если вы оба измените анкету, при сохранении вас спросят, чьи "
+                                          "изменения оставить."));
+    QPushButton *open = box.addButton(QStringLiteral("Открыть всё равно"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    // Enter must not open what a colleague is working on.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == open;
+}
+
+QString ChangedFileQuestion(const QString &path, const QString &change)
+{
+    return QStringLiteral("Файл «%1» изменился после того, как анкета была загружена или сохранена: %2. "
+                          "Если заменить его, эти изменения пропадут.")
+        .arg(QDir::toNativeSeparators(path), change);
+}
+
+ChangedFileAnswer QtUserDialogs::AskReplaceChangedFile(const QString &path, const QString &change)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Сохранение"), ChangedFileQuestion(path, change),
+                    QMessageBox::NoButton, parent_);
+    QPushButton *replace = box.addButton(QStringLiteral("Заменить"), QMessageBox::DestructiveRole);
+    QPushButton *saveAs = box.addButton(QStringLiteral("Сохранить как…"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    // Enter must not throw away what somebody else saved.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == replace)
+        return ChangedFileAnswer::Replace;
+    if (box.clickedButton() == saveAs)
+        return ChangedFileAnswer::SaveAs;
+    return ChangedFileAnswer::Cancel;
+}
+
 void QtUserDialogs::ShowError(const QString &title, const QString &message)
 {
     QMessageBox::critical(parent_, title, message);

@@ -21,6 +21,10 @@ enum class DraftAnswer { Restore, Remove, Later };
 // new, empty one.
 enum class Replacement { Load, NewRecord };
 
+// What the clerk chose when the record's file changed on disk since it was
+// loaded or saved: write over it, save under another name, or do nothing.
+enum class ChangedFileAnswer { Replace, SaveAs, Cancel };
+
 // What the clerk chose when told that part of the record will not fit on paper.
 enum class LossAnswer { PrintAnyway, Preview, Cancel };
 
@@ -45,6 +49,26 @@ public:
     {
         Q_UNUSED(by);
         return true;
+    }
+    // The record at `path` is open elsewhere (`heldBy` says who and since
+    // when): open it all the same (true) or not (false). Opening is what
+    // happened before anything was asked, so that is the answer of an
+    // implementation that does not ask.
+    virtual bool OpenHeldRecord(const QString &path, const QString &heldBy)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(heldBy);
+        return true;
+    }
+    // Saving to `path`, whose file changed on disk since the record was
+    // loaded from it or saved to it (`change` says how and when). Writing
+    // over it is what happened before anything was asked, so that is the
+    // answer of an implementation that does not ask.
+    virtual ChangedFileAnswer AskReplaceChangedFile(const QString &path, const QString &change)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(change);
+        return ChangedFileAnswer::Replace;
     }
     // Whether the system has any printer at all to offer in a print dialog.
     virtual bool PrintersInstalled() { return true; }
@@ -110,6 +134,10 @@ public:
 // refuse in names become «_». Empty when neither is typed.
 QString ApplicantFileName(const ApplicantRecord &record);
 
+// The question asked before writing over a record's file that changed on
+// disk meanwhile.
+QString ChangedFileQuestion(const QString &path, const QString &change);
+
 // The question about a file that broke off, saying what it held.
 QString IncompleteLoadQuestion(const QString &path, int firstMissingLine, const ApplicantRecord &loaded);
 // The question about a file that may be no record file, saying why and what it held.
@@ -168,6 +196,8 @@ public:
     void RememberRecordFile(const QString &path) override;
     bool ConfirmExit() override;
     bool ConfirmReplaceUnsaved(Replacement by) override;
+    bool OpenHeldRecord(const QString &path, const QString &heldBy) override;
+    ChangedFileAnswer AskReplaceChangedFile(const QString &path, const QString &change) override;
     void ShowError(const QString &title, const QString &message) override;
     void ShowNotice(const QString &title, const QString &message) override;
     bool KeepIncompleteLoad(const QString &path, int firstMissingLine, const ApplicantRecord &loaded) override;
