@@ -123,8 +123,12 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     templateTabArea_ = units.ToPixels(FindControlTemplate(kMainTemplate, MainId::Tabs)->rect);
     tabArea_ = templateTabArea_;
     for (MainId id : {MainId::Print, MainId::Save, MainId::Load, MainId::Exit, MainId::Preview})
-        if (auto *button = FindControl<QPushButton>(this, id))
+        if (auto *button = FindControl<QPushButton>(this, id)) {
             templateButtons_.emplace_back(button, button->pos());
+            // Clicked, a button leaves the cursor where the clerk was typing,
+            // as a toolbar's does; Tab still reaches it.
+            button->setFocusPolicy(Qt::TabFocus);
+        }
 
     // The status line under the buttons, as wide as the tabs; the window
     // grows by its height.
@@ -621,6 +625,9 @@ void MainDialog::OnPreview()
         },
         this);
     preview_->setAttribute(Qt::WA_DeleteOnClose);
+    // The window takes the keys back, and the clerk's place on it, when the
+    // preview closes, whether or not a window manager hands them over.
+    connect(preview_, &QDialog::finished, this, [this] { activateWindow(); });
     // Window-modal: the record cannot change under the pages shown.
     preview_->open();
 }
