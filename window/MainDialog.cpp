@@ -143,7 +143,8 @@ MainDialog::MainDialog(ApplicantRecord &record, UserDialogs &dialogs, QWidget *p
     // to the page and its list.
     templateSize_ = units.SizeOf(kWindowFrame);
     resize(templateSize_);
-    setMinimumSize(templateSize_);
+    // Never larger than the screen, even where the smallest font leaves it so.
+    setMinimumSize(screen() ? templateSize_.boundedTo(screen()->availableGeometry().size()) : templateSize_);
 
     ResetRecord(record_);
     stored_ = record_;
