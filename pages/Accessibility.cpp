@@ -7,6 +7,8 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -371,4 +373,45 @@ void AnnounceStatus(QLabel *line)
     // as a new showing of the line.
     QAccessibleEvent shown(line, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
+}
+
+namespace {
+
+class CurrentRowOnFocus : public QObject {
+public:
+    explicit CurrentRowOnFocus(QAbstractItemView *view) : QObject(view), view_(view) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == view_ && event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+            QTimer::singleShot(0, this, [this] { SayCurrent(); });
+        return false;
+    }
+
+private:
+    void SayCurrent()
+    {
+        QAbstractItemModel *model = view_->model();
+        if (!view_->hasFocus() || !model || model->rowCount() == 0)
+            return;
+        const QModelIndex current = view_->currentIndex();
+        const int kept = view_->property(kRowOnFocus).isValid() ? view_->property(kRowOnFocus).toInt() : 0;
+        view_->setProperty(kRowOnFocus, QVariant());
+        const QModelIndex row
+            = model->index(current.isValid() ? current.row() : std::clamp(kept, 0, model->rowCount() - 1), 0);
+        // Made current again once the view has the focus, the row is told.
+        view_->selectionModel()->clearCurrentIndex();
+        view_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    QAbstractItemView *view_;
+};
+
+} // namespace
+
+void SayCurrentRowOnFocus(QAbstractItemView *view)
+{
+    view->installEventFilter(new CurrentRowOnFocus(view));
 }

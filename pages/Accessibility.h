@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractItemView;
 class QLabel;
 class QWidget;
 
@@ -24,3 +25,12 @@ void ShowFieldNote(QWidget *field, const QString &text);
 // notification, without the focus leaving where the clerk is. Called after
 // each change of its text; the label's object name must be "statusLine".
 void AnnounceStatus(QLabel *line);
+
+// A list taking the keyboard focus says its row in hand, and selects it: the
+// first when none was. Qt's view makes the first row current as it takes the
+// focus, too early for a reader to be told, and the first Down then says the
+// second row.
+// A view's dynamic property of this name, an int, names the row it takes
+// when it has no current one.
+void SayCurrentRowOnFocus(QAbstractItemView *view);
+inline constexpr char kRowOnFocus[] = "rowOnFocus";

@@ -3,6 +3,8 @@
 #include "pages/NoteMarks.h"
 #include "pages/Templates.h"
 
+#include "pages/Accessibility.h"
+
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QStyle>
@@ -44,6 +46,7 @@ void ListPage::Attach(QTreeView *list, QPushButton *add, QPushButton *change, QP
     connect(remove, &QPushButton::clicked, this, &ListPage::OnDelete);
     connect(change, &QPushButton::clicked, this, &ListPage::OnEdit);
     connect(listView_, &QTreeView::doubleClicked, this, &ListPage::OnEdit);
+    SayCurrentRowOnFocus(listView_);
 
     // Notes on the list as a whole (the last ten years of work) stand under the buttons.
     listNote_ = new QLabel(this);
@@ -117,6 +120,17 @@ void ListPage::ShowNotes(const std::vector<Note> &notes)
     listView_->setAccessibleDescription(whole);
 }
 
+QStringList ListPage::ShownNotes() const
+{
+    QStringList shown;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (const QString note = model_->index(row, 0).data(Qt::ToolTipRole).toString(); !note.isEmpty())
+            shown.append(QStringLiteral("Строка %1: %2").arg(row + 1).arg(note));
+    if (!listNote_->isHidden())
+        shown.append(listNote_->toolTip());
+    return shown;
+}
+
 int ListPage::SelectedRow() const
 {
     const QModelIndexList selected = listView_->selectionModel()->selectedRows();
@@ -156,14 +170,29 @@ void ListPage::OnDelete()
     if (row < 0)
         return;
     // The view would make the next row current and select it, and a second
-    // click would delete it without a word: nothing stays selected. Nor
-    // current: a screen reader told of the next row as the list's focused
-    // one reads it out, and the clerk takes it for what «Удалить» deletes next.
+    // click would delete it without a word: nothing stays selected. The row
+    // now in its place is current, and said as such with what went.
+    const QString gone = model_->Row(row).value(0);
     listView_->selectionModel()->clear();
     model_->RemoveRow(row);
     WriteRows();
     OnEdited();
     Q_EMIT RowCountChanged(RowCount());
+    QString told = QStringLiteral("Удалена строка %1: «%2». ").arg(row + 1).arg(gone);
+    if (RowCount() == 0) {
+        told += QStringLiteral("Список пуст.");
+    } else {
+        const int now = std::min(row, RowCount() - 1);
+        // The row the list says first when it next takes the focus; not made
+        // current now, while the list has not the focus.
+        listView_->setProperty(kRowOnFocus, now);
+        told += QStringLiteral("Осталось строк: %1; текущая — %2: «%3».")
+                    .arg(RowCount())
+                    .arg(now + 1)
+                    .arg(model_->Row(now).value(0));
+    }
+    if (QWidget *at = window()->focusWidget())
+        ShowFieldNote(at, told);
 }
 
 bool ListPage::OnEnter(QWidget *focus)

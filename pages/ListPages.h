@@ -39,6 +39,7 @@ protected:
 
     // A row's notes on its first column; the list's own under the buttons.
     void ShowNotes(const std::vector<Note> &notes) override;
+    QStringList ShownNotes() const override;
 
     void SetRows(QList<QStringList> rows) { model_->SetRows(std::move(rows)); }
     const QList<QStringList> &Rows() const { return model_->Rows(); }

@@ -24,6 +24,15 @@ QVariant ListRowsModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole: return rows_[row].value(index.column());
+    case Qt::AccessibleTextRole: {
+        // Heard without the heads, a date could be the start or the end,
+        // and an empty cell would vanish.
+        const QString text = rows_[row].value(index.column());
+        if (headings_.size() < 2)
+            return text;
+        return QStringLiteral("%1: %2").arg(headings_.value(index.column()),
+                                            text.isEmpty() ? QStringLiteral("пусто") : text);
+    }
     case Qt::ToolTipRole: return notes_[row].isEmpty() ? QVariant() : QVariant(notes_[row]);
     case Qt::AccessibleDescriptionRole:
         return index.column() == 0 && !notes_[row].isEmpty() ? QVariant(notes_[row]) : QVariant();

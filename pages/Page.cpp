@@ -7,6 +7,10 @@
 #include "record/ApplicantRecord.h"
 #include "record/RecordFields.h"
 
+#include "pages/Accessibility.h"
+#include "pages/NoteMarks.h"
+
+#include <QComboBox>
 #include <QDate>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +21,9 @@ Page::Page(ApplicantRecord &record, const DialogTemplate &pageTemplate, CheckedL
     const DialogUnits units = TemplateUnits(font());
     setGeometry(units.ToPixels(pageTemplate.frame));
     BuildControls(this, pageTemplate, units);
+    announce_.setSingleShot(true);
+    announce_.setInterval(700);
+    connect(&announce_, &QTimer::timeout, this, &Page::AnnounceNewNotes);
 }
 
 namespace {
@@ -36,11 +43,42 @@ std::vector<Note> Page::CurrentNotes() const
 void Page::RefreshNotes()
 {
     ShowNotes(CurrentNotes());
+    // Notes shown by the program (a load, printing, a field left) are not
+    // news from the clerk's own typing.
+    if (!editing_ && !announce_.isActive())
+        announced_ = ShownNotes();
+}
+
+QStringList Page::ShownNotes() const
+{
+    QStringList shown;
+    for (const QWidget *field : findChildren<QWidget *>())
+        if (qobject_cast<const QLineEdit *>(field) || qobject_cast<const QComboBox *>(field))
+            if (const QString note = NoteBeside(field); !note.isEmpty())
+                shown.append(note);
+    return shown;
+}
+
+void Page::AnnounceNewNotes()
+{
+    const QStringList shown = ShownNotes();
+    QStringList news;
+    for (const QString &note : shown)
+        if (!announced_.contains(note))
+            news.append(note);
+    announced_ = shown;
+    QWidget *at = window()->focusWidget();
+    if (news.isEmpty() || !isVisible() || !at)
+        return;
+    ShowFieldNote(at, news.join(QStringLiteral(". ")));
 }
 
 void Page::OnEdited()
 {
+    editing_ = true;
     RefreshNotes();
+    editing_ = false;
+    announce_.start();
     Q_EMIT Edited();
 }
 

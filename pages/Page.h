@@ -3,6 +3,8 @@
 #include "record/Notes.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -51,6 +53,8 @@ protected:
 
     // Shows beside this page's fields the notes that concern them.
     virtual void ShowNotes(const std::vector<Note> &notes) = 0;
+    // The notes the page shows now, each as a screen reader is to hear it.
+    virtual QStringList ShownNotes() const;
 
     // A change of the record through the page: the notes follow it, and the
     // window hears of it.
@@ -64,7 +68,15 @@ protected:
 private:
     void FocusNextControl(QWidget *from);
 
+    // A note that appears from the clerk's typing is said once, as a
+    // notification, when the typing pauses: not at every keystroke of a
+    // date still being typed.
+    void AnnounceNewNotes();
+
     CheckedLists checked_;
+    QStringList announced_; // the notes a reader has been told of, or that were there before
+    QTimer announce_;
+    bool editing_ = false;
     // Where the clerk was when the page was left.
     QPointer<QWidget> keptFocus_;
     int keptCursor_ = -1;

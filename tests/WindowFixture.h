@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
@@ -176,6 +177,17 @@ inline void AnswerNextItemDialog(ItemDialogAnswer &answer, bool waitForDialog = 
     AnswerNextItemDialog(answer);
     f.ClickAdd(Tab::Children);
     return QTest::qWaitFor([&answer] { return answer.answered; });
+}
+
+// The note shown and spoken as a notification now (a refusal, a new note,
+// a delete, a page turned), or an empty text when none is.
+inline QString AnnouncedNote()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("fieldNote") && w->isVisible())
+            if (auto *label = qobject_cast<QLabel *>(w))
+                return label->text();
+    return {};
 }
 
 // What the list shows in `column` of `row`, in the role `role`.

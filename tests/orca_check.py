@@ -124,19 +124,20 @@ while "Startup complete" not in read_from(0):
 orca.start()
 program = subprocess.Popen([blankir, record], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
 try:
-    # The caption names the record, the status line says where it came
-    # from; then the first page, its name, and the surname whole: «Иванов»
-    # would be a man.
-    orca.expect("the window opens on «Фамилия»",
+    # The caption names the record; the first page, its name, and the
+    # surname whole («Иванов» would be a man); then the status line says
+    # where the record came from.
+    orca.expect("the window opens on «Фамилия»", re.compile(r"^%s — Бланкир dialog" % re.escape(os.path.basename(record))),
+                "Персональные данные panel.", "Фамилия: text.", "Иванова selected.",
                 re.compile(r"^notification Анкета загружена из «.*%s»" % re.escape(os.path.basename(record))),
-                re.compile(r"^%s — Бланкир dialog" % re.escape(os.path.basename(record))),
-                "Персональные данные panel.", "Фамилия: text.", "Иванова selected.", seconds=40)
+                seconds=40)
     keys("Tab to «Имя»", "Tab", expect=("Имя: text.", "Анна selected."))
     keys("Tab to «Отчество»", "Tab", expect=("Отчество: text.", "Сергеевна selected."))
     # A drop-down list with its value.
     keys("Tab to «Семейное положение»", "Tab", expect=("Семейное положение: combo box.", "Замужем."))
     # An item chosen with the arrows is said as it is chosen.
-    keys("Down in the list", "Down", expect=("Разведен",))
+    # «Разведен» for a woman: the note that appears is said once, by itself.
+    keys("Down in the list", "Down", expect=("Разведен", re.compile(r"^notification .*Разведен")))
     keys("Up in the list", "Up", expect=("Замужем",))
     keys("Tab to «Пол»", "Tab", expect=("Пол: combo box.", "Женский."))
     keys("Tab to «Допуск к секретам»", "Tab", expect=("Допуск к секретам: text.", "Нет selected."))
@@ -146,27 +147,25 @@ try:
     # The pages change by keys, each named as it comes.
     keys("Ctrl+Tab to «Документ»", "ctrl+Tab", expect=("Документ panel.", "Серия: text.", "46 03 selected."))
     keys("Ctrl+PgDn to «Загран-паспорт»", "ctrl+Next", expect=("Загран-паспорт panel.", "Серия: text."))
-    keys("Ctrl+PgDn to «Дети»", "ctrl+Next", expect=("Дети panel.", "Добавить push button."))
+    keys("Ctrl+PgDn to «Дети»", "ctrl+Next", expect=("Дети: 2 panel.", "Добавить push button."))
 
     # A list page: its buttons, the list, a row, the row's dialog.
     keys("Tab to «Изменить»", "Tab", expect=("Изменить push button.",))
     keys("Tab to «Удалить»", "Tab", expect=("Удалить push button.",))
-    keys("Tab to the list", "Tab", expect=("Дети tree.",))
-    keys("Down to the second child", "Down", expect=("Иванова Ольга Ивановна.",))
+    # The first row is said as the list takes the focus, each cell with its
+    # column's name.
+    keys("Tab to the list", "Tab", expect=(re.compile(r"^Дети tree"), re.compile(r"Имя: Иванов Пётр")))
+    keys("Down to the second child", "Down", expect=(re.compile(r"Имя: Иванова Ольга Ивановна"),))
     keys("Enter opens the child", "Return",
          expect=("Данные о ребенке dialog.", "Фио ребенка: text.", "Иванова Ольга Ивановна selected."))
-    keys("Esc closes the child's dialog", "Escape", expect=("Дети tree.",))
+    keys("Esc closes the child's dialog", "Escape", expect=(re.compile(r"^Дети tree"),))
 
-    # «Удалить» deletes the selected row; no other row is then told of as
-    # the list's current one, which a second «Удалить» would not delete.
+    # «Удалить» deletes the selected row and says what went and which row is
+    # current now; nothing stays selected for a second «Удалить».
     keys("back to «Удалить»", "shift+Tab", expect=("Удалить push button.",))
-    # Heard from the press on: the delete and the Tab that follows it.
-    heard = keys("«Удалить», then Tab to the list", "space", "Tab", expect=("Дети tree.",))
-    if heard is not None:
-        rows = [h for h in heard if "Иванов" in h]
-        if rows:
-            failures.append("a row told of after «Удалить»")
-            print("FAIL: after «Удалить» a row was told of: %s" % rows, flush=True)
+    keys("«Удалить» says what went", "space",
+         expect=(re.compile(r"^notification Удалена строка 2: «Иванова Ольга Ивановна»\. Осталось строк: 1"),))
+    keys("Tab to the list after the delete", "Tab", expect=(re.compile(r"^Дети tree"), re.compile(r"Имя: Иванов Пётр")))
 
     # The exit question, read whole.
     keys("Tab to «Печать»", "Tab", expect=("Печать push button.",))
@@ -183,6 +182,8 @@ try:
          expect=(re.compile(r"^Просмотр dialog"), "Страница: Сведения на отъезжающего."), seconds=40)
     keys("Tab to the findings", "Tab", expect=("Что не поместится на бумагу и замечания.",))
     keys("Tab to «Вперёд»", "Tab", expect=("Вперёд push button.",))
+    keys("«Вперёд» turns the page, and says so", "space",
+         expect=(re.compile(r"^notification .*\(страница 2 из \d+\)"),))
     keys("Tab to the zoom", "Tab", expect=("Масштаб: combo box.", "Вся страница."))
     # Back in the window, whose caption marks the unsaved change (a child
     # was deleted).
@@ -201,6 +202,14 @@ try:
          expect=("alert Новая анкета.", re.compile(r"Заменить несохранённые данные\? .*будут заменены пустой анкетой"),
                  "Нет push button."))
     keys("«Нет» keeps the form again", "Escape", expect=(re.compile(r"Бланкир dialog|push button"),))
+    keys("«Да» starts a new record", "ctrl+n", "Tab", "space",
+         expect=(re.compile(r"^Бланкир dialog"), "Фамилия: text."))
+    # Another record opened through the file dialog with no question after
+    # it: the window is active again, and Tab is heard.
+    keys("Ctrl+O again", "ctrl+o", expect=(os.path.basename(record), re.compile(r"dialog")))
+    keys("Enter opens it", "Return",
+         expect=("Фамилия: text.", re.compile(r"^notification Анкета загружена")))
+    keys("Tab after the load", "Tab", expect=("Имя: text.", "Анна selected."))
 finally:
     program.kill()
     program.wait()

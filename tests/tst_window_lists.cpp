@@ -198,12 +198,15 @@ private Q_SLOTS:
         // Delete takes the selected row at once, without a question, and
         // leaves no row selected: a second click deletes nothing more.
         SelectRow(list, 1);
+        const QStringList deleted = expected[1];
         f.ClickDelete(tab);
         expected.removeAt(1);
         QCOMPARE(ListRows(list), expected);
         QVERIFY(!list->selectionModel()->hasSelection());
-        // Nor current: a reader would tell of it as the row in hand.
-        QVERIFY(!list->currentIndex().isValid());
+        // What went is said, and which row the list takes next.
+        QCOMPARE(AnnouncedNote(),
+                 QStringLiteral("Удалена строка 2: «%1». Осталось строк: 3; текущая — 2: «%2».")
+                     .arg(deleted.value(0), expected[1].value(0)));
         f.ClickDelete(tab);
         f.OnListPage(
             tab, [&f](auto id) { QTest::mouseDClick(f.Control<QPushButton>(decltype(id)::Delete), Qt::LeftButton); });

@@ -137,6 +137,31 @@ private Q_SLOTS:
         QVERIFY(Cell(f.List(Tab::Children), 0, 0, Qt::DecorationRole).isNull());
     }
 
+    // A note that appears from the clerk's own doing is said once, when the
+    // typing pauses, without taking the focus; a load's notes are not news.
+    void aNewNoteIsSaidOnceWhenItAppears()
+    {
+        Fixture &f = StartWindow();
+        auto *marital = f.Control<QComboBox>(PersonalId::MaritalStatus);
+        marital->setFocus();
+        marital->setCurrentIndex(3); // "Замужем" for a man
+        const QString note = NoteBeside(marital);
+        QVERIFY(!note.isEmpty());
+        QTRY_COMPARE(AnnouncedNote(), note);
+        QCOMPARE(QApplication::focusWidget(), marital);
+
+        // Said once: more typing elsewhere that leaves it does not say it again.
+        QLineEdit *surname = f.Edit(PersonalId::Surname);
+        Type(surname, QStringLiteral("Иванов"));
+        QTest::qWait(1000);
+        QVERIFY2(AnnouncedNote().isEmpty(), qPrintable(AnnouncedNote()));
+
+        // On a list page: a row whose note comes with the dialog's OK.
+        QVERIFY(AddChild(f, QStringLiteral("Пётр"), QStringLiteral("31.02.2015 г. Москва")));
+        QTRY_VERIFY2(AnnouncedNote().startsWith(QStringLiteral("Строка 1: ")), qPrintable(AnnouncedNote()));
+        QVERIFY2(AnnouncedNote().contains(QStringLiteral("31.02.2015")), qPrintable(AnnouncedNote()));
+    }
+
     // A long list keeps each row's note on its own row as rows go: 3,000
     // children, every hundredth born before the applicant.
     void aLongListsNotesStayWithTheirRows()

@@ -33,6 +33,7 @@
 #include <QStylePainter>
 #include <QTabBar>
 #include <QTime>
+#include <QTimer>
 
 #include <iterator>
 
@@ -215,13 +216,15 @@ Page *MainDialog::PageAt(int index)
         return page;
     page = kTabs[index].make(record_, this);
     page->hide();
-    // A screen reader names the page by its tab.
-    page->setAccessibleName(kTabs[index].caption.toString());
+    // A screen reader names the page by its tab, the count included.
+    page->setAccessibleName(tabs_->tabText(index));
     connect(page, &Page::Edited, this, &MainDialog::RecordChanged);
     // Rows added or deleted change the count on the tab at once.
     if (auto *list = qobject_cast<ListPage *>(page))
-        connect(list, &ListPage::RowCountChanged, this,
-                [this, index](int rows) { tabs_->setTabText(index, TabCaption(kTabs[index], rows)); });
+        connect(list, &ListPage::RowCountChanged, this, [this, index, page](int rows) {
+            tabs_->setTabText(index, TabCaption(kTabs[index], rows));
+            page->setAccessibleName(tabs_->tabText(index));
+        });
     // A record file dropped on an edit loads, as on the rest of the window,
     // instead of turning into a line of text.
     for (QLineEdit *edit : page->findChildren<QLineEdit *>())
@@ -299,8 +302,11 @@ void MainDialog::resizeEvent(QResizeEvent *event)
 void MainDialog::RefreshListCaptions()
 {
     for (int i = 0; i < int(std::size(kTabs)); ++i)
-        if (kTabs[i].count)
+        if (kTabs[i].count) {
             tabs_->setTabText(i, TabCaption(kTabs[i], record_));
+            if (pages_[size_t(i)])
+                pages_[size_t(i)]->setAccessibleName(tabs_->tabText(i));
+        }
 }
 
 void MainDialog::OnTabChanged()
@@ -518,7 +524,19 @@ void MainDialog::UpdateCaption()
 void MainDialog::SetStatus(const QString &text)
 {
     statusLine_->setText(text);
-    AnnounceStatus(statusLine_);
+    statusUnsaid_ = !isActiveWindow();
+    if (!statusUnsaid_)
+        AnnounceStatus(statusLine_);
+}
+
+void MainDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && statusUnsaid_) {
+        statusUnsaid_ = false;
+        // After the window's own name and focus, not before them.
+        QTimer::singleShot(0, this, [this] { AnnounceStatus(statusLine_); });
+    }
 }
 
 QString MainDialog::Utf8LoadNotice(const QString &path, const QString &unstorable)

@@ -100,6 +100,9 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A status line changed while another window had the keys is said once
+    // the window has them back: a reader drops what an inactive window says.
+    void changeEvent(QEvent *event) override;
     // A record file dropped on the window loads as through "Загрузить".
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -153,6 +156,7 @@ private:
     QIcon appIcon_;
     std::array<Page *, 5> pages_{};
     QLabel *statusLine_ = nullptr;
+    bool statusUnsaid_ = false;
     // The file last loaded or saved without a failure, which the save dialog proposes.
     QString recordFile_;
     // What was last loaded or saved, to tell unsaved work by.

@@ -2,6 +2,7 @@
 
 #include "draw/PainterDevice.h"
 #include "forms/SheetJobs.h"
+#include "pages/Accessibility.h"
 #include "pdf/PdfExport.h"
 #include "window/UserDialogs.h"
 
@@ -231,6 +232,7 @@ PreviewWindow::PreviewWindow(const ApplicantRecord &record, UserDialogs &dialogs
     findings_->setObjectName(QStringLiteral("findings"));
     findings_->setAccessibleName(QStringLiteral("Что не поместится на бумагу и замечания"));
     findings_->setModel(findingsModel_);
+    SayCurrentRowOnFocus(findings_);
     // Each row wrapped to the list's width, so that no line is cut: the
     // view measures the rows in batches between events, tens of thousands
     // of them without holding up the window, and again as the list widens.
@@ -364,8 +366,13 @@ void PreviewWindow::ShowPage(int page)
         highlight_ = {};
         view_->image = {};
     }
+    const bool turned = page != current_ && isVisible();
     current_ = page;
     pageLabel_->setText(PageLabel());
+    // A turn is said, the sheet's name with its number, wherever the keys are.
+    if (turned)
+        if (QWidget *at = focusWidget())
+            ShowFieldNote(at, PageLabel());
     scroll_->setAccessibleName(QStringLiteral("Страница: ") + pages_.at(current_).sheet.name);
     // A button that is turned off while it has the focus hands it on to the
     // next control, the zoom box, where the next Space would open the list:
