@@ -396,11 +396,13 @@ private:
         QAbstractItemModel *model = view_->model();
         if (!view_->hasFocus() || !model || model->rowCount() == 0)
             return;
-        const QModelIndex current = view_->currentIndex();
-        const int kept = view_->property(kRowOnFocus).isValid() ? view_->property(kRowOnFocus).toInt() : 0;
+        // The row named when the last one in hand went comes first; the view
+        // has made the first row current by now.
+        const QVariant kept = view_->property(kRowOnFocus);
         view_->setProperty(kRowOnFocus, QVariant());
+        const int current = view_->currentIndex().isValid() ? view_->currentIndex().row() : 0;
         const QModelIndex row
-            = model->index(current.isValid() ? current.row() : std::clamp(kept, 0, model->rowCount() - 1), 0);
+            = model->index(kept.isValid() ? std::clamp(kept.toInt(), 0, model->rowCount() - 1) : current, 0);
         // Made current again once the view has the focus, the row is told.
         view_->selectionModel()->clearCurrentIndex();
         view_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

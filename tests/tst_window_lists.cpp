@@ -213,6 +213,15 @@ private Q_SLOTS:
         QCOMPARE(ListRows(list), expected);
         QCOMPARE(RecordRows(f.record, tab), expected);
         QCOMPARE(f.TabText(tab), tabWord + QStringLiteral(": 3"));
+        // Tabbed into, the list takes that row, selected, in hand.
+        QPushButton *remove = f.OnListPage(tab, [&f](auto id) { return f.Control<QPushButton>(decltype(id)::Delete); });
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        remove->setFocus();
+        QTest::keyClick(remove, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTRY_COMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
 
         f.ClickTab(Tab::Personal);
         QCOMPARE(RecordRows(f.record, tab), expected);
