@@ -32,7 +32,10 @@ fi
 
 shift
 blankir="$1"
-record="$2"
+# A copy: the program holds the record it opens with a lock file beside it,
+# which must not land among the sources.
+cp "$2" "$ORCA_CHECK_DIR/"
+record="$ORCA_CHECK_DIR/$(basename "$2")"
 pids=()
 # Orca, left with no program to read, may not end on SIGTERM: a few seconds
 # at most, then SIGKILL, so that the check never hangs on its own helpers.
