@@ -1,4 +1,5 @@
 // The blankir executable as a user runs it: exit codes, what it prints, what it leaves on disk.
+#include "record/Cp1251.h"
 #include "record/RecordFile.h"
 #include "tests/FitFixtures.h"
 #include "tests/RecordFixtures.h"
@@ -473,6 +474,25 @@ private Q_SLOTS:
         QTest::newRow("a count line that is no number")
             << QStringLiteral("a.vkt") << lettersForCount << out
             << QStringLiteral("файл «a.vkt» не похож на файл анкеты: в строке 21 должно стоять число детей");
+        // A word read as 0 prints «Холост» for «Женат»; a line in the other
+        // encoding prints as «?» or as «РРІР°РЅРѕРІ».
+        const auto withLine = [](QByteArray record, int number, const QByteArray &text) {
+            qsizetype at = 0;
+            for (int line = 1; line < number; ++line)
+                at = record.indexOf("\r\n", at) + 2;
+            return record.replace(at, record.indexOf("\r\n", at) - at, text);
+        };
+        QTest::newRow("a word on the marital status line")
+            << QStringLiteral("a.vkt") << withLine(good, 6, ToCp1251(QStringLiteral("Женат"))) << out
+            << QStringLiteral("файл «a.vkt» не похож на файл анкеты: в строке 6 (семейное положение) должно стоять "
+                              "число, а там не число; бланки не сделаны");
+        QTest::newRow("a UTF-8 mark before Windows-1251")
+            << QStringLiteral("a.vkt") << QByteArray("\xEF\xBB\xBF" + good) << out
+            << QStringLiteral("файл «a.vkt» не похож на файл анкеты: он начинается знаком UTF-8, но строка 1 не в "
+                              "UTF-8");
+        QTest::newRow("UTF-8 with one Windows-1251 line")
+            << QStringLiteral("a.vkt") << withLine(FromCp1251(good).toUtf8(), 4, ToCp1251(QStringLiteral("Анна")))
+            << out << QStringLiteral("не похож на файл анкеты: строка 1 в UTF-8, а строка 4 нет");
         QTest::newRow("PDF folder missing") << QStringLiteral("a.vkt") << good << QStringLiteral("no/out.pdf")
                                             << QStringLiteral("не удалось записать PDF «no/out.pdf»: папка");
         // A line break in a name is shown as \n, in the name and in its folder.
@@ -976,6 +996,47 @@ private Q_SLOTS:
         QCOMPARE(err.constLast(), QStringLiteral("blankir: прервано: выгружено в PDF 1 из 3 анкет."));
         QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("a.pdf")});
         QVERIFY(IsWholePdf(dir.filePath(QStringLiteral("out/a.pdf"))));
+    }
+
+    // A stop signal the run was started with ignored (SIGHUP under nohup,
+    // SIGINT in the background of a shell without job control) is left
+    // ignored: the batch runs to its end.
+    void signalsIgnoredAtTheStartStayIgnored_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGHUP, as under nohup") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+
+    void signalsIgnoredAtTheStartStayIgnored()
+    {
+        QFETCH(int, signalNumber);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        // Long enough to draw that the signal comes while it is drawn.
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("big.vkt")), FullRecord(30000, 30000)).Ok());
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        // The shell's empty trap ignores the signal, and exec keeps it ignored.
+        process.start(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("trap '' %1; exec \"$0\" \"$@\"").arg(signalNumber),
+                       QStringLiteral(BLANKIR_EXE), QStringLiteral("--export-pdf"), QStringLiteral("out"),
+                       QStringLiteral("a.vkt"), QStringLiteral("big.vkt")});
+        QVERIFY(process.waitForStarted());
+        // The handlers are in place before the first record is done.
+        const QString first = dir.filePath(QStringLiteral("out/a.pdf"));
+        QDeadlineTimer deadline(60000);
+        while (!QFileInfo::exists(first) && !deadline.hasExpired() && process.state() == QProcess::Running)
+            usleep(1000);
+        QVERIFY(QFileInfo::exists(first));
+        QVERIFY2(!QFileInfo::exists(dir.filePath(QStringLiteral("out/big.pdf"))), "the batch ended too soon");
+        ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+        const Run run = Finished(process);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("a.pdf"), QStringLiteral("big.pdf")}));
     }
 
     // A disk that fills up half-way (here: a file size limit the large PDF
