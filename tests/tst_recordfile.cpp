@@ -901,6 +901,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing file") << QStringLiteral("missing.vkt") << QStringLiteral("файл не найден");
         QTest::newRow("a folder") << QStringLiteral("folder.vkt") << QStringLiteral("это папка, а не файл");
+        // The file may be there: the clerk is sent to the links, not to look for it.
+        const QString loop
+            = QStringLiteral("символические ссылки на пути к файлу замкнуты в круг (или их больше 40 подряд)");
+        QTest::newRow("a link to itself") << QStringLiteral("self.vkt") << loop;
+        QTest::newRow("a folder link in a loop on the way") << QStringLiteral("round/a.vkt") << loop;
     }
 
     void readFailureLeavesTheRecord()
@@ -909,6 +914,9 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.vkt")));
+        QVERIFY(QFile::link(QStringLiteral("self.vkt"), dir.filePath(QStringLiteral("self.vkt"))));
+        QVERIFY(QFile::link(QStringLiteral("about"), dir.filePath(QStringLiteral("round"))));
+        QVERIFY(QFile::link(QStringLiteral("round"), dir.filePath(QStringLiteral("about"))));
         const ApplicantRecord before = FullRecord();
         ApplicantRecord record = before;
         const Result<RecordLoad> result = ReadRecordFile(dir.filePath(name), record);
@@ -1323,6 +1331,9 @@ private Q_SLOTS:
         QTest::newRow("no access") << EACCES << QStringLiteral("нет прав на запись в папку «/nonexistent-input16»");
         QTest::newRow("not permitted") << EPERM << QStringLiteral("нет прав на запись в папку «/nonexistent-input16»");
         QTest::newRow("a folder") << EISDIR << QStringLiteral("это папка, а не файл");
+        QTest::newRow("links in a loop")
+            << ELOOP
+            << QStringLiteral("символические ссылки на пути к файлу замкнуты в круг (или их больше 40 подряд)");
         QTest::newRow("too large") << EFBIG
                                    << QStringLiteral(
                                           "файл превысил наибольший размер, который система позволяет записать");
