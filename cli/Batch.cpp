@@ -116,8 +116,13 @@ public:
         sigemptyset(&action.sa_mask);
         for (const int signalNumber : kStopSignals)
             sigaddset(&action.sa_mask, signalNumber);
+        // A signal ignored at the start stays ignored: `nohup` ignores SIGHUP
+        // so that the run outlives the terminal, and a run started in the
+        // background by a shell without job control ignores SIGINT.
         for (size_t i = 0; i < std::size(kStopSignals); ++i)
-            sigaction(kStopSignals[i], &action, &previous_[i]);
+            if (sigaction(kStopSignals[i], nullptr, &previous_[i]) == 0
+                && ((previous_[i].sa_flags & SA_SIGINFO) != 0 || previous_[i].sa_handler != SIG_IGN))
+                sigaction(kStopSignals[i], &action, nullptr);
     }
     ~StopHandlers()
     {

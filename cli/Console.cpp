@@ -55,6 +55,13 @@ QString Shown(const QString &path)
     return OneLine(QString(path).replace(u'\\', QStringLiteral("\\\\")));
 }
 
+// The controls that turn the direction of the text after them: «a\u202Efdp.exe»
+// would show as «aexe.pdf», and a message could read as saying another thing.
+bool IsBidiControl(char16_t u)
+{
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 int TerminalColumns()
 {
     winsize size{};
@@ -79,7 +86,7 @@ QString OneLine(const QString &text)
             shown += QStringLiteral("\\t");
         else if (u < 0x20 || u == 0x7F)
             shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+        else if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029 || IsBidiControl(u))
             shown += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         else
             shown += c;

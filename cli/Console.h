@@ -16,8 +16,9 @@ void WriteStderr(const QString &text);
 void ReportFailedStdout();
 
 // A text that may hold a line break or another control character (a file can
-// be named so), with each written as an escape (\n, \t, \x1b), so that a
-// message stays on its one line.
+// be named so), with each written as an escape (\n, \t, \x1b, \u202e for the
+// controls of text direction), so that a message stays on its one line and
+// reads in the order it was written.
 QString OneLine(const QString &text);
 // The path as the user reads it in a message: «path», escaped as OneLine.
 QString QuotedPath(const QString &path);

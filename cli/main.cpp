@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/Display.h"
 #include "cli/UiLibrary.h"
+#include "pdf/SourceDateEpoch.h"
 
 #include <QGuiApplication>
 
@@ -25,6 +26,11 @@ int main(int argc, char *argv[])
         return kExitUsage;
     }
     const CommandLine command = ParseCommandLine(ArgumentsOf(argc, argv), QStringLiteral(BLANKIR_VERSION));
+    // Refused before any work: a batch cannot stop half-way with some PDFs
+    // dated as asked and the rest not.
+    if (command.action == CommandLine::Action::ExportPdf || command.action == CommandLine::Action::Print)
+        if (const Result<std::optional<qint64>> epoch = SourceDateEpoch(); !epoch)
+            return FailCommand(epoch.Error().Text());
     switch (command.action) {
     case CommandLine::Action::Show: WriteStdout(command.text); return 0;
     case CommandLine::Action::Refuse: WriteStderr(command.text); return kExitUsage;

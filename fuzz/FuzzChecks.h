@@ -88,11 +88,12 @@ inline QString UnstorableOf(const ApplicantRecord &r)
 // What a text saved by EncodeRecord reads back as, once the whole saved file
 // has been judged to be UTF-8 or not: the same bytes, trimmed of spaces, in
 // the other encoding where the judgement says so. The file's first line loses
-// a leading byte order mark.
+// the byte order marks it starts with, as many as there are: a first text
+// «п»їп»ї» saves as two.
 inline QString TextAfterReload(const QString &text, bool utf8, bool firstLine)
 {
     QByteArray line = ToCp1251(text);
-    if (utf8 && firstLine && line.startsWith(kUtf8Bom))
+    while (utf8 && firstLine && line.startsWith(kUtf8Bom))
         line = line.sliced(kUtf8Bom.size());
     while (line.startsWith(' '))
         line = line.sliced(1);

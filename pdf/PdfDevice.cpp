@@ -2,6 +2,7 @@
 
 #include "pdf/FontSubset.h"
 #include "pdf/OutputProfile.h"
+#include "pdf/SourceDateEpoch.h"
 
 #include <libdeflate.h>
 
@@ -137,10 +138,10 @@ QByteArray Deflated(const QByteArray &data)
 // the same file.
 QDateTime CreationTime()
 {
-    bool ok = false;
-    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
-    if (ok && epoch >= 0 && epoch < 253402300800) // before the year 10000
-        return QDateTime::fromSecsSinceEpoch(epoch, QTimeZone::utc());
+    // A malformed value reaches here only from the window: the command line
+    // has refused it before any PDF.
+    if (const Result<std::optional<qint64>> epoch = SourceDateEpoch(); epoch && epoch.Value())
+        return QDateTime::fromSecsSinceEpoch(*epoch.Value(), QTimeZone::utc());
     return QDateTime::currentDateTimeUtc();
 }
 

@@ -1,5 +1,6 @@
 #include "record/Cp1251.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -87,41 +88,6 @@ bool ReadsAsUtf8(QByteArrayView bytes)
 {
     if (bytes.startsWith(kUtf8Bom))
         return true;
-    bool multiByte = false;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *const end = p + bytes.size();
-    while (p != end) {
-        const unsigned char lead = *p++;
-        if (lead < 0x80)
-            continue;
-        int more;
-        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF)
-            more = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            if (lead == 0xE0)
-                low = 0xA0; // below: overlong
-            else if (lead == 0xED)
-                high = 0x9F; // above: a surrogate
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            if (lead == 0xF0)
-                low = 0x90; // below: overlong
-            else if (lead == 0xF4)
-                high = 0x8F; // above: beyond U+10FFFF
-        } else {
-            return false; // a continuation byte without a lead, C0, C1 (overlong) or F5 and up
-        }
-        if (end - p < more)
-            return false;
-        if (*p < low || *p > high)
-            return false;
-        for (int k = 1; k < more; ++k)
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-        p += more;
-        multiByte = true;
-    }
-    return multiByte;
+    const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    return std::any_of(bytes.begin(), bytes.end(), high) && bytes.isValidUtf8();
 }

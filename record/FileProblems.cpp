@@ -99,6 +99,11 @@ QString ClosedFolderOnTheWay(const QString &path)
     return QStringLiteral("нет прав на чтение файла");
 }
 
+QString LinkLoop()
+{
+    return QStringLiteral("символические ссылки на пути к файлу замкнуты в круг (или их больше 40 подряд)");
+}
+
 } // namespace
 
 QString WrittenPath(const QString &path)
@@ -137,8 +142,15 @@ QString ReadProblemAt(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st = {};
-    if (::stat(name.constData(), &st) != 0)
-        return errno == EACCES ? ClosedFolderOnTheWay(path) : QStringLiteral("файл не найден");
+    if (::stat(name.constData(), &st) != 0) {
+        const int error = errno;
+        if (error == EACCES)
+            return ClosedFolderOnTheWay(path);
+        // The file may well be there: the links only need mending.
+        if (error == ELOOP)
+            return LinkLoop();
+        return QStringLiteral("файл не найден");
+    }
     if (S_ISDIR(st.st_mode))
         return QStringLiteral("это папка, а не файл");
     if (::access(name.constData(), R_OK) != 0) {
@@ -199,6 +211,7 @@ Failure WriteFailure(const QString &path, int errnoValue)
         return {QStringLiteral("папка «%1» не существует").arg(FolderOf(path)), {}};
     case ENOTDIR: return {QStringLiteral("«%1» — не папка").arg(FolderOf(path)), {}};
     case ENAMETOOLONG: return {QStringLiteral("слишком длинное имя файла"), {}};
+    case ELOOP: return {LinkLoop(), {}};
     case EROFS: return {QStringLiteral("файловая система доступна только для чтения"), {}};
     case EACCES:
     case EPERM: {

@@ -213,6 +213,12 @@ QString DoubtAbout(QByteArrayView layout)
         const qsizetype lf = layout.indexOf('\n', start);
         const QByteArrayView content = Content(layout.sliced(start, (lf < 0 ? layout.size() : lf) - start));
         ++line;
+        // Read as 0, «Женат» on the marital status line would print «Холост».
+        if (const qint64 integer = line - kTextsBeforeIntegers - 1;
+            integer >= 0 && integer < qint64(std::size(kApplicantIntegers)) && !IsNumberLine(content))
+            return QStringLiteral("в строке %1 (%2) должно стоять число, а там не число")
+                .arg(line)
+                .arg(kApplicantIntegers[integer].name);
         if (line == kChildCountLine || line == workPlaceCountLine) {
             if (!IsNumberLine(content))
                 return QStringLiteral("в строке %1 должно стоять число %2, а там не число")
@@ -226,6 +232,53 @@ QString DoubtAbout(QByteArrayView layout)
     }
     if (line < kChildCountLine)
         return QStringLiteral("в нём строк: %1, а в любом файле анкеты их не меньше %2").arg(line).arg(kChildCountLine);
+    return {};
+}
+
+// Whether a line holds Russian letters in UTF-8: two at least, which the
+// letters of Windows-1251 text practically never make by chance.
+bool HasRussianInUtf8(QByteArrayView line)
+{
+    if (!line.isValidUtf8())
+        return false;
+    int letters = 0;
+    for (qsizetype i = 0; i + 1 < line.size() && letters < 2; ++i) {
+        const auto lead = static_cast<unsigned char>(line[i]);
+        const auto next = static_cast<unsigned char>(line[i + 1]);
+        // А to п and Ё, then р to я and ё.
+        if ((lead == 0xD0 && (next == 0x81 || next >= 0x90)) || (lead == 0xD1 && (next <= 0x8F || next == 0x91)))
+            ++letters;
+    }
+    return letters >= 2;
+}
+
+// Why texts of the layout would read wrongly in the one encoding chosen for
+// the whole file: after a UTF-8 mark, a line that is no UTF-8 prints as «?»;
+// beside lines of Russian in UTF-8, such a line is most likely Windows-1251,
+// and the file as a whole is read as that, its UTF-8 lines as «РРІР°РЅРѕРІ».
+QString EncodingDoubt(QByteArrayView layout, bool utf8)
+{
+    qint64 line = 0;
+    qint64 firstNotUtf8 = 0;
+    qint64 firstRussianUtf8 = 0;
+    for (qsizetype start = 0; start < layout.size();) {
+        const qsizetype lf = layout.indexOf('\n', start);
+        const QByteArrayView content = Content(layout.sliced(start, (lf < 0 ? layout.size() : lf) - start));
+        ++line;
+        if (!content.isValidUtf8()) {
+            if (utf8)
+                return QStringLiteral("он начинается знаком UTF-8, но строка %1 не в UTF-8").arg(line);
+            if (firstNotUtf8 == 0)
+                firstNotUtf8 = line;
+        } else if (firstRussianUtf8 == 0 && HasRussianInUtf8(content)) {
+            firstRussianUtf8 = line;
+        }
+        if (firstNotUtf8 > 0 && firstRussianUtf8 > 0)
+            return QStringLiteral("строка %1 в UTF-8, а строка %2 нет: кодировки в нём смешаны")
+                .arg(firstRussianUtf8)
+                .arg(firstNotUtf8);
+        start = lf < 0 ? layout.size() : lf + 1;
+    }
     return {};
 }
 
@@ -456,7 +509,9 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
         if (!ReadLayout(in, loaded))
             load.firstMissingLine = in.MissingLine();
         load.fromUtf8 = utf8;
-        load.doubt = DoubtAbout(layout);
+        load.doubt = EncodingDoubt(layout, utf8);
+        if (load.doubt.isEmpty())
+            load.doubt = DoubtAbout(layout);
         if (utf8)
             load.unstorable = UnstorableIn(loaded);
         record = std::move(loaded);

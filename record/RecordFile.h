@@ -23,8 +23,10 @@ struct RecordLoad {
     // a save would write each as '?'.
     QString unstorable;
     // Why the file may be no record file at all although it loaded (its
-    // count lines are not numbers, or it ends before the lines every record
-    // starts with), as a phrase; empty when it looks like one.
+    // integer or count lines are not numbers, it ends before the lines every
+    // record starts with, or its lines are in two encodings: a line that is no
+    // UTF-8 after a UTF-8 mark or beside lines of Russian in UTF-8), as a
+    // phrase naming the line; empty when it looks like one.
     QString doubt;
 
     bool Complete() const { return firstMissingLine == 0; }

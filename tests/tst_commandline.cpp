@@ -1,4 +1,5 @@
 // The blankir executable as a user runs it: exit codes, what it prints, what it leaves on disk.
+#include "record/Cp1251.h"
 #include "record/RecordFile.h"
 #include "tests/FitFixtures.h"
 #include "tests/RecordFixtures.h"
@@ -473,12 +474,35 @@ private Q_SLOTS:
         QTest::newRow("a count line that is no number")
             << QStringLiteral("a.vkt") << lettersForCount << out
             << QStringLiteral("файл «a.vkt» не похож на файл анкеты: в строке 21 должно стоять число детей");
+        // A word read as 0 prints «Холост» for «Женат»; a line in the other
+        // encoding prints as «?» or as «РРІР°РЅРѕРІ».
+        const auto withLine = [](QByteArray record, int number, const QByteArray &text) {
+            qsizetype at = 0;
+            for (int line = 1; line < number; ++line)
+                at = record.indexOf("\r\n", at) + 2;
+            return record.replace(at, record.indexOf("\r\n", at) - at, text);
+        };
+        QTest::newRow("a word on the marital status line")
+            << QStringLiteral("a.vkt") << withLine(good, 6, ToCp1251(QStringLiteral("Женат"))) << out
+            << QStringLiteral("файл «a.vkt» не похож на файл анкеты: в строке 6 (семейное положение) должно стоять "
+                              "число, а там не число; бланки не сделаны");
+        QTest::newRow("a UTF-8 mark before Windows-1251")
+            << QStringLiteral("a.vkt") << QByteArray("\xEF\xBB\xBF" + good) << out
+            << QStringLiteral("файл «a.vkt» не похож на файл анкеты: он начинается знаком UTF-8, но строка 1 не в "
+                              "UTF-8");
+        QTest::newRow("UTF-8 with one Windows-1251 line")
+            << QStringLiteral("a.vkt") << withLine(FromCp1251(good).toUtf8(), 4, ToCp1251(QStringLiteral("Анна")))
+            << out << QStringLiteral("не похож на файл анкеты: строка 1 в UTF-8, а строка 4 нет");
         QTest::newRow("PDF folder missing") << QStringLiteral("a.vkt") << good << QStringLiteral("no/out.pdf")
                                             << QStringLiteral("не удалось записать PDF «no/out.pdf»: папка");
         // A line break in a name is shown as \n, in the name and in its folder.
         QTest::newRow("line break in the name")
             << QStringLiteral("a.vkt") << good << QStringLiteral("no\nfolder/out\t.pdf")
             << QStringLiteral("не удалось записать PDF «no\\nfolder/out\\t.pdf»: папка «");
+        // Shown as written, the message would read «no/exe.pdf».
+        QTest::newRow("a direction control in the name")
+            << QStringLiteral("a.vkt") << good << QStringLiteral("no/\u202Efdp.exe")
+            << QStringLiteral("не удалось записать PDF «no/\\u202efdp.exe»: папка «");
     }
 
     void failedExportSaysWhyInOneLine()
@@ -839,13 +863,29 @@ private Q_SLOTS:
         QVERIFY(run.err.size() < 300);
     }
 
-    // A name's control characters (an ESC that would clear the screen) are
-    // shown escaped in a batch's line prefixes and in its progress line, as
-    // in every message about a single record.
+    // A name's control characters (an ESC that would clear the screen, a
+    // right-to-left override that would show «a\u202Eknv.vkt» as «avkt.vnk»)
+    // are shown escaped in a batch's line prefixes and in its progress line,
+    // as in every message about a single record.
+    void batchShowsControlCharactersEscaped_data()
+    {
+        QTest::addColumn<QString>("odd");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("unshown");
+        QTest::newRow("ESC and BEL") << QStringLiteral("a\x1b[2J\x07.vkt") << QStringLiteral("a\\x1b[2J\\x07.vkt")
+                                     << QStringList{QStringLiteral("\x1b[2J"), QStringLiteral("\x07")};
+        QTest::newRow("direction controls") << QStringLiteral("a\u202Eknv\u2066\u200F\u061C.vkt")
+                                            << QStringLiteral("a\\u202eknv\\u2066\\u200f\\u061c.vkt")
+                                            << QStringList{QStringLiteral("\u202E"), QStringLiteral("\u2066"),
+                                                           QStringLiteral("\u200F"), QStringLiteral("\u061C")};
+    }
+
     void batchShowsControlCharactersEscaped()
     {
+        QFETCH(QString, odd);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, unshown);
         QTemporaryDir dir;
-        const QString odd = QStringLiteral("a\x1b[2J\x07.vkt");
         for (const QString &name : {odd, QStringLiteral("b.vkt")})
             QVERIFY(WriteRecordFile(dir.filePath(name), FullRecord()).Ok());
         const QStringList arguments{QStringLiteral("--check"), QStringLiteral("--date"), QStringLiteral("2024-03-05"),
@@ -854,8 +894,7 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!run.out.isEmpty());
         for (const QString &line : Lines(run.out))
-            QVERIFY2(line.startsWith(QStringLiteral("a\\x1b[2J\\x07.vkt: "))
-                         || line.startsWith(QStringLiteral("b.vkt: ")),
+            QVERIFY2(line.startsWith(shown + QStringLiteral(": ")) || line.startsWith(QStringLiteral("b.vkt: ")),
                      qPrintable(line));
         // On a terminal (script gives the program one), the progress line too.
         QProcess terminal;
@@ -865,10 +904,11 @@ private Q_SLOTS:
             command += QStringLiteral(" '") + argument + u'\'';
         command += QStringLiteral(" >/dev/null");
         terminal.start(QStringLiteral("script"), {QStringLiteral("-qefc"), command, QStringLiteral("/dev/null")});
-        const Run shown = Finished(terminal);
-        QCOMPARE(shown.exitCode, 0);
-        QVERIFY2(shown.out.contains(QStringLiteral("1/2 a\\x1b[2J\\x07.vkt")), qPrintable(shown.out));
-        QVERIFY2(!shown.out.contains(QStringLiteral("\x1b[2J")) && !shown.out.contains(u'\x07'), qPrintable(shown.out));
+        const Run progress = Finished(terminal);
+        QCOMPARE(progress.exitCode, 0);
+        QVERIFY2(progress.out.contains(QStringLiteral("1/2 ") + shown), qPrintable(progress.out));
+        for (const QString &control : unshown)
+            QVERIFY2(!progress.out.contains(control), qPrintable(progress.out));
     }
 
     // A PDF named by a named pipe is written into it as it is read; nobody
@@ -976,6 +1016,86 @@ private Q_SLOTS:
         QCOMPARE(err.constLast(), QStringLiteral("blankir: прервано: выгружено в PDF 1 из 3 анкет."));
         QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("a.pdf")});
         QVERIFY(IsWholePdf(dir.filePath(QStringLiteral("out/a.pdf"))));
+    }
+
+    // The reproducible-builds convention: a value that is not digits alone,
+    // or past the year 9999, is refused before anything is made; digits with
+    // a leading zero are a number.
+    void malformedSourceDateEpochIsRefused_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("letters") << QStringLiteral("abc") << true;
+        QTest::newRow("an exponent") << QStringLiteral("1e9") << true;
+        QTest::newRow("negative") << QStringLiteral("-1") << true;
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("a leading space") << QStringLiteral(" 100") << true;
+        QTest::newRow("the year 10000") << QStringLiteral("253402300800") << true;
+        QTest::newRow("far beyond a 64-bit number") << QStringLiteral("99999999999999999999999") << true;
+        QTest::newRow("the last second of 9999") << QStringLiteral("253402300799") << false;
+        QTest::newRow("a leading zero") << QStringLiteral("01709640000") << false;
+    }
+
+    void malformedSourceDateEpochIsRefused()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        const Run run = Blankir({QStringLiteral("--export-pdf"), QStringLiteral("a.pdf"), QStringLiteral("a.vkt")},
+                                dir.path(), {}, {QStringLiteral("SOURCE_DATE_EPOCH=") + value});
+        if (!refused) {
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY(IsWholePdf(dir.filePath(QStringLiteral("a.pdf"))));
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err,
+                 QStringLiteral("blankir: переменная окружения SOURCE_DATE_EPOCH=«%1» не годится: в ней должно быть "
+                                "число секунд с 1970 года, одни цифры, не дальше 9999 года.\n")
+                     .arg(value));
+        QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("a.vkt")});
+    }
+
+    // A stop signal the run was started with ignored (SIGHUP under nohup,
+    // SIGINT in the background of a shell without job control) is left
+    // ignored: the batch runs to its end.
+    void signalsIgnoredAtTheStartStayIgnored_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGHUP, as under nohup") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+
+    void signalsIgnoredAtTheStartStayIgnored()
+    {
+        QFETCH(int, signalNumber);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
+        // Long enough to draw that the signal comes while it is drawn.
+        QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("big.vkt")), FullRecord(30000, 30000)).Ok());
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        // The shell's empty trap ignores the signal, and exec keeps it ignored.
+        process.start(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("trap '' %1; exec \"$0\" \"$@\"").arg(signalNumber),
+                       QStringLiteral(BLANKIR_EXE), QStringLiteral("--export-pdf"), QStringLiteral("out"),
+                       QStringLiteral("a.vkt"), QStringLiteral("big.vkt")});
+        QVERIFY(process.waitForStarted());
+        // The handlers are in place before the first record is done.
+        const QString first = dir.filePath(QStringLiteral("out/a.pdf"));
+        QDeadlineTimer deadline(60000);
+        while (!QFileInfo::exists(first) && !deadline.hasExpired() && process.state() == QProcess::Running)
+            usleep(1000);
+        QVERIFY(QFileInfo::exists(first));
+        QVERIFY2(!QFileInfo::exists(dir.filePath(QStringLiteral("out/big.pdf"))), "the batch ended too soon");
+        ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+        const Run run = Finished(process);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("a.pdf"), QStringLiteral("big.pdf")}));
     }
 
     // A disk that fills up half-way (here: a file size limit the large PDF

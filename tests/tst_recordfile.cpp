@@ -544,6 +544,41 @@ private Q_SLOTS:
             << Join(lines.mid(0, 20)) << QStringLiteral("в нём строк: 20, а в любом файле анкеты их не меньше 21");
         QTest::newRow("three lines of a letter")
             << QByteArray("Dear Anna,\r\nthank you.\r\nIvan") << QStringLiteral("в нём строк: 3");
+
+        // Read as 0, a word on an integer line would print the list's first entry.
+        lines = InitialLines();
+        lines[5] = ToCp1251(QStringLiteral("Женат"));
+        QTest::newRow("a word where the marital status stands")
+            << Join(lines) << QStringLiteral("в строке 6 (семейное положение) должно стоять число");
+        lines = InitialLines();
+        lines[6] = "";
+        QTest::newRow("an empty sex line") << Join(lines) << QStringLiteral("в строке 7 (пол) должно стоять число");
+        lines[6] = "2x";
+        QTest::newRow("a number with letters after it") << Join(lines) << QStringLiteral("в строке 7 (пол)");
+        lines[5] = " -1 ", lines[6] = "+2";
+        QTest::newRow("integers with a sign and spaces") << Join(lines) << QString();
+
+        // One encoding is chosen for the whole file: a line in the other
+        // would print as «?» or as «РРІР°РЅРѕРІ».
+        lines = InitialLines();
+        lines[0] = kIvanov;
+        QTest::newRow("a UTF-8 mark, then Windows-1251")
+            << QByteArray(kUtf8Bom.toByteArray() + Join(lines))
+            << QStringLiteral("он начинается знаком UTF-8, но строка 1 не в UTF-8");
+        lines = InitialLines();
+        lines[0] = QStringLiteral("Иванов").toUtf8(), lines[3] = kAnna, lines[7] = QStringLiteral("Нет").toUtf8();
+        QTest::newRow("UTF-8 with one Windows-1251 line")
+            << Join(lines) << QStringLiteral("строка 1 в UTF-8, а строка 4 нет");
+        lines[3] = QStringLiteral("Анна").toUtf8(), lines[8] = "a\xD0";
+        QTest::newRow("a UTF-8 mark, a sequence cut off in line 9")
+            << QByteArray(kUtf8Bom.toByteArray() + Join(lines)) << QStringLiteral("строка 9 не в UTF-8");
+        QTest::newRow("UTF-8 with a mark throughout")
+            << QByteArray(kUtf8Bom.toByteArray() + Join(lines.mid(0, 8)) + Join(InitialLines().mid(8))) << QString();
+        // Windows-1251 that happens to be valid UTF-8 on a line makes no
+        // Russian letters of it.
+        lines = InitialLines();
+        lines[0] = kIvanov, lines[1] = ToCp1251(QStringLiteral("ВЁ")), lines[2] = ToCp1251(QStringLiteral("Рё Сё"));
+        QTest::newRow("Windows-1251 with lines valid as UTF-8") << Join(lines) << QString();
     }
 
     void doubtsWhatLooksLikeNoRecord()
@@ -866,6 +901,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing file") << QStringLiteral("missing.vkt") << QStringLiteral("файл не найден");
         QTest::newRow("a folder") << QStringLiteral("folder.vkt") << QStringLiteral("это папка, а не файл");
+        // The file may be there: the clerk is sent to the links, not to look for it.
+        const QString loop
+            = QStringLiteral("символические ссылки на пути к файлу замкнуты в круг (или их больше 40 подряд)");
+        QTest::newRow("a link to itself") << QStringLiteral("self.vkt") << loop;
+        QTest::newRow("a folder link in a loop on the way") << QStringLiteral("round/a.vkt") << loop;
     }
 
     void readFailureLeavesTheRecord()
@@ -874,6 +914,9 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.vkt")));
+        QVERIFY(QFile::link(QStringLiteral("self.vkt"), dir.filePath(QStringLiteral("self.vkt"))));
+        QVERIFY(QFile::link(QStringLiteral("about"), dir.filePath(QStringLiteral("round"))));
+        QVERIFY(QFile::link(QStringLiteral("round"), dir.filePath(QStringLiteral("about"))));
         const ApplicantRecord before = FullRecord();
         ApplicantRecord record = before;
         const Result<RecordLoad> result = ReadRecordFile(dir.filePath(name), record);
@@ -1288,6 +1331,9 @@ private Q_SLOTS:
         QTest::newRow("no access") << EACCES << QStringLiteral("нет прав на запись в папку «/nonexistent-input16»");
         QTest::newRow("not permitted") << EPERM << QStringLiteral("нет прав на запись в папку «/nonexistent-input16»");
         QTest::newRow("a folder") << EISDIR << QStringLiteral("это папка, а не файл");
+        QTest::newRow("links in a loop")
+            << ELOOP
+            << QStringLiteral("символические ссылки на пути к файлу замкнуты в круг (или их больше 40 подряд)");
         QTest::newRow("too large") << EFBIG
                                    << QStringLiteral(
                                           "файл превысил наибольший размер, который система позволяет записать");

@@ -419,7 +419,9 @@ private Q_SLOTS:
         QByteArray longLetter;
         for (int i = 1; i <= 30; ++i)
             longLetter += ToCp1251(QStringLiteral("Строка письма номер %1\r\n").arg(i));
-        QTest::newRow("thirty lines of text") << longLetter << QStringLiteral("число детей, а там не число");
+        // Its sixth line, where the marital status stands, is the first that cannot be.
+        QTest::newRow("thirty lines of text")
+            << longLetter << QStringLiteral("в строке 6 (семейное положение) должно стоять число, а там не число");
         QTest::newRow("three lines") << ToCp1251(QStringLiteral("Здравствуйте,\r\nАнна!\r\nИван\r\n"))
                                      << QStringLiteral("строк: 3");
     }
