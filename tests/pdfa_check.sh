@@ -125,8 +125,15 @@ want = ["Фамилия: Иванова", "Имя: Анна", "Отчество:
 at = [paragraphs.index(w) if w in paragraphs else -1 for w in want]
 if paragraphs[:1] != ["СВЕДЕНИЯ НА ОТЪЕЗЖАЮЩЕГО ЗА ГРАНИЦУ"] or -1 in at or at != sorted(at):
     sys.exit(f"the departure sheet reads {paragraphs[:12]}")
+# On the application's first sheet the hint on former names stands above item 2.
+second = raw.split(b'\n  Sect "')[2].decode("utf-8", "replace")
+paragraphs = re.findall(r'^    P \(block\)\n      "(.*)"$', second, re.M)
+hint = next((i for i, p in enumerate(paragraphs) if p.startswith("если ранее имели")), -1)
+item = next((i for i, p in enumerate(paragraphs) if p.startswith("2. Число")), -1)
+if hint < 0 or item < 0 or hint > item:
+    sys.exit(f"the application's first sheet reads {paragraphs[:12]}")
 PY
-echo "ok: pdfinfo -struct-text reads a section per sheet and the applicant's name in order"
+echo "ok: pdfinfo -struct-text reads a section per sheet, the applicant's name in order, the hint above item 2 before it"
 
 if [ "$(id -u)" -eq 0 ] && command -v cupsd >/dev/null && command -v lpadmin >/dev/null; then
   SPOOLED=$WORK
