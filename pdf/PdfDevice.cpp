@@ -292,6 +292,7 @@ void PdfDevice::StartPage()
     strokeWidth_ = -1;
     inArtifact_ = false;
     texts_ = 0;
+    readAs_.clear();
 }
 
 void PdfDevice::EndPage()
@@ -344,6 +345,9 @@ void PdfDevice::EndPage()
         AppendRef(texts, page);
         texts.append("\n/K ");
         AppendInt(texts, mcid);
+        // A letter-spaced word is read, and copied, as the word, not letter by letter.
+        if (const auto readAs = readAs_.find(mcid); readAs != readAs_.end())
+            texts.append("\n/ActualText " + TextString(readAs->second));
         texts.append("\n>>\nendobj\n");
         Write(texts);
         AppendRef(kids, element);
@@ -470,6 +474,8 @@ void PdfDevice::TextOut(int x, int y, const SheetText &shown)
     SetFill(0);
 
     Face &face = FaceFor(font_.weight, sized.font);
+    if (!shown.ReadAs().isEmpty())
+        readAs_[texts_] = shown.ReadAs();
     content_.append("/P <</MCID ");
     AppendInt(content_, texts_++);
     content_.append(">> BDC\nBT\n/F");

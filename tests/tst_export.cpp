@@ -328,6 +328,32 @@ private Q_SLOTS:
         QCOMPARE(words, (QStringList{u"Фамилия:"_s, u"Ива"_s, u"но"_s, u"в"_s, u"а"_s, u"я"_s, u"ю"_s}));
     }
 
+    // The request's letter-spaced heading is read, and copied from the
+    // structure, as its word: each time it is drawn, its paragraph says so.
+    void theSpacedHeadingReadsAsItsWord()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("forms.pdf"));
+        QVERIFY(ExportPdf(FullRecord(), path, [] { return SheetTime(1709629200); }));
+        const QString word = u"ТРЕБОВАНИЕ"_s;
+        qsizetype drawn = 0;
+        for (const PdfPage &page : ReadPdf(path))
+            for (qsizetype i = 0; i + word.size() <= page.words.size(); ++i) {
+                QString letters;
+                for (qsizetype k = i; k < i + word.size(); ++k)
+                    letters += page.words[k].text;
+                drawn += letters == word ? 1 : 0;
+            }
+        QByteArray actualText("/ActualText <FEFF");
+        for (QChar c : word)
+            actualText += QByteArray::number(c.unicode(), 16).toUpper().rightJustified(4, '0');
+        actualText += '>';
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(drawn > 0);
+        QCOMPARE(file.readAll().count(actualText), drawn);
+    }
+
     // Viewers find the objects through the table at the end of the file;
     // poppler rebuilds a broken table silently, so it is checked here.
     void theCrossReferenceTableFindsEveryObject()
