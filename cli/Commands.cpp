@@ -60,6 +60,11 @@ QString LoadUnattended(const CommandLine &command, ApplicantRecord &record)
         return QStringLiteral("файл %1 не похож на файл анкеты: %2; бланки не сделаны "
                               "(откройте файл в программе, проверьте и сохраните его)")
             .arg(QuotedPath(command.recordPath), read.Value().doubt);
+    // The forms show the letters composed, not as the file has them: said, as the window says it.
+    if (read.Value().composed)
+        Warn(command.recordPath,
+             QStringLiteral("буквы и их надстрочные знаки, записанные в файле отдельно "
+                            "(«е» и две точки), соединены в одну букву («ё»)"));
     return {};
 }
 

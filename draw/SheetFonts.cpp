@@ -24,6 +24,17 @@ bool HasSurrogates(const QString &text)
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
 }
 
+// A combining mark left alone once the record is composed (a stress mark over
+// «и», which has no composed form): laid out glyph by glyph it would stand at
+// the pen, beside its letter or over the next, so it is drawn as a character
+// the face lacks.
+bool IsMark(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
 } // namespace
 
 // The sheets ask for a font by the height of its character cell (ascent +
@@ -76,7 +87,7 @@ const SheetFonts::Glyph &SheetFonts::GlyphOf(SizedFont &font, char16_t c)
         quint32 index = 0;
         int count = 1;
         QPointF design;
-        if (font.font.glyphIndexesForChars(&character, 1, &index, &count) && count == 1 && index != 0
+        if (!IsMark(c) && font.font.glyphIndexesForChars(&character, 1, &index, &count) && count == 1 && index != 0
             && font.font.advancesForGlyphIndexes(&index, &design, 1, QRawFont::UseDesignMetrics)) {
             glyph->index = index;
             glyph->advance = static_cast<int>(std::lround(design.x()));
@@ -96,9 +107,11 @@ void SheetFonts::Layout(SizedFont &font, const QString &text, QList<quint32> *gl
         // A character beyond the first plane takes two code units: leave it to the font.
         *glyphs = font.font.glyphIndexesForString(text);
         const QList<QPointF> design = font.font.advancesForGlyphIndexes(*glyphs, QRawFont::UseDesignMetrics);
+        const QList<uint> characters = text.toUcs4();
+        const bool oneEach = characters.size() == glyphs->size();
         advances->resize(design.size());
         for (qsizetype i = 0; i < design.size(); ++i) {
-            if ((*glyphs)[i] == 0) {
+            if ((*glyphs)[i] == 0 || (oneEach && IsMark(characters[i]))) {
                 const Glyph &standIn = GlyphOf(font, kStandIn);
                 (*glyphs)[i] = standIn.index;
                 (*advances)[i] = standIn.advance;

@@ -1,5 +1,7 @@
 #include "draw/SheetText.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 SheetText SheetText::Of(QString value, FieldRef field)
@@ -17,8 +19,20 @@ SheetText SheetText::Form(QString formText, FormTextId id)
     return text;
 }
 
+SheetText SheetText::Spaced(const QString &word)
+{
+    QStringList letters;
+    for (QChar letter : word)
+        letters << letter;
+    SheetText text(letters.join(u' '));
+    text.readAs_ = word;
+    return text;
+}
+
 SheetText &SheetText::operator+=(const SheetText &other)
 {
+    if (!other.text_.isEmpty())
+        readAs_.clear();
     const qsizetype shift = text_.size();
     text_ += other.text_;
     if (form_ == FormTextId::None)
@@ -46,6 +60,8 @@ SheetText SheetText::Slice(qsizetype begin, qsizetype end) const
     end = std::clamp<qsizetype>(end, begin, text_.size());
     SheetText slice(text_.sliced(begin, end - begin));
     slice.form_ = form_;
+    if (begin == 0 && end == text_.size())
+        slice.readAs_ = readAs_;
     for (auto it = FirstReaching(spans_, begin); it != spans_.end() && it->begin < end; ++it)
         slice.spans_.push_back({std::max(it->begin, begin) - begin, std::min(it->end, end) - begin, it->field});
     return slice;

@@ -35,10 +35,15 @@ public:
     static SheetText Of(QString value, FieldRef field);
     // The form's own words, named by `id`.
     static SheetText Form(QString formText, FormTextId id);
+    // A word of the form printed letter-spaced («Т Р Е Б О В А Н И Е»): drawn
+    // with a space between its letters, read as the word.
+    static SheetText Spaced(const QString &word);
 
     const QString &Text() const { return text_; }
     const std::vector<Span> &Spans() const { return spans_; }
     bool IsEmpty() const { return text_.isEmpty(); }
+    // How the text reads where that is not as it is drawn (Spaced); else empty.
+    const QString &ReadAs() const { return readAs_; }
     // Which of the form's named texts this is (a piece of it too), if any.
     FormTextId FormId() const { return form_; }
 
@@ -55,6 +60,7 @@ private:
     QString text_;
     std::vector<Span> spans_; // in the text's order, none empty, none overlapping
     FormTextId form_ = FormTextId::None;
+    QString readAs_; // of the whole text: a piece or a longer text reads as drawn
 };
 
 // The applicant's text field `member`, or an entry's, as the sheets show it.

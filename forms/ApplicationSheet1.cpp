@@ -48,13 +48,15 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
         pen.Label(40, 152, 14, kNormal,
                   u"(" + FieldText(record, &ApplicantRecord::formerSurname1) + u", "
                       + FieldText(record, &ApplicantRecord::formerSurname2) + u")");
-    pen.Label(40, 182, 16, kNormal,
-              u"2. Число, месяц, год рождения:  " + FieldText(record, &ApplicantRecord::birthDate)
-                  + SexText(record.sex));
     // Crossed by the rule below it, as the form has always been (kOwnLosses).
+    // Drawn before item 2, which it stands above: a reader reads the texts in
+    // the order drawn.
     pen.Label(300, 169, 10, kNormal,
               SheetText::Form(QStringLiteral("если ранее имели другие фамилии, имя, отчество - укажите их"),
                               kFormerNamesHint));
+    pen.Label(40, 182, 16, kNormal,
+              u"2. Число, месяц, год рождения:  " + FieldText(record, &ApplicantRecord::birthDate)
+                  + SexText(record.sex));
     pen.Rule(40, 150, 620, 20);
     pen.Rule(40, 170, 620, 30);
     pen.Label(700, 170, 10, kNormal, QStringLiteral("мето для фото"));

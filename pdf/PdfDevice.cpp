@@ -116,6 +116,15 @@ void AppendUtf16(QByteArray &out, char32_t c)
     }
 }
 
+// What a code gives when its text is copied out: the character drawn, but a
+// space for a control character (a line break or a bell in the middle of a
+// name) and for a non-character, which is no text anywhere; so the title
+// reads them too (DocumentTitle).
+char32_t CopiedOut(char32_t c)
+{
+    return QChar::category(c) == QChar::Other_Control || QChar::isNonCharacter(c) ? U' ' : c;
+}
+
 QByteArray Deflated(const QByteArray &data)
 {
     // The quickest level: a few hundred bytes more on a page of the forms,
@@ -284,6 +293,7 @@ void PdfDevice::StartPage()
     strokeWidth_ = -1;
     inArtifact_ = false;
     texts_ = 0;
+    readAs_.clear();
 }
 
 void PdfDevice::EndPage()
@@ -336,6 +346,9 @@ void PdfDevice::EndPage()
         AppendRef(texts, page);
         texts.append("\n/K ");
         AppendInt(texts, mcid);
+        // A letter-spaced word is read, and copied, as the word, not letter by letter.
+        if (const auto readAs = readAs_.find(mcid); readAs != readAs_.end())
+            texts.append("\n/ActualText " + TextString(readAs->second));
         texts.append("\n>>\nendobj\n");
         Write(texts);
         AppendRef(kids, element);
@@ -462,6 +475,8 @@ void PdfDevice::TextOut(int x, int y, const SheetText &shown)
     SetFill(0);
 
     Face &face = FaceFor(font_.weight, sized.font);
+    if (!shown.ReadAs().isEmpty())
+        readAs_[texts_] = shown.ReadAs();
     content_.append("/P <</MCID ");
     AppendInt(content_, texts_++);
     content_.append(">> BDC\nBT\n/F");
@@ -481,8 +496,10 @@ void PdfDevice::TextOut(int x, int y, const SheetText &shown)
         // Several characters may share one glyph (the hyphen and the soft
         // hyphen, the space and the no-break space): each pair gets a code
         // of its own, drawing the same glyph, so the text copied out of the
-        // PDF is the text typed. The codes are two bytes: past the last one
-        // (no record comes near it) a glyph shows as the missing-glyph box.
+        // PDF is the text typed. The codes are two bytes, so 65,536 of them;
+        // past the last one a glyph shows as the missing-glyph box. Their
+        // widths are not bound by that: an archive's reader takes arrays of
+        // at most 8,191 elements, and WriteFace splits them.
         const quint64 key = (quint64(glyphs[i]) << 32) | (oneEach ? characters[i] : 0);
         auto id = face.ids.constFind(key);
         if (id == face.ids.constEnd()) {
@@ -629,12 +646,24 @@ Result<> PdfDevice::WriteFace(const Face &face)
     AppendInt(dict, descriptor);
     dict.append(" 0 R\n/CIDToGIDMap ");
     AppendInt(dict, glyphMap);
-    dict.append(" 0 R\n/W [0 [");
-    for (int advance : subset.advances) {
-        AppendInt(dict, std::lround(advance * perEm));
-        dict.append(' ');
+    dict.append(" 0 R\n/W [");
+    // PDF 1.4 readers take no array of more than 8,191 elements (PDF/A-1
+    // holds a file to that), and a record can make far more codes: one of
+    // its own for each character the face lacks. The widths go in runs.
+    constexpr qsizetype kMostInArray = 8191;
+    const qsizetype widths = subset.advances.size();
+    for (qsizetype from = 0; from < widths; from += kMostInArray) {
+        if (from > 0)
+            dict.append(' ');
+        AppendInt(dict, from);
+        dict.append(" [");
+        for (qsizetype i = from; i < std::min(widths, from + kMostInArray); ++i) {
+            AppendInt(dict, std::lround(subset.advances[i] * perEm));
+            dict.append(' ');
+        }
+        dict.append(']');
     }
-    dict.append("]]\n>>\nendobj\n");
+    dict.append("]\n>>\nendobj\n");
     StartObject(cidFont);
     Write(dict);
 
@@ -655,7 +684,7 @@ Result<> PdfDevice::WriteFace(const Face &face)
             map.append('<');
             AppendHex(map, quint32(mapped[k]), 4);
             map.append("> <");
-            AppendUtf16(map, face.text[mapped[k]]);
+            AppendUtf16(map, CopiedOut(face.text[mapped[k]]));
             map.append(">\n");
         }
         map.append("endbfchar\n");

@@ -108,8 +108,9 @@ private:
     QByteArray content_;
     int fill_ = -1; // gray level of the open page's fill colour; -1 unknown
     int strokeWidth_ = -1;
-    bool inArtifact_ = false; // within the open page's artifact marked content
-    int texts_ = 0;           // marked texts on the open page: the next one's MCID
+    bool inArtifact_ = false;       // within the open page's artifact marked content
+    int texts_ = 0;                 // marked texts on the open page: the next one's MCID
+    std::map<int, QString> readAs_; // by MCID on the open page: a text that reads other than drawn
 
     // The structure: the document's element holds a section per page.
     std::vector<QString> sheetNames_;

@@ -7,6 +7,8 @@
 #include "record/ApplicantRecord.h"
 #include "record/OutputFile.h"
 
+#include <QTextBoundaryFinder>
+
 #include <new>
 #include <optional>
 
@@ -97,7 +99,24 @@ QString DocumentTitle(const ApplicantRecord &record)
         name.append(u' ');
     }
     name = name.simplified();
-    return name.isEmpty() ? kJobName : kJobName + QStringLiteral(" — ") + name;
+    if (name.isEmpty())
+        return kJobName;
+    QString title = kJobName + QStringLiteral(" — ") + name;
+    if (title.size() <= kMostTitleUnits)
+        return title;
+    // A string in a PDF/A file holds at most 65,535 bytes, and the title is
+    // written twice: in UTF-16 and in XMP, where one unit may take six bytes
+    // ("&quot;"). A real name is a few dozen letters; a longer one is cut
+    // where a letter ends, a base letter with its marks, or at least a
+    // character whole, and says that it is cut.
+    const qsizetype keep = kMostTitleUnits - 1;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, title);
+    letters.setPosition(keep);
+    qsizetype end = letters.isAtBoundary() ? keep : letters.toPreviousBoundary();
+    if (end <= kJobName.size())
+        end = title.at(keep - 1).isHighSurrogate() ? keep - 1 : keep;
+    title.truncate(end);
+    return title.trimmed() + u'…';
 }
 
 Result<> WritePrintJob(const ApplicantRecord &record, PrintJobKind job, const QPageLayout &layout, int resolution,

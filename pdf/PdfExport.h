@@ -18,7 +18,9 @@ Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clo
 // The document's title: the job's name and the applicant's full name,
 // «Загран-паспорт — Фамилия Имя Отчество», so that an archive of them tells
 // one applicant from the next; the job's name alone for a record without a name.
+// A title longer than kMostTitleUnits UTF-16 units is cut and ends with «…».
 QString DocumentTitle(const ApplicantRecord &record);
+inline constexpr qsizetype kMostTitleUnits = 1000;
 
 // One print job as a PDF for the spooler at `path`, by the export's writer, as
 // the export is made:

@@ -313,8 +313,20 @@ public:
         if (!Take(line))
             return false;
         field = ReadText(line, utf8_);
+        // Text from web pages and other systems often has a letter and its
+        // marks apart («е» and two dots): composed, it prints and compares as
+        // the clerk would type it. Windows-1251 has no marks to compose.
+        if (utf8_) {
+            if (QString composed = field.normalized(QString::NormalizationForm_C); composed != field) {
+                field = std::move(composed);
+                composed_ = true;
+            }
+        }
         return true;
     }
+
+    // Whether a text read so far had letters and marks apart, now composed.
+    bool Composed() const { return composed_; }
 
     bool Integer(int &field)
     {
@@ -350,6 +362,7 @@ private:
     const char *next_;
     const char *end_;
     bool utf8_;
+    bool composed_ = false;
     qint64 taken_ = 0;
 };
 
@@ -509,6 +522,7 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
         if (!ReadLayout(in, loaded))
             load.firstMissingLine = in.MissingLine();
         load.fromUtf8 = utf8;
+        load.composed = in.Composed();
         load.doubt = EncodingDoubt(layout, utf8);
         if (load.doubt.isEmpty())
             load.doubt = DoubtAbout(layout);
@@ -519,6 +533,15 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
     } catch (const std::bad_alloc &) {
         return OutOfMemory();
     }
+}
+
+QString ComposedNote(const RecordLoad &load)
+{
+    if (!load.composed)
+        return {};
+    return QStringLiteral("\n\nВ файле буквы и их надстрочные знаки были записаны отдельно (например, «е» и две "
+                          "точки); они соединены в одну букву («ё»). Знак, которому не с чем соединиться, "
+                          "в бланках печатается как «?».");
 }
 
 Result<RecordLoad> ReadRecordFile(const QString &path, ApplicantRecord &record)

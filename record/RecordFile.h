@@ -22,6 +22,9 @@ struct RecordLoad {
     // once, in the order the file has them. They are in the record as loaded;
     // a save would write each as '?'.
     QString unstorable;
+    // Some text of a UTF-8 file had a letter and its marks apart; they are
+    // composed (Unicode's NFC) in the record as loaded.
+    bool composed = false;
     // Why the file may be no record file at all although it loaded (its
     // integer or count lines are not numbers, it ends before the lines every
     // record starts with, or its lines are in two encodings: a line that is no
@@ -65,6 +68,10 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
 // never ends (a pipe) is read only as far as the record goes. A file larger
 // than kMaxRecordFileBytes is refused.
 Result<RecordLoad> ReadRecordFile(const QString &path, ApplicantRecord &record);
+
+// What the clerk is told besides, as a paragraph of a load's notice, when the
+// load composed letters and their marks (RecordLoad::composed); else empty.
+QString ComposedNote(const RecordLoad &load);
 // Writes the whole record through OutputFile: an existing regular file is
 // replaced only once the new one is complete and on disk, keeping its
 // permissions; a device or FIFO is written directly. Refuses a record with a

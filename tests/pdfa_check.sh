@@ -19,7 +19,7 @@ BLANKIR=$1
 RECORD=$2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in pdfinfo qpdf python3; do
+for tool in pdfinfo pdftotext qpdf python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (packages poppler-utils, qpdf, python3)"
 done
 # PDFBox's preflight needs Java and the jars as the packages install them:
@@ -47,6 +47,11 @@ export QT_QPA_PLATFORM=offscreen SOURCE_DATE_EPOCH=1709629200
 # name alone; one whose name needs escaping in XML and whose lists run past
 # the sheets' edges; one in UTF-8 whose surname has letters the face lacks,
 # drawn as «?» and named whole in the title.
+# And the records at the reader's limits, with what the title and the copied
+# surname must be: 8,200 and 10,000 characters the face lacks, each a code of
+# its own (widths past one array); the longest line, 65,530 letters (a title
+# past one string); control characters and non-characters (a space each when
+# copied out); letters and their marks apart (composed on load).
 python3 - "$RECORD" "$WORK" <<'PY'
 import sys
 lines = open(sys.argv[1], "rb").read().decode("cp1251").split("\r\n")
@@ -59,10 +64,29 @@ head[0], head[3] = "О'Нил <&>", "Анна-Мария"
 children = [f"Ребёнок {i}\r\n01.01.20{i % 10}0 г. Москва" for i in range(60)]
 work = [f"01.01.19{i % 90:02}\r\n31.12.19{i % 90:02}\r\nРабота {i}\r\nг. Москва" for i in range(60)]
 save("long", head + ["60"] + children + ["60"] + work)
+limits = open(f"{sys.argv[2]}/limits", "w")
+def limit(name, fields, title, copied, encoding="cp1251"):
+    save(name, fields, encoding)
+    print(f"{sys.argv[2]}/{name}.vkt\t{title}\t{copied}", file=limits)
+job = "Загран-паспорт — "
+cut = 1000 - 1 - len(job)  # kMostTitleUnits in pdf/PdfExport.h, less the «…»
+for count in (8200, 10000):
+    name = "".join(chr(0x4E00 + i) for i in range(count))
+    limit(f"distinct-{count}", [name] + lines[1:], job + name[:cut] + "…", "", "utf-8")
+limit("longest", ["Щ" * 65530] + lines[1:], job + "Щ" * cut + "…", "")
+limit("controls", ["Ива\x01но\x07в\x0bа\x0c"] + lines[1:], job + "Ива но в а Анна Сергеевна", "Ива но в а")
+limit("nonchar", ["Ива\ufffeно\ufdd0в\U0010ffffа"] + lines[1:], job + "Ива но в а Анна Сергеевна", "Ива но в а",
+      "utf-8")
+limit("apart", ["Е\u0308лкин"] + lines[1:3] + ["Андреи\u0306"] + lines[4:], job + "Ёлкин Андрей Сергеевна", "Ёлкин",
+      "utf-8")
 PY
 records=("$RECORD" "$WORK/empty.vkt" "$WORK/long.vkt" "$WORK/lacking.vkt")
 titles=("Загран-паспорт — Иванова Анна Сергеевна" "Загран-паспорт" "Загран-паспорт — О'Нил <&> Анна-Мария Сергеевна"
   "Загран-паспорт — Łukasz 名前 😀 Анна Сергеевна")
+copied=("" "" "" "")
+while IFS=$'\t' read -r record title surname; do
+  records+=("$record") titles+=("$title") copied+=("$surname")
+done <"$WORK/limits"
 
 files=()
 for i in "${!records[@]}"; do
@@ -72,6 +96,11 @@ for i in "${!records[@]}"; do
   files+=("$out")
   title=$(pdfinfo "$out" | sed -n 's/^Title: *//p')
   [ "$title" = "${titles[i]}" ] || fail "export of ${records[i]} is titled «$title», not «${titles[i]}»"
+  # The text map read back: the surname on the first sheet, copied out.
+  if [ -n "${copied[i]}" ]; then
+    surname=$(pdftotext -f 1 -l 1 "$out" - | sed -n 's/^Фамилия: //p' | head -1)
+    [ "$surname" = "${copied[i]}" ] || fail "export of ${records[i]} copies the surname out as «$surname», not «${copied[i]}»"
+  fi
 done
 "$BLANKIR" --export-pdf "$WORK/again.pdf" --date 2024-03-05 "$RECORD" 2>/dev/null
 cmp -s "$WORK/again.pdf" "${files[0]}" || fail "the same record, date and SOURCE_DATE_EPOCH gave different bytes"
@@ -96,8 +125,15 @@ want = ["Фамилия: Иванова", "Имя: Анна", "Отчество:
 at = [paragraphs.index(w) if w in paragraphs else -1 for w in want]
 if paragraphs[:1] != ["СВЕДЕНИЯ НА ОТЪЕЗЖАЮЩЕГО ЗА ГРАНИЦУ"] or -1 in at or at != sorted(at):
     sys.exit(f"the departure sheet reads {paragraphs[:12]}")
+# On the application's first sheet the hint on former names stands above item 2.
+second = raw.split(b'\n  Sect "')[2].decode("utf-8", "replace")
+paragraphs = re.findall(r'^    P \(block\)\n      "(.*)"$', second, re.M)
+hint = next((i for i, p in enumerate(paragraphs) if p.startswith("если ранее имели")), -1)
+item = next((i for i, p in enumerate(paragraphs) if p.startswith("2. Число")), -1)
+if hint < 0 or item < 0 or hint > item:
+    sys.exit(f"the application's first sheet reads {paragraphs[:12]}")
 PY
-echo "ok: pdfinfo -struct-text reads a section per sheet and the applicant's name in order"
+echo "ok: pdfinfo -struct-text reads a section per sheet, the applicant's name in order, the hint above item 2 before it"
 
 if [ "$(id -u)" -eq 0 ] && command -v cupsd >/dev/null && command -v lpadmin >/dev/null; then
   SPOOLED=$WORK

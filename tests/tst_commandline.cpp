@@ -586,6 +586,33 @@ private Q_SLOTS:
         QCOMPARE(exported.err, warnings.join(QString()));
     }
 
+    // Text pasted from elsewhere may hold a letter and its marks apart: the
+    // forms are made from the letters composed, and the export says so; a
+    // record already composed says nothing.
+    void lettersApartFromTheirMarksAreComposedAndSaid()
+    {
+        QTemporaryDir dir;
+        const QString vkt = dir.filePath(QStringLiteral("a.vkt"));
+        ApplicantRecord record = FullRecord();
+        record.surname = QStringLiteral("Ёлкин");
+        QVERIFY(WriteRecordFile(vkt, record).Ok());
+        const QString text = FromCp1251(ReadAll(vkt));
+        const QString composed = QStringLiteral(
+            "blankir: предупреждение: буквы и их надстрочные знаки, записанные в файле отдельно («е» и две точки), "
+            "соединены в одну букву («ё»)\n");
+        for (const QString &surname : {QStringLiteral("Ёлкин"), QStringLiteral("Е\u0308лкин")}) {
+            QFile file(vkt);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write(QString(text).replace(QStringLiteral("Ёлкин"), surname).toUtf8()) > 0);
+            file.close();
+            const QString pdf = dir.filePath(QStringLiteral("a.pdf"));
+            const Run exported = Blankir(
+                {QStringLiteral("--export-pdf"), pdf, QStringLiteral("--date"), QStringLiteral("2024-03-05"), vkt});
+            QCOMPARE(exported.exitCode, 0);
+            QCOMPARE(exported.err, surname.size() == 5 ? QString() : composed);
+        }
+    }
+
     // The export and printing choose their own display-free platform, whatever
     // the environment names: never black boxes for letters, never Qt's abort.
     void headlessWhateverThePlatformSays_data()

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -246,6 +247,19 @@ private Q_SLOTS:
         // A letter beyond the first plane is kept whole; a half of one alone is no letter.
         QTest::newRow("beyond the first plane") << u"Łukasz 名前 \U0001F600"_s << u"Анна\xD800"_s << QString()
                                                 << u"Загран-паспорт — Łukasz 名前 \U0001F600 Анна"_s;
+        // A name past what a string of the file holds, twice over (UTF-16, and
+        // XMP at up to six bytes a unit), is cut where a letter ends.
+        const qsizetype prefix = u"Загран-паспорт — "_s.size();
+        const qsizetype kept = kMostTitleUnits - 1 - prefix;
+        QTest::newRow("a name of 65,530 letters")
+            << QString(65530, u'Щ') << QString() << QString() << u"Загран-паспорт — "_s + QString(kept, u'Щ') + u'…';
+        // The cut falls inside a pair of halves, and then before the letter.
+        QTest::newRow("cut before a letter beyond the first plane")
+            << u"Щ"_s + u"\U0001F600"_s.repeated(1000) << QString() << QString()
+            << u"Загран-паспорт — Щ"_s + u"\U0001F600"_s.repeated((kept - 1) / 2) + u'…';
+        // A letter and its mark stay together.
+        QTest::newRow("cut before a letter with its mark") << QString(kept - 1, u'Щ')
+                + u"и\u0301а"_s << QString() << QString() << u"Загран-паспорт — "_s + QString(kept - 1, u'Щ') + u'…';
     }
 
     void theTitleNamesTheApplicant()
@@ -259,6 +273,85 @@ private Q_SLOTS:
         record.givenName = givenName;
         record.patronymic = patronymic;
         QCOMPARE(DocumentTitle(record), title);
+    }
+
+    // A reader of PDF 1.4, and so PDF/A-1, takes no array of more than 8,191
+    // elements. A surname of 10,000 characters the face lacks makes a code of
+    // its own for each: the widths go in runs, every code with its width.
+    void theWidthsGoInRunsAReaderTakes()
+    {
+        ApplicantRecord record = FullRecord();
+        record.surname.clear();
+        for (char16_t c = 0x4E00; c < 0x4E00 + 10000; ++c)
+            record.surname += QChar(c);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("forms.pdf"));
+        QVERIFY(ExportPdf(record, path, [] { return SheetTime(1709629200); }));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray pdf = file.readAll();
+        static const QRegularExpression run(QStringLiteral(R"((\d+) \[([^\]]*)\] ?)"));
+        qsizetype most = 0;
+        for (qsizetype at = pdf.indexOf("/W ["); at >= 0; at = pdf.indexOf("/W [", at + 1)) {
+            const qsizetype end = pdf.indexOf("]\n", at);
+            const QString widths = QString::fromLatin1(pdf.mid(at + 4, end - at - 4));
+            qsizetype codes = 0, read = 0;
+            for (const QRegularExpressionMatch &m : run.globalMatch(widths)) {
+                QCOMPARE(m.capturedStart(), read);
+                QCOMPARE(m.captured(1).toLongLong(), codes);
+                const qsizetype count = m.captured(2).split(u' ', Qt::SkipEmptyParts).size();
+                QVERIFY2(count <= 8191, qPrintable(QString::number(count)));
+                codes += count;
+                read = m.capturedEnd();
+            }
+            QCOMPARE(read, widths.size());
+            most = std::max(most, codes);
+        }
+        QVERIFY2(most > 10000, qPrintable(QString::number(most)));
+    }
+
+    // Copied out, a control character or a non-character in a name is a
+    // space, as in the title: not a line break in the middle of the surname,
+    // nor a character no text holds.
+    void controlsAndNonCharactersCopyOutAsSpaces()
+    {
+        ApplicantRecord record = FullRecord();
+        record.surname = u"Ива\x01но\uFFFEв\x0Bа\U0001FFFFя\x85ю"_s;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("forms.pdf"));
+        QVERIFY(ExportPdf(record, path, [] { return SheetTime(1709629200); }));
+        const QList<PdfPage> pages = ReadPdf(path);
+        QVERIFY(!pages.isEmpty());
+        QStringList words;
+        for (QString word = u"Фамилия:"_s; words.size() < 7 && !word.isEmpty(); word = WordAfter(pages[0], word))
+            words << word;
+        QCOMPARE(words, (QStringList{u"Фамилия:"_s, u"Ива"_s, u"но"_s, u"в"_s, u"а"_s, u"я"_s, u"ю"_s}));
+    }
+
+    // The request's letter-spaced heading is read, and copied from the
+    // structure, as its word: each time it is drawn, its paragraph says so.
+    void theSpacedHeadingReadsAsItsWord()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("forms.pdf"));
+        QVERIFY(ExportPdf(FullRecord(), path, [] { return SheetTime(1709629200); }));
+        const QString word = u"ТРЕБОВАНИЕ"_s;
+        qsizetype drawn = 0;
+        for (const PdfPage &page : ReadPdf(path))
+            for (qsizetype i = 0; i + word.size() <= page.words.size(); ++i) {
+                QString letters;
+                for (qsizetype k = i; k < i + word.size(); ++k)
+                    letters += page.words[k].text;
+                drawn += letters == word ? 1 : 0;
+            }
+        QByteArray actualText("/ActualText <FEFF");
+        for (QChar c : word)
+            actualText += QByteArray::number(c.unicode(), 16).toUpper().rightJustified(4, '0');
+        actualText += '>';
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(drawn > 0);
+        QCOMPARE(file.readAll().count(actualText), drawn);
     }
 
     // Viewers find the objects through the table at the end of the file;

@@ -284,10 +284,12 @@ private Q_SLOTS:
         }
     }
 
-    // A character the face lacks is laid out and measured as «?», on both of
-    // the layout's paths (the first plane letter by letter, the rest through
-    // the face): the missing-glyph box is never drawn, and what is checked
-    // for room is what is drawn.
+    // A character the face lacks, and a combining mark left alone, are laid
+    // out and measured as «?», on both of the layout's paths (the first plane
+    // letter by letter, the rest through the face): the missing-glyph box is
+    // never drawn, no mark stands at the pen beside its letter, and what is
+    // checked for room is what is drawn. The Cyrillic titlo (U+0483) is a mark
+    // the sheets' face has a glyph for.
     void aCharacterTheFaceLacksStandsAsAQuestionMark()
     {
         SheetFonts fonts;
@@ -302,10 +304,12 @@ private Q_SLOTS:
         QVERIFY(!questionMark.first.contains(0u));
         QVERIFY(questionMark.second.front() > 0);
         for (const QString &text :
-             {QString::fromUtf16(u"名ж"), QString::fromUtf16(u"\U0001F600ж"), QString::fromUtf16(u"\xD800ж")}) {
+             {QString::fromUtf16(u"名ж"), QString::fromUtf16(u"\U0001F600ж"), QString::fromUtf16(u"\xD800ж"),
+              QString::fromUtf16(u"\u0301ж"), QString::fromUtf16(u"\u0483ж")}) {
             QCOMPARE(laidOut(text), questionMark);
             QCOMPARE(fonts.Width(font, text), fonts.Width(font, QStringLiteral("?ж")));
         }
+        QCOMPARE(laidOut(QString::fromUtf16(u"\U0001F600\u0483ж")), laidOut(QStringLiteral("??ж")));
     }
 };
 

@@ -689,6 +689,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("givenName");
         QTest::addColumn<bool>("fromUtf8");
         QTest::addColumn<QString>("unstorable");
+        QTest::addColumn<bool>("composed");
 
         auto file = [](const QString &surname, const QString &givenName, const QByteArray &start = {}) {
             QList<QByteArray> lines = InitialLines();
@@ -698,23 +699,34 @@ private Q_SLOTS:
             return start + Join(lines);
         };
         const QString ivanov = QStringLiteral("Иванов"), anna = QStringLiteral("Анна");
-        QTest::newRow("UTF-8") << file(ivanov, anna) << ivanov << anna << true << QString();
-        QTest::newRow("UTF-8 with BOM") << file(ivanov, anna, "\xEF\xBB\xBF") << ivanov << anna << true << QString();
+        QTest::newRow("UTF-8") << file(ivanov, anna) << ivanov << anna << true << QString() << false;
+        QTest::newRow("UTF-8 with BOM") << file(ivanov, anna, "\xEF\xBB\xBF") << ivanov << anna << true << QString()
+                                        << false;
         // Converted twice: neither mark is part of the surname.
         QTest::newRow("UTF-8 with two BOMs")
-            << file(ivanov, anna, "\xEF\xBB\xBF\xEF\xBB\xBF") << ivanov << anna << true << QString();
+            << file(ivanov, anna, "\xEF\xBB\xBF\xEF\xBB\xBF") << ivanov << anna << true << QString() << false;
         QTest::newRow("ASCII with BOM") << file(QStringLiteral("Ivanov"), QStringLiteral("Anna"), "\xEF\xBB\xBF")
-                                        << QStringLiteral("Ivanov") << QStringLiteral("Anna") << true << QString();
+                                        << QStringLiteral("Ivanov") << QStringLiteral("Anna") << true << QString()
+                                        << false;
         QTest::newRow("unstorable characters, each once, in order")
             << file(QStringLiteral("Müller 日本 Müller"), QStringLiteral("Ann😀a ß 日"))
-            << QStringLiteral("Müller 日本 Müller") << QStringLiteral("Ann😀a ß 日") << true
-            << QStringLiteral("ü日本😀ß");
+            << QStringLiteral("Müller 日本 Müller") << QStringLiteral("Ann😀a ß 日") << true << QStringLiteral("ü日本😀ß")
+            << false;
         QTest::newRow("Windows-1251 signs read back from UTF-8")
-            << file(QStringLiteral("№ «Ё» —"), anna) << QStringLiteral("№ «Ё» —") << anna << true << QString();
+            << file(QStringLiteral("№ «Ё» —"), anna) << QStringLiteral("№ «Ё» —") << anna << true << QString() << false;
+        // Pasted from elsewhere, letters and their marks apart: composed as
+        // typed, and then Windows-1251 has them.
+        QTest::newRow("letters and marks apart")
+            << file(QStringLiteral("Е\u0308лкин"), QStringLiteral("Андреи\u0306")) << QStringLiteral("Ёлкин")
+            << QStringLiteral("Андрей") << true << QString() << true;
+        // A stress mark over «и» has no composed form: the text stays as it was.
+        QTest::newRow("a mark with nothing to compose")
+            << file(QStringLiteral("Ви\u0301ктор"), anna) << QStringLiteral("Ви\u0301ктор") << anna << true
+            << QStringLiteral("\u0301") << false;
 
         QList<QByteArray> lines = InitialLines();
         lines[0] = kIvanov, lines[3] = kAnna;
-        QTest::newRow("Windows-1251") << Join(lines) << ivanov << anna << false << QString();
+        QTest::newRow("Windows-1251") << Join(lines) << ivanov << anna << false << QString() << false;
     }
 
     void readsUtf8Records()
@@ -724,6 +736,7 @@ private Q_SLOTS:
         QFETCH(QString, givenName);
         QFETCH(bool, fromUtf8);
         QFETCH(QString, unstorable);
+        QFETCH(bool, composed);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("utf8.vkt"));
         QVERIFY(WriteBytes(path, file));
@@ -732,6 +745,7 @@ private Q_SLOTS:
         QCOMPARE(OutcomeOf(result), Outcome::Loaded);
         QCOMPARE(result.Value().fromUtf8, fromUtf8);
         QCOMPARE(result.Value().unstorable, unstorable);
+        QCOMPARE(result.Value().composed, composed);
         QCOMPARE(read.surname, surname);
         QCOMPARE(read.givenName, givenName);
         QCOMPARE(read.clearance, QStringLiteral("Нет"));

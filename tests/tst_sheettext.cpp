@@ -30,6 +30,18 @@ private Q_SLOTS:
         QCOMPARE(text.FieldsIn(14, 18), (std::vector<FieldRef>{surname, child}));
     }
 
+    // A letter-spaced word reads as the word while it is drawn whole; a piece
+    // of it, or a longer text, reads as drawn.
+    void aSpacedWordReadsAsTheWord()
+    {
+        const SheetText word = SheetText::Spaced(QStringLiteral("ТРЕБОВАНИЕ"));
+        QCOMPARE(word.Text(), QStringLiteral("Т Р Е Б О В А Н И Е"));
+        QCOMPARE(word.ReadAs(), QStringLiteral("ТРЕБОВАНИЕ"));
+        QCOMPARE(word.Slice(0, word.Text().size()).ReadAs(), QStringLiteral("ТРЕБОВАНИЕ"));
+        QCOMPARE(word.Slice(0, 5).ReadAs(), QString());
+        QCOMPARE((word + u"!").ReadAs(), QString());
+    }
+
     void everyDrawnTextNamesExactlyTheFieldsItShows_data()
     {
         QTest::addColumn<int>("children");

@@ -462,7 +462,8 @@ void MainDialog::LoadChosenFile(const QString &path)
     if (const QString cut = LongTextsNotice(path, TextsLongerThan(record_, kWindowTextLength)); !cut.isEmpty())
         dialogs_.ShowNotice(QStringLiteral("Загрузка"), cut);
     if (loaded.Value().fromUtf8)
-        dialogs_.ShowNotice(QStringLiteral("Загрузка"), Utf8LoadNotice(path, loaded.Value().unstorable));
+        dialogs_.ShowNotice(QStringLiteral("Загрузка"),
+                            Utf8LoadNotice(path, loaded.Value().unstorable) + ComposedNote(loaded.Value()));
 }
 
 void MainDialog::StartNewRecord()
