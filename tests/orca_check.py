@@ -207,8 +207,7 @@ try:
     # Another record opened through the file dialog with no question after
     # it: the window is active again, and Tab is heard.
     keys("Ctrl+O again", "ctrl+o", expect=(os.path.basename(record), re.compile(r"dialog")))
-    keys("Enter opens it", "Return",
-         expect=("Фамилия: text.", re.compile(r"^notification Анкета загружена")))
+    keys("Enter opens it", "Return", expect=(re.compile(r"^two-former-surnames\.vkt — Бланкир dialog"), "Фамилия: text."))
     keys("Tab after the load", "Tab", expect=("Имя: text.", "Анна selected."))
 finally:
     program.kill()
