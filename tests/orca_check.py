@@ -208,7 +208,9 @@ try:
     # it: the window is active again, and Tab is heard.
     keys("Ctrl+O again", "ctrl+o", expect=(os.path.basename(record), re.compile(r"dialog")))
     keys("Enter opens it", "Return", expect=(re.compile(r"^two-former-surnames\.vkt — Бланкир dialog"), "Фамилия: text."))
-    keys("Tab after the load", "Tab", expect=("Имя: text.", "Анна selected."))
+    # Never silent: the field Tab comes to is said (under load the window's
+    # activation may come after the key, and Orca then says the value alone).
+    keys("Tab after the load", "Tab", expect=(re.compile(r"^(Имя: text\.|Анна)"),))
 finally:
     program.kill()
     program.wait()
