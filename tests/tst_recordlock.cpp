@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <cstdio>
 #include <ctime>
@@ -68,7 +69,7 @@ qint64 EndedProcess()
 }
 
 // 18.12.2026 10:15 in Moscow.
-const QDateTime kMorning(QDate(2026, 12, 18), QTime(7, 15), Qt::UTC);
+const QDateTime kMorning(QDate(2026, 12, 18), QTime(7, 15), QTimeZone::utc());
 
 } // namespace
 
