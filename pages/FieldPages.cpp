@@ -63,8 +63,9 @@ PersonalPage::PersonalPage(ApplicantRecord &record, QWidget *parent)
 {
     FindControl<QComboBox>(this, PersonalId::MaritalStatus)->addItems(kMaritalStatuses);
     FindControl<QComboBox>(this, PersonalId::Sex)->addItems(kSexes);
-    BindFields(
-        this, kPersonalFields, record_, [this] { return filling_; }, [this] { OnEdited(); });
+    const auto filling = [this] { return filling_; };
+    const auto edited = [this] { OnEdited(); };
+    BindFields(this, kPersonalFields, record_, filling, edited);
     WatchLeaving(this, kPersonalFields, [this] { RefreshNotes(); });
     Reload();
 }
@@ -94,8 +95,9 @@ PassportPage::PassportPage(ApplicantRecord &record, const DialogTemplate &pageTe
             name[0] = name[0].toUpper();
         FindControl<QLineEdit>(this, edit.control)->setAccessibleName(name);
     }
-    BindFields(
-        this, fields_, record_, [this] { return filling_; }, [this] { OnEdited(); });
+    const auto filling = [this] { return filling_; };
+    const auto edited = [this] { OnEdited(); };
+    BindFields(this, fields_, record_, filling, edited);
     WatchLeaving(this, fields_, [this] { RefreshNotes(); });
     Reload();
 }

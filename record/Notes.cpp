@@ -463,7 +463,7 @@ void CheckRecordEach(const ApplicantRecord &record, QDate printDate, const std::
 std::vector<Note> CheckRecord(const ApplicantRecord &record, QDate printDate, CheckedLists lists)
 {
     std::vector<Note> notes;
-    CheckRecordEach(
-        record, printDate, [&notes](const Note &note) { notes.push_back(note); }, lists);
+    const auto keep = [&notes](const Note &note) { notes.push_back(note); };
+    CheckRecordEach(record, printDate, keep, lists);
     return notes;
 }

@@ -710,8 +710,8 @@ private Q_SLOTS:
                                         << false;
         QTest::newRow("unstorable characters, each once, in order")
             << file(QStringLiteral("Müller 日本 Müller"), QStringLiteral("Ann😀a ß 日"))
-            << QStringLiteral("Müller 日本 Müller") << QStringLiteral("Ann😀a ß 日") << true << QStringLiteral("ü日本😀ß")
-            << false;
+            << QStringLiteral("Müller 日本 Müller") << QStringLiteral("Ann😀a ß 日") << true
+            << QStringLiteral("ü日本😀ß") << false;
         QTest::newRow("Windows-1251 signs read back from UTF-8")
             << file(QStringLiteral("№ «Ё» —"), anna) << QStringLiteral("№ «Ё» —") << anna << true << QString() << false;
         // Pasted from elsewhere, letters and their marks apart: composed as
