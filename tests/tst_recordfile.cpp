@@ -708,10 +708,11 @@ private Q_SLOTS:
         QTest::newRow("ASCII with BOM") << file(QStringLiteral("Ivanov"), QStringLiteral("Anna"), "\xEF\xBB\xBF")
                                         << QStringLiteral("Ivanov") << QStringLiteral("Anna") << true << QString()
                                         << false;
+        const QString mixedSurname = QStringLiteral("Müller 日本 Müller");
+        const QString mixedName = QStringLiteral("Ann😀a ß 日");
+        const QString unstorable = QStringLiteral("ü日本😀ß");
         QTest::newRow("unstorable characters, each once, in order")
-            << file(QStringLiteral("Müller 日本 Müller"), QStringLiteral("Ann😀a ß 日"))
-            << QStringLiteral("Müller 日本 Müller") << QStringLiteral("Ann😀a ß 日") << true
-            << QStringLiteral("ü日本😀ß") << false;
+            << file(mixedSurname, mixedName) << mixedSurname << mixedName << true << unstorable << false;
         QTest::newRow("Windows-1251 signs read back from UTF-8")
             << file(QStringLiteral("№ «Ё» —"), anna) << QStringLiteral("№ «Ё» —") << anna << true << QString() << false;
         // Pasted from elsewhere, letters and their marks apart: composed as
