@@ -44,48 +44,47 @@ void WatchLeaving(QWidget *page, FieldBindings<ApplicantRecord, Id> fields, Refr
     });
 }
 
-template<class Id>
-void ShowFieldNotes(QWidget *page, FieldBindings<ApplicantRecord, Id> fields, const std::vector<Note> &notes)
-{
-    for (const auto &edit : fields.edits) {
-        QLineEdit *control = FindControl<QLineEdit>(page, edit.control);
-        const FieldRef where = FieldRef::ForApplicant(edit.member);
-        SetEditNote(control, NoteShown(page->window(), where, control->text()) ? NotesAt(notes, where) : QString());
-    }
-    for (const auto &combo : fields.combos)
-        SetComboNote(FindControl<QComboBox>(page, combo.control), NotesAt(notes, FieldRef::ForApplicant(combo.member)));
-}
-
 } // namespace
 
+template<class Id>
+ApplicantFieldsPage<Id>::ApplicantFieldsPage(ApplicantRecord &record, const DialogTemplate &pageTemplate,
+                                             FieldBindings<ApplicantRecord, Id> fields, QWidget *parent)
+    : Page(record, pageTemplate, CheckedLists::None, parent), fields_(fields)
+{
+    // Until the derived page's Reload(): the drop-downs it fills in change
+    // their index, which is not the clerk's doing.
+    filling_ = true;
+    const auto filling = [this] { return filling_; };
+    const auto edited = [this] { OnEdited(); };
+    BindFields(this, fields_, record_, filling, edited);
+    WatchLeaving(this, fields_, [this] { RefreshNotes(); });
+}
+
+template<class Id> void ApplicantFieldsPage<Id>::ShowNotes(const std::vector<Note> &notes)
+{
+    for (const auto &edit : fields_.edits) {
+        QLineEdit *control = FindControl<QLineEdit>(this, edit.control);
+        const FieldRef where = FieldRef::ForApplicant(edit.member);
+        SetEditNote(control, NoteShown(window(), where, control->text()) ? NotesAt(notes, where) : QString());
+    }
+    for (const auto &combo : fields_.combos)
+        SetComboNote(FindControl<QComboBox>(this, combo.control), NotesAt(notes, FieldRef::ForApplicant(combo.member)));
+}
+
+template class ApplicantFieldsPage<PersonalId>;
+template class ApplicantFieldsPage<PassportId>;
+
 PersonalPage::PersonalPage(ApplicantRecord &record, QWidget *parent)
-    : Page(record, kPersonalTemplate, CheckedLists::None, parent)
+    : ApplicantFieldsPage(record, kPersonalTemplate, kPersonalFields, parent)
 {
     FindControl<QComboBox>(this, PersonalId::MaritalStatus)->addItems(kMaritalStatuses);
     FindControl<QComboBox>(this, PersonalId::Sex)->addItems(kSexes);
-    const auto filling = [this] { return filling_; };
-    const auto edited = [this] { OnEdited(); };
-    BindFields(this, kPersonalFields, record_, filling, edited);
-    WatchLeaving(this, kPersonalFields, [this] { RefreshNotes(); });
     Reload();
-}
-
-void PersonalPage::Reload()
-{
-    filling_ = true;
-    LoadFields(this, kPersonalFields, record_);
-    filling_ = false;
-    RefreshNotes();
-}
-
-void PersonalPage::ShowNotes(const std::vector<Note> &notes)
-{
-    ShowFieldNotes(this, kPersonalFields, notes);
 }
 
 PassportPage::PassportPage(ApplicantRecord &record, const DialogTemplate &pageTemplate,
                            FieldBindings<ApplicantRecord, PassportId> fields, QWidget *parent)
-    : Page(record, pageTemplate, CheckedLists::None, parent), fields_(fields)
+    : ApplicantFieldsPage(record, pageTemplate, fields, parent)
 {
     // Both passport pages have the same labels («Серия», «Номер»…): a screen
     // reader hears which passport a field belongs to from its full name.
@@ -95,24 +94,7 @@ PassportPage::PassportPage(ApplicantRecord &record, const DialogTemplate &pageTe
             name[0] = name[0].toUpper();
         FindControl<QLineEdit>(this, edit.control)->setAccessibleName(name);
     }
-    const auto filling = [this] { return filling_; };
-    const auto edited = [this] { OnEdited(); };
-    BindFields(this, fields_, record_, filling, edited);
-    WatchLeaving(this, fields_, [this] { RefreshNotes(); });
     Reload();
-}
-
-void PassportPage::Reload()
-{
-    filling_ = true;
-    LoadFields(this, fields_, record_);
-    filling_ = false;
-    RefreshNotes();
-}
-
-void PassportPage::ShowNotes(const std::vector<Note> &notes)
-{
-    ShowFieldNotes(this, fields_, notes);
 }
 
 DocumentPage::DocumentPage(ApplicantRecord &record, QWidget *parent)

@@ -3,32 +3,36 @@
 #include "pages/Bindings.h"
 #include "pages/Page.h"
 
+// A page of the applicant's own fields, each control bound to its field
+// through `fields`: typing goes into the record, and the notes follow.
+template<class Id> class ApplicantFieldsPage : public Page {
+protected:
+    // The caller fills in what the controls offer (a drop-down's items),
+    // then calls Reload().
+    ApplicantFieldsPage(ApplicantRecord &record, const DialogTemplate &pageTemplate,
+                        FieldBindings<ApplicantRecord, Id> fields, QWidget *parent);
+
+    void Fill() override { LoadFields(this, fields_, record_); }
+    void ShowNotes(const std::vector<Note> &notes) override;
+
+    const FieldBindings<ApplicantRecord, Id> fields_;
+};
+
 // Tab "Персональные данные": names, former surnames, marital status, sex,
 // clearance, birth and residence (template 129).
-class PersonalPage : public Page {
+class PersonalPage : public ApplicantFieldsPage<PersonalId> {
     Q_OBJECT
 public:
     PersonalPage(ApplicantRecord &record, QWidget *parent);
-    void Reload() override;
-
-protected:
-    void ShowNotes(const std::vector<Note> &notes) override;
 };
 
 // Tabs "Документ" and "Загран-паспорт" look the same and differ only in the
 // four fields they edit.
-class PassportPage : public Page {
+class PassportPage : public ApplicantFieldsPage<PassportId> {
     Q_OBJECT
-public:
-    void Reload() override;
-
 protected:
-    void ShowNotes(const std::vector<Note> &notes) override;
     PassportPage(ApplicantRecord &record, const DialogTemplate &pageTemplate,
                  FieldBindings<ApplicantRecord, PassportId> fields, QWidget *parent);
-
-private:
-    FieldBindings<ApplicantRecord, PassportId> fields_;
 };
 
 // Tab "Документ": the internal passport (template 130).

@@ -84,18 +84,16 @@ private:
 // `columns` entry, edited row by row in a `Dialog`. `Id` names the page's
 // controls (List, Add, Change, Delete).
 template<class Entry, class Id, class Dialog> class EntryListPage : public ListPage {
-public:
-    void Reload() override
+protected:
+    void Fill() override
     {
         QList<QStringList> rows;
         rows.reserve(qsizetype((record_.*list_).size()));
         for (const Entry &entry : record_.*list_)
             rows.append(RowOf(entry, columns_));
         SetRows(std::move(rows));
-        RefreshNotes();
     }
 
-protected:
     void WriteRows() override
     {
         std::vector<Entry> entries;

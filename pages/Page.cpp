@@ -40,6 +40,14 @@ std::vector<Note> Page::CurrentNotes() const
     return CheckRecord(record_, QDate::currentDate(), checked_);
 }
 
+void Page::Reload()
+{
+    filling_ = true;
+    Fill();
+    filling_ = false;
+    RefreshNotes();
+}
+
 void Page::RefreshNotes()
 {
     ShowNotes(CurrentNotes());

@@ -22,7 +22,7 @@ class Page : public QWidget {
 public:
     // Shows the record anew after something other than the page changed it
     // (a load, a new applicant, a restored draft); writes nothing back.
-    virtual void Reload() = 0;
+    void Reload();
 
     // The notes this page shows, on the record as it stands: the applicant's
     // own fields and the page's own list, if any.
@@ -46,6 +46,9 @@ Q_SIGNALS:
 protected:
     Page(ApplicantRecord &record, const DialogTemplate &pageTemplate, CheckedLists checked, QWidget *parent);
 
+    // Puts the record in the page's controls (Reload).
+    virtual void Fill() = 0;
+
     // Enter on a control of the page; true when the page has used it.
     virtual bool OnEnter(QWidget *) { return false; }
 
@@ -61,7 +64,7 @@ protected:
     void OnEdited();
 
     ApplicantRecord &record_;
-    // True while the page shows the record (Reload): changes of its controls
+    // True while the page shows the record (Fill): changes of its controls
     // then are the program's, not the clerk's.
     bool filling_ = false;
 

@@ -175,14 +175,24 @@ QString WriteProblemAt(const QString &path)
     return problem != 0 ? WriteFailure(path, problem).cause : QString();
 }
 
-QString UserName(uid_t uid)
+std::optional<Account> AccountOf(uid_t uid)
 {
     passwd entry = {};
     passwd *found = nullptr;
     std::vector<char> buffer(16384);
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-        return QFile::decodeName(found->pw_name);
-    return QString::number(uid);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+        return std::nullopt;
+    Account account{QFile::decodeName(found->pw_name), {}};
+    const QString fullName = QString::fromUtf8(found->pw_gecos).section(u',', 0, 0).trimmed();
+    if (fullName != account.login)
+        account.fullName = fullName;
+    return account;
+}
+
+QString UserName(uid_t uid)
+{
+    const std::optional<Account> account = AccountOf(uid);
+    return account ? account->login : QString::number(uid);
 }
 
 QString GroupName(gid_t gid)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <sys/types.h>
 
 // Why a file could not be read or written, in Russian words for the clerk.
@@ -36,6 +38,15 @@ QString ReadProblemAt(const QString &path);
 // or the system's error text, is to blame).
 QString WriteProblemAt(const QString &path);
 
+// A user as the system knows them: the login name, and the full name where
+// the account has one (the first part of its comment field; empty when it is
+// only the login again).
+struct Account {
+    QString login;
+    QString fullName;
+};
+// The account of `uid`, when the system has one.
+std::optional<Account> AccountOf(uid_t uid);
 // The login name of `uid`, or its number when the system has no name for it.
 QString UserName(uid_t uid);
 // The name of the group `gid`, or its number.

@@ -14,7 +14,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -43,24 +42,11 @@ QString OurHost()
     return QSysInfo::machineHostName();
 }
 
-struct Person {
-    QString fullName;
-    QString user;
-};
-
-// The clerk as the system knows them: the login name, and the full name
-// where the account has one (the first part of its comment field).
-Person Ourselves()
+// The clerk as the system knows them.
+Account Ourselves()
 {
     const uid_t uid = ::geteuid();
-    passwd entry = {};
-    passwd *found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
-        return {{}, UserName(uid)};
-    const QString user = QFile::decodeName(found->pw_name);
-    const QString fullName = QString::fromUtf8(found->pw_gecos).section(u',', 0, 0).trimmed();
-    return {fullName == user ? QString() : fullName, user};
+    return AccountOf(uid).value_or(Account{UserName(uid), {}});
 }
 
 QByteArray Escaped(const QString &field)
@@ -113,10 +99,10 @@ std::optional<LockHolder> Parsed(const QByteArray &bytes)
 
 QByteArray OurLine()
 {
-    const Person us = Ourselves();
+    const Account us = Ourselves();
     const QDateTime now = QDateTime::currentDateTime();
     const QString time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
-    return Escaped(us.fullName) + ',' + Escaped(us.user) + ',' + Escaped(OurHost()) + ',' + time.toLatin1() + ','
+    return Escaped(us.fullName) + ',' + Escaped(us.login) + ',' + Escaped(OurHost()) + ',' + time.toLatin1() + ','
         + QByteArray::number(qint64(::getpid())) + ";\n";
 }
 
@@ -312,7 +298,7 @@ QString HeldByText(const QString &recordPath, const LockHolder &holder)
             .arg(record, lock, date, time);
     }
     const QString when = holder.since.isValid() ? QStringLiteral(" %1 в %2").arg(date, time) : QString();
-    if (holder.user == Ourselves().user && holder.host == OurHost())
+    if (holder.user == Ourselves().login && holder.host == OurHost())
         return QStringLiteral("Анкету «%1» вы уже открыли в другом окне программы (процесс %2)%3.")
             .arg(record, QString::number(holder.pid), when);
     const QString who = holder.fullName.isEmpty()

@@ -316,8 +316,8 @@ void DraftKeeper::WriteSettled()
     unwrittenSince_.invalidate();
     if (!writer_)
         return;
-    // All the main thread does: take the values and compare them.
-    ApplicantRecord typed = window_.TypedRecord();
+    // All the main thread does: compare, and copy the record for the writer.
+    const ApplicantRecord &typed = window_.TypedRecord();
     if (window_.IsStored(typed)) {
         if (lastWritten_) {
             writer_->Remove();
@@ -328,7 +328,7 @@ void DraftKeeper::WriteSettled()
     if (lastWritten_ == typed && lastWrittenFile_ == window_.RecordFile())
         return;
     writer_->Write(typed, window_.RecordFile());
-    lastWritten_ = std::move(typed);
+    lastWritten_ = typed;
     lastWrittenFile_ = window_.RecordFile();
 }
 

@@ -338,6 +338,11 @@ QString MainDialog::ProposedSavePath() const
 {
     if (!recordFile_.isEmpty() && record_.surname == stored_.surname && record_.givenName == stored_.givenName)
         return recordFile_;
+    return NameOfNewFile();
+}
+
+QString MainDialog::NameOfNewFile() const
+{
     const QString name = ApplicantFileName(record_);
     return name.isEmpty() ? QString() : name + QStringLiteral(".vkt");
 }
@@ -376,8 +381,7 @@ void MainDialog::OnSave()
             return;
         if (answer == ChangedFileAnswer::Replace)
             break;
-        const QString name = ApplicantFileName(record_);
-        path = dialogs_.AskSavePath(name.isEmpty() ? QString() : name + QStringLiteral(".vkt"));
+        path = dialogs_.AskSavePath(NameOfNewFile());
     }
     if (!path)
         return;

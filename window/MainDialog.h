@@ -48,7 +48,7 @@ public:
     static int TabIndex(Tab tab) { return int(tab); }
 
     // The record as typed: the pages write into it as the clerk types.
-    ApplicantRecord TypedRecord() const override { return record_; }
+    const ApplicantRecord &TypedRecord() const override { return record_; }
     // Whether the record as typed differs from what was last loaded or saved
     // (from the empty form before either): TypedRecordSource::HasUnsavedChanges.
     // Whether `typed` is what was last loaded or saved.
@@ -131,6 +131,9 @@ private:
     // clerk holds it; nothing when the clerk chose not to open it. A lock
     // that cannot be made does not keep the clerk from the record.
     std::optional<RecordLock> HoldRecord(const QString &path, bool ask);
+    // «Фамилия Имя.vkt» from the typed names, without a folder; empty
+    // when neither is typed.
+    QString NameOfNewFile() const;
     // Whether `path` is the file the record was loaded from or last saved to.
     bool IsRecordFile(const QString &path) const;
     // Says on the status line, and to a screen reader, what was just done.

@@ -13,8 +13,8 @@ class TypedRecordSource {
 public:
     virtual ~TypedRecordSource() = default;
 
-    // The record as typed, the page shown included.
-    virtual ApplicantRecord TypedRecord() const = 0;
+    // The record as typed: the one the pages edit, as it stands.
+    virtual const ApplicantRecord &TypedRecord() const = 0;
     // Whether `typed` is what was last loaded or saved.
     virtual bool IsStored(const ApplicantRecord &typed) const = 0;
     bool HasUnsavedChanges() const { return !IsStored(TypedRecord()); }
