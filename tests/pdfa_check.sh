@@ -49,7 +49,7 @@ export QT_QPA_PLATFORM=offscreen SOURCE_DATE_EPOCH=1709629200
 # name alone; one whose name needs escaping in XML and whose lists run past
 # the sheets' edges; one in UTF-8 whose surname has letters the face lacks,
 # drawn as «?» and named whole in the title; one whose list values take
-# several lines, some cells left empty.
+# several lines, some cells left empty (a row's first ones too).
 # And the records at the reader's limits, with what the title and the copied
 # surname must be: 8,200 and 10,000 characters the face lacks, each a code of
 # its own (widths past one array); the longest line, 65,530 letters (a title
@@ -68,8 +68,8 @@ children = [f"Ребёнок {i}\r\n01.01.20{i % 10}0 г. Москва" for i in
 work = [f"01.01.19{i % 90:02}\r\n31.12.19{i % 90:02}\r\nРабота {i}\r\nг. Москва" for i in range(60)]
 save("long", head + ["60"] + children + ["60"] + work)
 births = ["" if i % 3 == 0 else "01.01.2001 г. Москва, ул. Тверская, " * (i % 4 + 1) for i in range(8)]
-children = [f"{births[i]}\r\nРебёнок {i}" for i in range(8)]
-work = [f"01.01.1990\r\n{'' if i % 2 else '31.12.1999'}\r\n{'Инженер, ОАО «РКК Энергия» ' * (i % 4)}\r\n"
+children = [f"{births[i]}\r\n{'' if i == 4 else f'Ребёнок {i}'}" for i in range(8)]
+work = [f"{'' if i == 5 else '01.01.1990'}\r\n{'' if i % 2 else '31.12.1999'}\r\n{'Инженер, ОАО «РКК Энергия» ' * (i % 4)}\r\n"
         f"{'г. Москва, ул. Тверская, д. 1 ' * (i % 3)}" for i in range(8)]
 save("wrapped", lines[:20] + ["8"] + children + ["8"] + work)
 limits = open(f"{sys.argv[2]}/limits", "w")
