@@ -106,9 +106,10 @@ private:
     // composed with the letter before it, or refused.
     bool Handles(const QString &text) { return Composes(text) || Refuses(text); }
 
-    // Whether `text`, typed over the selection, composes (with the letter
-    // before it, when it starts with a mark) into letters the file holds
-    // though it does not hold them as typed; if so, they are put in composed.
+    // Whether `text`, typed or pasted over the selection, composes (with the
+    // letter before it, when it starts with a mark) into letters the file
+    // holds though it does not hold them as they came; if so, they are put in
+    // composed, and a paste cut to the field's length is told of.
     bool Composes(const QString &text)
     {
         if (text.isEmpty() || CanEncodeCp1251(QStringView(text)))
@@ -122,8 +123,13 @@ private:
         const QString composed = Composed(edit_->text().mid(base, start - base) + text);
         if (!CanEncodeCp1251(QStringView(composed)))
             return false;
-        edit_->setSelection(base, start - base + int(edit_->selectedText().size()));
+        const int joined = start - base;
+        const int replaced = joined + int(edit_->selectedText().size());
+        const qsizetype room = edit_->maxLength() - (edit_->text().size() - replaced);
+        edit_->setSelection(base, replaced);
         edit_->insert(composed);
+        if (composed.size() > room)
+            AnnounceAtField(edit_, CutNote(std::max<qsizetype>(room - joined, 0), composed.size() - joined));
         return true;
     }
 
@@ -145,14 +151,7 @@ private:
         if (edit_->isReadOnly())
             return false;
         const QString offered = OneLine(QApplication::clipboard()->text());
-        if (const QString composed = Composed(offered); composed != offered && CanEncodeCp1251(QStringView(composed))) {
-            const qsizetype room = edit_->maxLength() - (edit_->text().size() - edit_->selectedText().size());
-            edit_->insert(composed);
-            if (composed.size() > room)
-                AnnounceAtField(edit_, CutNote(std::max<qsizetype>(room, 0), composed.size()));
-            return true;
-        }
-        if (Refuses(offered))
+        if (Composes(offered) || Refuses(offered))
             return true;
         const qsizetype room = edit_->maxLength() - (edit_->text().size() - edit_->selectedText().size());
         if (offered.size() <= room)

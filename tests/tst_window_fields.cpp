@@ -330,6 +330,7 @@ private Q_SLOTS:
             {u"ИЖ"_s, 1, u"\u0306"_s, Typed, u"Й"_s, {}},
             {u""_s, 0, u"\u0308"_s, Typed, u""_s, u"\u0308"_s},
             {u"Д"_s, 0, u"\u0308"_s, Typed, u"Д"_s, u"\u0308"_s},
+            {u"Е"_s, 0, u"\u0308лкин"_s, Pasted, u"Ёлкин"_s, {}},
             {u"Д"_s, 0, u"\u0308"_s, Pasted, u"Д"_s, u"\u0308"_s},
             {u"Д"_s, 0, u"\u0308"_s, Inserted, u"Д"_s, u"\u0308"_s},
             {u"Е"_s, 0, u"\u0327"_s, Typed, u"Е"_s, u"\u0327"_s},
@@ -348,6 +349,15 @@ private Q_SLOTS:
             QCOMPARE(name->text(), c.result);
             QCOMPARE(AnnouncedAtField(name), c.refused.isEmpty() ? QString() : RefusalNote(c.refused));
         }
+        // Composed, a paste is cut to the field's length and told of, counted in letters.
+        name->setText(u"Ивановна "_s);
+        name->end(false);
+        QString apart;
+        for (int i = 0; i < 250; ++i)
+            apart += u"е\u0308"_s;
+        Paste(name, apart);
+        QCOMPARE(name->text(), u"Ивановна "_s + QString(245, u'ё'));
+        QCOMPARE(AnnouncedAtField(name), CutNote(245, 250));
         // The note shows a mark alone on a dotted circle, not over the quote.
         QVERIFY(RefusalNote(u"\u0308"_s).contains(u"«\u25CC\u0308»"_s));
     }
