@@ -1,5 +1,13 @@
 #include "draw/DrawDevice.h"
 
+void DrawDevice::BeginPart(const TextPart &)
+{
+}
+
+void DrawDevice::EndPart()
+{
+}
+
 QRectF InkReach(QPointF topLeft, double width, int cellHeight)
 {
     return QRectF(topLeft, QSizeF(width, cellHeight)).adjusted(-cellHeight, -cellHeight, cellHeight, cellHeight);

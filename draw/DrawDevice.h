@@ -24,12 +24,30 @@ struct PenChoice {
     bool operator==(const PenChoice &) const = default;
 };
 
+// What a run of drawn texts is to a reader, where it is more than a text of
+// its own: a heading, a paragraph of several lines (one value wrapped, or one
+// sentence of the form over two lines), or a table with its rows and its
+// header and data cells. The sheets open and close parts around what they
+// draw; parts nest as opened, a table holding rows and a row holding cells.
+// A text drawn outside a heading, paragraph or cell is a paragraph of its
+// own; a paragraph opened inside a heading, paragraph or cell is part of it.
+struct TextPart {
+    enum class Kind { Paragraph, Heading, Table, Row, HeaderCell, Cell };
+
+    Kind kind = Kind::Paragraph;
+    // A cell's span, in the table's columns and rows.
+    int columns = 1;
+    int rows = 1;
+
+    bool operator==(const TextPart &) const = default;
+};
+
 // What the sheets need of a printer: select a font or a pen (getting back the
 // one that was selected, so it can be put back), put text by the top-left
 // corner of its cell on an opaque white cell (knowing which fields of the
-// record it shows), measure text, draw lines, move
-// the viewport origin, and bracket pages and documents. All coordinates are
-// device pixels.
+// record it shows and which part of the sheet it belongs to), measure text,
+// draw lines, move the viewport origin, and bracket pages and documents. All
+// coordinates are device pixels.
 class DrawDevice {
 public:
     virtual ~DrawDevice() = default;
@@ -50,6 +68,11 @@ public:
 
     // The text carries the fields it shows; a device that only draws ignores them.
     virtual void TextOut(int x, int y, const SheetText &text) = 0;
+    // The texts drawn until the matching EndPart make up `part`. Nothing is
+    // drawn for it: a device that only draws ignores both, a device that keeps
+    // the sheet's structure for readers (the tagged PDF) makes an element of it.
+    virtual void BeginPart(const TextPart &part);
+    virtual void EndPart();
     // The width of a text in the selected font, measured as a menu caption is:
     // a single '&' is a mnemonic prefix and takes no room, "&&" is one '&'.
     // Text is measured character by character, without kerning: a text split

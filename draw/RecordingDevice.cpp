@@ -10,7 +10,7 @@ RecordingDevice::RecordingDevice(int printableWidth, int printableHeight)
 
 Result<> RecordingDevice::StartDoc(const QString &documentName)
 {
-    calls_.push_back({Op::StartDoc, 0, 0, documentName, {}, {}, {}});
+    calls_.push_back({Op::StartDoc, 0, 0, documentName, {}, {}, {}, {}});
     if (refusal_)
         return *refusal_;
     return {};
@@ -18,35 +18,45 @@ Result<> RecordingDevice::StartDoc(const QString &documentName)
 
 void RecordingDevice::StartPage()
 {
-    calls_.push_back({Op::StartPage, 0, 0, {}, {}, {}, {}});
+    calls_.push_back({Op::StartPage, 0, 0, {}, {}, {}, {}, {}});
 }
 
 void RecordingDevice::EndPage()
 {
-    calls_.push_back({Op::EndPage, 0, 0, {}, {}, {}, {}});
+    calls_.push_back({Op::EndPage, 0, 0, {}, {}, {}, {}, {}});
 }
 
 Result<> RecordingDevice::EndDoc()
 {
-    calls_.push_back({Op::EndDoc, 0, 0, {}, {}, {}, {}});
+    calls_.push_back({Op::EndDoc, 0, 0, {}, {}, {}, {}, {}});
     return {};
 }
 
 FontChoice RecordingDevice::SelectFont(const FontChoice &font)
 {
-    calls_.push_back({Op::SelectFont, 0, 0, {}, font, {}, {}});
+    calls_.push_back({Op::SelectFont, 0, 0, {}, font, {}, {}, {}});
     return std::exchange(font_, font);
 }
 
 PenChoice RecordingDevice::SelectPen(const PenChoice &pen)
 {
-    calls_.push_back({Op::SelectPen, 0, 0, {}, {}, pen, {}});
+    calls_.push_back({Op::SelectPen, 0, 0, {}, {}, pen, {}, {}});
     return std::exchange(pen_, pen);
 }
 
 void RecordingDevice::TextOut(int x, int y, const SheetText &text)
 {
-    calls_.push_back({Op::TextOut, x, y, text.Text(), font_, {}, text.Spans()});
+    calls_.push_back({Op::TextOut, x, y, text.Text(), font_, {}, text.Spans(), {}});
+}
+
+void RecordingDevice::BeginPart(const TextPart &part)
+{
+    calls_.push_back({Op::BeginPart, 0, 0, {}, {}, {}, {}, part});
+}
+
+void RecordingDevice::EndPart()
+{
+    calls_.push_back({Op::EndPart, 0, 0, {}, {}, {}, {}, {}});
 }
 
 int RecordingDevice::MeasureText(const QString &text)
@@ -56,17 +66,17 @@ int RecordingDevice::MeasureText(const QString &text)
 
 void RecordingDevice::MoveTo(int x, int y)
 {
-    calls_.push_back({Op::MoveTo, x, y, {}, {}, {}, {}});
+    calls_.push_back({Op::MoveTo, x, y, {}, {}, {}, {}, {}});
 }
 
 void RecordingDevice::LineTo(int x, int y)
 {
-    calls_.push_back({Op::LineTo, x, y, {}, {}, pen_, {}});
+    calls_.push_back({Op::LineTo, x, y, {}, {}, pen_, {}, {}});
 }
 
 void RecordingDevice::SetViewportOrigin(int x, int y)
 {
-    calls_.push_back({Op::SetViewportOrigin, x, y, {}, {}, {}, {}});
+    calls_.push_back({Op::SetViewportOrigin, x, y, {}, {}, {}, {}, {}});
 }
 
 std::vector<RecordingDevice::Text> RecordingDevice::Texts() const

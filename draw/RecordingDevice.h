@@ -17,6 +17,8 @@ public:
         SelectFont,
         SelectPen,
         TextOut,
+        BeginPart,
+        EndPart,
         MoveTo,
         LineTo,
         SetViewportOrigin
@@ -30,6 +32,7 @@ public:
         FontChoice font;                    // SelectFont: the font selected; TextOut: the font in effect
         PenChoice pen;                      // SelectPen: the pen selected; LineTo: the pen in effect
         std::vector<SheetText::Span> spans; // TextOut: the fields the text shows
+        TextPart part;                      // BeginPart: the part begun
 
         bool operator==(const Call &) const = default;
     };
@@ -74,6 +77,8 @@ public:
     FontChoice SelectFont(const FontChoice &font) override;
     PenChoice SelectPen(const PenChoice &pen) override;
     void TextOut(int x, int y, const SheetText &text) override;
+    void BeginPart(const TextPart &part) override;
+    void EndPart() override;
     int MeasureText(const QString &text) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;

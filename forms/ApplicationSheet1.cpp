@@ -16,6 +16,8 @@ constexpr int kGridTop = 850;
 constexpr int kGridBottom = 1050;
 constexpr int kGridRowHeight = 20;
 
+using Part = TextPart::Kind;
+
 SheetText SexText(int sex)
 {
     // Only the first entry of the list is male; anything else the record may
@@ -35,7 +37,7 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
     pen.Draw({40, 20, 100, 20, kAllEdges});
     pen.Draw({140, 20, 100, 20, kAllEdges});
     pen.Label(400, 20, 18, kBold, QStringLiteral("ВКТ"));
-    pen.Label(220, 60, 18, kBold, QStringLiteral("ЗАЯВЛЕНИЕ О ВЫДАЧЕ ЗАГРАНИЧНОГО ПАСПОРТА"));
+    pen.Heading(220, 60, 18, kBold, QStringLiteral("ЗАЯВЛЕНИЕ О ВЫДАЧЕ ЗАГРАНИЧНОГО ПАСПОРТА"));
 
     pen.Label(40, 122, 16, kNormal,
               u"1. Фамилия, имя, отчество:  " + FieldText(record, &ApplicantRecord::surname) + sp
@@ -87,9 +89,13 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
     pen.Rule(40, 340, 720, 20);
     pen.Rule(40, 360, 720, 20);
 
-    pen.Label(40, 412, 16, kNormal,
-              QStringLiteral("6. Гражданство:    Россия     Если одновременно имеете гражданство другого"));
-    pen.Label(40, 432, 16, kNormal, QStringLiteral("государства, укажите это:    не имею"));
+    {
+        // An item's sentence over two lines reads as one.
+        const PartScope item = pen.Part(Part::Paragraph);
+        pen.Label(40, 412, 16, kNormal,
+                  QStringLiteral("6. Гражданство:    Россия     Если одновременно имеете гражданство другого"));
+        pen.Label(40, 432, 16, kNormal, QStringLiteral("государства, укажите это:    не имею"));
+    }
     pen.Rule(40, 410, 720, 20);
     pen.Rule(40, 430, 720, 20);
 
@@ -102,12 +108,15 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
         QStringLiteral("8. Получение паспорта:  первичное,   взамен использованного,   испорченного,    утраченного"));
     pen.Label(300, 519, 10, kNormal, QStringLiteral("нужное подчеркнуть"));
 
-    pen.Label(
-        40, 532, 16, kNormal,
-        QStringLiteral("9. Был ли у вас за период работы (учебы, службы) оформлен допуск к сведениям особой важности"));
-    pen.Label(40, 552, 16, kNormal,
-              u"или секретным сведениям, отнесенным к государственной тайне?       "
-                  + FieldText(record, &ApplicantRecord::clearance));
+    {
+        const PartScope item = pen.Part(Part::Paragraph);
+        pen.Label(40, 532, 16, kNormal,
+                  QStringLiteral(
+                      "9. Был ли у вас за период работы (учебы, службы) оформлен допуск к сведениям особой важности"));
+        pen.Label(40, 552, 16, kNormal,
+                  u"или секретным сведениям, отнесенным к государственной тайне?       "
+                      + FieldText(record, &ApplicantRecord::clearance));
+    }
     pen.Rule(40, 550, 720, 20);
     pen.Rule(40, 570, 720, 20);
     pen.Label(
@@ -125,33 +134,56 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
         QStringLiteral(
             "12. Не осуждены ли Вы за совершение преступления либо привлечены в качестве обвиняемого? не осужден"));
     pen.Rule(40, 670, 720, 20);
-    pen.Label(
-        40, 692, 16, kNormal,
-        QStringLiteral("13. Не призваны ли Вы на военную службу или не направленны ли на альтернативную гражданскую"));
-    pen.Label(40, 722, 16, kNormal, QStringLiteral("службу?  (для мужчин в возрасте от 18 до 27 лет)    не призван"));
+    {
+        const PartScope item = pen.Part(Part::Paragraph);
+        pen.Label(40, 692, 16, kNormal,
+                  QStringLiteral(
+                      "13. Не призваны ли Вы на военную службу или не направленны ли на альтернативную гражданскую"));
+        pen.Label(40, 722, 16, kNormal,
+                  QStringLiteral("службу?  (для мужчин в возрасте от 18 до 27 лет)    не призван"));
+    }
     pen.Rule(40, 720, 720, 20);
 
-    pen.Label(40, 742, 16, kNormal,
-              QStringLiteral(
-                  "14. Прошу внести в заграничный паспорт сведения о моих детях, гражданах Российской Федерации,"));
-    pen.Label(40, 762, 16, kNormal, QStringLiteral("в возрасте до 14 лет."));
+    {
+        const PartScope item = pen.Part(Part::Paragraph);
+        pen.Label(40, 742, 16, kNormal,
+                  QStringLiteral(
+                      "14. Прошу внести в заграничный паспорт сведения о моих детях, гражданах Российской Федерации,"));
+        pen.Label(40, 762, 16, kNormal, QStringLiteral("в возрасте до 14 лет."));
+    }
     pen.Label(40, 782, 16, kNormal,
               QStringLiteral("Прошу выдать заграничные паспорта моим детям (ненужное зачеркнуть)"));
-    pen.Label(140, 812, 16, kNormal, QStringLiteral("Фамилия, имя, отчество"));
-    pen.Label(540, 812, 16, kNormal, QStringLiteral("Дата и место рождения"));
-    pen.Draw({40, 810, 360, 40, {.right = 1, .top = 1, .bottom = 1}});
-    pen.Draw({400, 810, 360, 40, {.top = 1, .bottom = 1}});
+    // The children's table: a reader ties each cell to its column's head.
+    {
+        const PartScope table = pen.Part(Part::Table);
+        {
+            const PartScope header = pen.Part(Part::Row);
+            {
+                const PartScope cell = pen.Part(Part::HeaderCell);
+                pen.Label(140, 812, 16, kNormal, QStringLiteral("Фамилия, имя, отчество"));
+            }
+            const PartScope cell = pen.Part(Part::HeaderCell);
+            pen.Label(540, 812, 16, kNormal, QStringLiteral("Дата и место рождения"));
+        }
+        pen.Draw({40, 810, 360, 40, {.right = 1, .top = 1, .bottom = 1}});
+        pen.Draw({400, 810, 360, 40, {.top = 1, .bottom = 1}});
 
-    // Only the birth column wraps, so it alone moves the next child down. A
-    // child without a birth text still takes the line its name is on; the next
-    // one would otherwise be printed over it.
-    long long lines = 0;
-    const std::vector<ChildEntry> &children = record.children;
-    for (size_t i = 0; i < children.size(); ++i) {
-        const int y = WrappedLineY(kChildRowTop, lines);
-        pen.Label(40, y, 16, kNormal, FieldText(children, i, &ChildEntry::fullName));
-        lines += std::max(
-            1, pen.Wrapped(402, y, 356, 16, kNormal, FieldText(children, i, &ChildEntry::birthDateAndPlace)));
+        // Only the birth column wraps, so it alone moves the next child down. A
+        // child without a birth text still takes the line its name is on; the next
+        // one would otherwise be printed over it.
+        long long lines = 0;
+        const std::vector<ChildEntry> &children = record.children;
+        for (size_t i = 0; i < children.size(); ++i) {
+            const int y = WrappedLineY(kChildRowTop, lines);
+            const PartScope row = pen.Part(Part::Row);
+            {
+                const PartScope cell = pen.Part(Part::Cell);
+                pen.Label(40, y, 16, kNormal, FieldText(children, i, &ChildEntry::fullName));
+            }
+            const PartScope cell = pen.Part(Part::Cell);
+            lines += std::max(
+                1, pen.Wrapped(402, y, 356, 16, kNormal, FieldText(children, i, &ChildEntry::birthDateAndPlace)));
+        }
     }
 
     // Ruled after the rows so its lines lie over their texts.

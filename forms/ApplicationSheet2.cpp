@@ -25,6 +25,8 @@ constexpr std::array kGridRow = {
     Box{530, 0, 230, kGridRowHeight, {.left = 1, .top = 1, .bottom = 1}},
 };
 
+using Part = TextPart::Kind;
+
 } // namespace
 
 void DrawApplicationSheet2(DrawDevice &dc, const PageScale &scale, const ApplicantRecord &record, const Clock &clock)
@@ -33,33 +35,73 @@ void DrawApplicationSheet2(DrawDevice &dc, const PageScale &scale, const Applica
     const QString year = QString::number(YearOf(now));
     const SheetPen pen(dc, scale);
 
-    pen.Label(
-        40, 50, 16, kNormal,
-        QStringLiteral("15. Выписка из трудовой книжки о трудовой деятельности за последние 10 лет (включая учебу"));
-    pen.Label(40, 70, 16, kNormal, QStringLiteral("в учебных заведениях и военную службу):"));
-    pen.Label(50, 102, 16, kNormal, QStringLiteral("Месяц и год"));
-    pen.Label(40, 142, 16, kNormal, QStringLiteral("поступл."));
-    pen.Label(107, 142, 16, kNormal, QStringLiteral("ухода."));
-    pen.Label(180, 102, 16, kNormal, QStringLiteral("Должность и место работы с указанием"));
-    pen.Label(180, 122, 16, kNormal, QStringLiteral("Министерства (ведомства) без сокращений"));
-    pen.Label(542, 102, 16, kNormal, QStringLiteral("Место нахождения (адрес)"));
-    pen.Draw({40, 100, 130, 60, {.right = 1, .top = 1, .bottom = 1}});
-    pen.Draw({170, 100, 360, 60, kAllEdges});
-    pen.Draw({530, 100, 230, 60, {.top = 1, .bottom = 1}});
+    {
+        const PartScope item = pen.Part(Part::Paragraph);
+        pen.Label(40, 50, 16, kNormal,
+                  QStringLiteral(
+                      "15. Выписка из трудовой книжки о трудовой деятельности за последние 10 лет (включая учебу"));
+        pen.Label(40, 70, 16, kNormal, QStringLiteral("в учебных заведениях и военную службу):"));
+    }
 
-    // A row is as tall as the taller of its two wrapped cells; the dates stay on
-    // its first line. A row with both wrapped cells empty still takes the line
-    // of its dates, so the next one is not printed over it.
-    long long lines = 0;
-    const std::vector<WorkPlaceEntry> &places = record.workPlaces;
-    for (size_t i = 0; i < places.size(); ++i) {
-        const int y = WrappedLineY(kWorkRowTop, lines);
-        pen.Label(42, y, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::startedOn));
-        pen.Label(107, y, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::leftOn));
-        const int position
-            = pen.Wrapped(172, y, 356, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::positionAndPlace));
-        const int address = pen.Wrapped(532, y, 226, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::address));
-        lines += std::max({1, position, address});
+    // The work table: a reader ties each cell to its column's head. The head
+    // is two rows: «Месяц и год» over the two dates, the other two heads
+    // through both rows. Its texts stand apart on the sheet, so they are
+    // drawn in the order the head reads.
+    {
+        const PartScope table = pen.Part(Part::Table);
+        {
+            const PartScope header = pen.Part(Part::Row);
+            {
+                const PartScope cell = pen.Part(Part::HeaderCell, 2, 1);
+                pen.Label(50, 102, 16, kNormal, QStringLiteral("Месяц и год"));
+            }
+            {
+                const PartScope cell = pen.Part(Part::HeaderCell, 1, 2);
+                pen.Label(180, 102, 16, kNormal, QStringLiteral("Должность и место работы с указанием"));
+                pen.Label(180, 122, 16, kNormal, QStringLiteral("Министерства (ведомства) без сокращений"));
+            }
+            const PartScope cell = pen.Part(Part::HeaderCell, 1, 2);
+            pen.Label(542, 102, 16, kNormal, QStringLiteral("Место нахождения (адрес)"));
+        }
+        {
+            const PartScope header = pen.Part(Part::Row);
+            {
+                const PartScope cell = pen.Part(Part::HeaderCell);
+                pen.Label(40, 142, 16, kNormal, QStringLiteral("поступл."));
+            }
+            const PartScope cell = pen.Part(Part::HeaderCell);
+            pen.Label(107, 142, 16, kNormal, QStringLiteral("ухода."));
+        }
+        pen.Draw({40, 100, 130, 60, {.right = 1, .top = 1, .bottom = 1}});
+        pen.Draw({170, 100, 360, 60, kAllEdges});
+        pen.Draw({530, 100, 230, 60, {.top = 1, .bottom = 1}});
+
+        // A row is as tall as the taller of its two wrapped cells; the dates stay on
+        // its first line. A row with both wrapped cells empty still takes the line
+        // of its dates, so the next one is not printed over it.
+        long long lines = 0;
+        const std::vector<WorkPlaceEntry> &places = record.workPlaces;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const int y = WrappedLineY(kWorkRowTop, lines);
+            const PartScope row = pen.Part(Part::Row);
+            {
+                const PartScope cell = pen.Part(Part::Cell);
+                pen.Label(42, y, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::startedOn));
+            }
+            {
+                const PartScope cell = pen.Part(Part::Cell);
+                pen.Label(107, y, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::leftOn));
+            }
+            int position = 0;
+            {
+                const PartScope cell = pen.Part(Part::Cell);
+                position
+                    = pen.Wrapped(172, y, 356, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::positionAndPlace));
+            }
+            const PartScope cell = pen.Part(Part::Cell);
+            const int address = pen.Wrapped(532, y, 226, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::address));
+            lines += std::max({1, position, address});
+        }
     }
 
     // Ruled after the rows so its lines lie over their texts.
@@ -73,8 +115,12 @@ void DrawApplicationSheet2(DrawDevice &dc, const PageScale &scale, const Applica
         40, 562, 16, kNormal,
         QStringLiteral("Сведения, указанные в заявлении, сверены с паспортом, военным билетом и трудовой книжкой"));
     pen.Label(40, 615, 16, kNormal, QStringLiteral("%1.%2.%3 г.").arg(DayOf(now)).arg(MonthOf(now)).arg(YearOf(now)));
-    pen.Label(300, 632, 16, kNormal, QStringLiteral("Подпись, фамилия, инициалы, должность руководителя, заверяющего"));
-    pen.Label(300, 652, 16, kNormal, QStringLiteral("заявление. Телефон:"));
+    {
+        const PartScope caption = pen.Part(Part::Paragraph);
+        pen.Label(300, 632, 16, kNormal,
+                  QStringLiteral("Подпись, фамилия, инициалы, должность руководителя, заверяющего"));
+        pen.Label(300, 652, 16, kNormal, QStringLiteral("заявление. Телефон:"));
+    }
     pen.Label(40, 642, 18, kBold, QStringLiteral("М.П."));
     pen.Rule(40, 612, 720, 20);
 

@@ -78,7 +78,7 @@ void DrawDepartureSheet(DrawDevice &dc, const PageScale &scale, const ApplicantR
     const SheetTime now = clock();
     const SheetPen pen(dc, scale);
 
-    pen.Label(42, 52, 16, kNormal, QStringLiteral("СВЕДЕНИЯ НА ОТЪЕЗЖАЮЩЕГО ЗА ГРАНИЦУ"));
+    pen.Heading(42, 52, 16, kNormal, QStringLiteral("СВЕДЕНИЯ НА ОТЪЕЗЖАЮЩЕГО ЗА ГРАНИЦУ"));
     pen.Label(392, 52, 18, kBold, QStringLiteral("ВКТ"));
     pen.Label(392, 72, 10, kNormal, QStringLiteral("№ ноты (дела) год"));
     pen.Label(462, 172, 18, kBold, QString::number(YearOf(now)));

@@ -41,6 +41,8 @@ int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width,
                 const SheetText &text)
 {
     FontSelection font(dc, TextFont(scale, size, weight));
+    // One value, or one sentence, however many lines it takes.
+    const PartScope paragraph(dc, {.kind = TextPart::Kind::Paragraph});
     const QString &all = text.Text();
     // A line is the stretch of the text from its first word to its last, so
     // it is cut out of the text with the fields it shows; the first line

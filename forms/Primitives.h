@@ -46,7 +46,8 @@ struct Box {
 // One line of text whose cell has its top-left corner at (x, y); no wrapping.
 void DrawLabel(DrawDevice &dc, const PageScale &scale, int x, int y, int size, int weight, const SheetText &text);
 
-// Text broken at spaces to fit `width`, line k at y + 20k. Returns the number of
+// Text broken at spaces to fit `width`, line k at y + 20k, its lines one
+// paragraph (or part of the cell it is drawn in). Returns the number of
 // lines drawn. The first line keeps the separator it was joined with, so it
 // starts with a space; a word too wide for any line stands alone on its own.
 // Each line carries the fields of the characters it shows.
@@ -57,6 +58,19 @@ int DrawWrapped(DrawDevice &dc, const PageScale &scale, int x, int y, int width,
 // right, top, bottom, each with its own pen. A box with only its bottom edge is
 // how the sheets rule a line under a text.
 void DrawBoxEdges(DrawDevice &dc, const PageScale &scale, const Box &box);
+
+// A part of the sheet (a heading, a paragraph, a table, its rows and cells)
+// around everything drawn while the scope lives.
+class PartScope {
+public:
+    PartScope(DrawDevice &dc, const TextPart &part) : dc_(dc) { dc_.BeginPart(part); }
+    ~PartScope() { dc_.EndPart(); }
+    PartScope(const PartScope &) = delete;
+    PartScope &operator=(const PartScope &) = delete;
+
+private:
+    DrawDevice &dc_;
+};
 
 // What a sheet draws with: the device and the page's scale, bound once, so a
 // sheet's lines read as the form does. All positions are logical units.
@@ -71,6 +85,18 @@ public:
     int Wrapped(int x, int y, int width, int size, int weight, const SheetText &text) const
     {
         return DrawWrapped(dc_, scale_, x, y, width, size, weight, text);
+    }
+    // The sheet's title: one line, read as its heading.
+    void Heading(int x, int y, int size, int weight, const SheetText &text) const
+    {
+        const PartScope heading(dc_, {.kind = TextPart::Kind::Heading});
+        DrawLabel(dc_, scale_, x, y, size, weight, text);
+    }
+    // A part of the sheet around what is drawn while the returned scope
+    // lives; `columns` and `rows` are a cell's span.
+    [[nodiscard]] PartScope Part(TextPart::Kind kind, int columns = 1, int rows = 1) const
+    {
+        return PartScope(dc_, {kind, columns, rows});
     }
     void Draw(const Box &box) const { DrawBoxEdges(dc_, scale_, box); }
     // A rule: the bottom edge of the box alone, one line at y + h.

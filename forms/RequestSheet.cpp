@@ -62,7 +62,7 @@ void DrawRequestCopy(DrawDevice &dc, const PageScale &scale, const ApplicantReco
               QStringLiteral(
                   "Исполнитель                                                                              Тел. №"));
     pen.Rule(20, 140, 525, 20);
-    pen.Label(160, 200, 30, kNormal, SheetText::Spaced(QStringLiteral("ТРЕБОВАНИЕ")));
+    pen.Heading(160, 200, 30, kNormal, SheetText::Spaced(QStringLiteral("ТРЕБОВАНИЕ")));
     // The "c" of "Проcьба" is a Latin letter on the form; it prints the same.
     pen.Label(160, 250, 16, kNormal, QStringLiteral("Проcьба проверить и выдать справку:"));
 

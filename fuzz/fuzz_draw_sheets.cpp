@@ -44,15 +44,19 @@ void CheckJob(const RecordingDevice &dc, int pages)
     REQUIRE(calls.back().op == Op::EndDoc);
     REQUIRE(dc.PageCount() == pages);
     bool open = false;
+    int parts = 0; // the sheet's parts begun and not ended: each page ends them all
     for (const auto &c : calls) {
         if (c.op == Op::StartPage) {
             REQUIRE(!open);
             open = true;
         } else if (c.op == Op::EndPage) {
             REQUIRE(open);
+            REQUIRE(parts == 0);
             open = false;
         } else if (c.op != Op::StartDoc && c.op != Op::EndDoc) {
             REQUIRE(open);
+            parts += c.op == Op::BeginPart ? 1 : c.op == Op::EndPart ? -1 : 0;
+            REQUIRE(parts >= 0);
         }
     }
     REQUIRE(!open);

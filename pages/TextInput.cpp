@@ -49,6 +49,21 @@ QString OneLine(QString text)
     return text;
 }
 
+bool IsMark(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
+// A letter and its marks typed apart (Е and U+0308, as other systems and
+// web pages often hand them over) are one letter to the clerk, and the file
+// holds many such letters composed (Ё, Й): what comes composed is stored so.
+QString Composed(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
 // Refuses before the edit sees them what the validator would refuse after:
 // the edit tells a screen reader of every insertion before it validates, so
 // a refused character would be heard as typed. Also tells of a paste cut to
@@ -68,12 +83,10 @@ protected:
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->matches(QKeySequence::Paste))
                 return Paste();
-            if (!edit_->isReadOnly() && Refuses(key->text()))
-                return true;
-            return false;
+            return !edit_->isReadOnly() && Handles(key->text());
         }
         case QEvent::InputMethod:
-            return !edit_->isReadOnly() && Refuses(static_cast<QInputMethodEvent *>(event)->commitString());
+            return !edit_->isReadOnly() && Handles(static_cast<QInputMethodEvent *>(event)->commitString());
         case QEvent::FocusIn: {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
@@ -89,6 +102,37 @@ protected:
     }
 
 private:
+    // Whether `text`, typed over the selection, is taken care of here:
+    // composed with the letter before it, or refused.
+    bool Handles(const QString &text) { return Composes(text) || Refuses(text); }
+
+    // Whether `text`, typed or pasted over the selection, composes (with the
+    // letter before it, when it starts with a mark) into letters the file
+    // holds though it does not hold them as they came; if so, they are put in
+    // composed, and a paste cut to the field's length is told of.
+    bool Composes(const QString &text)
+    {
+        if (text.isEmpty() || CanEncodeCp1251(QStringView(text)))
+            return false;
+        const int start = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+        int base = start;
+        if (base > 0 && IsMark(text.toUcs4().front())) {
+            const QString &held = edit_->text();
+            base -= held.at(base - 1).isLowSurrogate() && base > 1 && held.at(base - 2).isHighSurrogate() ? 2 : 1;
+        }
+        const QString composed = Composed(edit_->text().mid(base, start - base) + text);
+        if (!CanEncodeCp1251(QStringView(composed)))
+            return false;
+        const int joined = start - base;
+        const int replaced = joined + int(edit_->selectedText().size());
+        const qsizetype room = edit_->maxLength() - (edit_->text().size() - replaced);
+        edit_->setSelection(base, replaced);
+        edit_->insert(composed);
+        if (composed.size() > room)
+            AnnounceAtField(edit_, CutNote(std::max<qsizetype>(room - joined, 0), composed.size() - joined));
+        return true;
+    }
+
     // Whether `text`, typed over the selection, brings a character the file
     // cannot hold; if so, the clerk is told which.
     bool Refuses(const QString &text)
@@ -107,7 +151,7 @@ private:
         if (edit_->isReadOnly())
             return false;
         const QString offered = OneLine(QApplication::clipboard()->text());
-        if (Refuses(offered))
+        if (Composes(offered) || Refuses(offered))
             return true;
         const qsizetype room = edit_->maxLength() - (edit_->text().size() - edit_->selectedText().size());
         if (offered.size() <= room)
@@ -158,6 +202,10 @@ QValidator::State RecordTextValidator::validate(QString &input, int &pos) const
         oneLine.append(c);
     }
     if (!CanEncodeCp1251(QStringView(oneLine))) {
+        if (const QString composed = Composed(oneLine); composed != oneLine) {
+            newPos = int(Composed(oneLine.left(newPos)).size());
+            oneLine = composed;
+        }
         refused_ = NewUnstorable(oneLine, held_);
         if (!refused_.isEmpty())
             return Invalid;
@@ -171,7 +219,11 @@ QValidator::State RecordTextValidator::validate(QString &input, int &pos) const
 
 QString RefusalNote(const QString &character)
 {
-    return QStringLiteral("Знак «%1» не принят: в файле анкеты (Windows-1251) его нет").arg(character);
+    // A mark alone is shown on a dotted circle, as type specimens show
+    // marks, rather than over the quote before it.
+    const bool mark = !character.isEmpty() && IsMark(character.toUcs4().front());
+    return QStringLiteral("Знак «%1» не принят: в файле анкеты (Windows-1251) его нет")
+        .arg(mark ? QString(QChar(0x25CC)).append(character) : character);
 }
 
 QString CutNote(qsizetype inserted, qsizetype offered)

@@ -154,6 +154,32 @@ QDateTime CreationTime()
     return QDateTime::currentDateTimeUtc();
 }
 
+bool HoldsText(TextPart::Kind kind)
+{
+    return kind == TextPart::Kind::Paragraph || kind == TextPart::Kind::Heading || kind == TextPart::Kind::HeaderCell
+        || kind == TextPart::Kind::Cell;
+}
+
+bool IsCell(TextPart::Kind kind)
+{
+    return kind == TextPart::Kind::HeaderCell || kind == TextPart::Kind::Cell;
+}
+
+// Standard structure types of PDF 1.4, which PDF/A-1 allows without a role
+// map. A sheet has one title, so its heading needs no level below it.
+QByteArray StructureType(TextPart::Kind kind)
+{
+    switch (kind) {
+    case TextPart::Kind::Paragraph: break;
+    case TextPart::Kind::Heading: return QByteArrayLiteral("H1");
+    case TextPart::Kind::Table: return QByteArrayLiteral("Table");
+    case TextPart::Kind::Row: return QByteArrayLiteral("TR");
+    case TextPart::Kind::HeaderCell: return QByteArrayLiteral("TH");
+    case TextPart::Kind::Cell: return QByteArrayLiteral("TD");
+    }
+    return QByteArrayLiteral("P");
+}
+
 // The objects every file has, by number.
 constexpr int kCatalog = 1;
 constexpr int kPageTree = 2;
@@ -294,6 +320,9 @@ void PdfDevice::StartPage()
     inArtifact_ = false;
     texts_ = 0;
     readAs_.clear();
+    elements_.clear();
+    openParts_.clear();
+    AddElement("Sect", -1);
 }
 
 void PdfDevice::EndPage()
@@ -331,52 +360,98 @@ void PdfDevice::EndPage()
     StartObject(page);
     Write(dict);
 
-    // The page's section and a paragraph for each text, in the order drawn.
-    const int section = NewObject();
-    sections_.push_back(section);
-    const int firstText = int(offsets_.size());
-    QByteArray texts;
-    QByteArray kids("[");
-    for (int mcid = 0; mcid < texts_; ++mcid) {
-        const int element = NewObject();
-        StartObject(element);
-        texts = "<<\n/Type /StructElem\n/S /P\n/P ";
-        AppendRef(texts, section);
-        texts.append("\n/Pg ");
-        AppendRef(texts, page);
-        texts.append("\n/K ");
-        AppendInt(texts, mcid);
-        // A letter-spaced word is read, and copied, as the word, not letter by letter.
-        if (const auto readAs = readAs_.find(mcid); readAs != readAs_.end())
-            texts.append("\n/ActualText " + TextString(readAs->second));
-        texts.append("\n>>\nendobj\n");
-        Write(texts);
-        AppendRef(kids, element);
-        kids.append(' ');
+    WriteStructure(page);
+}
+
+// The page's section and its elements, and which element each marked text
+// belongs to, for a reader that starts from the page.
+void PdfDevice::WriteStructure(int page)
+{
+    std::vector<int> objects(elements_.size());
+    for (int &object : objects)
+        object = NewObject();
+    std::vector<int> parentOf(size_t(texts_), 0);
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        const Element &element = elements_[i];
+        QByteArray dict("<<\n/Type /StructElem\n/S /" + element.type + "\n/P ");
+        AppendRef(dict, element.parent < 0 ? kDocumentElement : objects[size_t(element.parent)]);
+        if (i == 0 && nextSheet_ < sheetNames_.size())
+            dict.append("\n/T " + TextString(sheetNames_[nextSheet_]));
+        dict.append("\n/Pg ");
+        AppendRef(dict, page);
+        // A cell's column is named by its head: every head here heads a column.
+        if (element.type == "TH" || element.type == "TD") {
+            QByteArray table;
+            if (element.type == "TH")
+                table.append(" /Scope /Column");
+            for (const auto &[key, span] : {std::pair("ColSpan", element.columns), std::pair("RowSpan", element.rows)})
+                if (span > 1) {
+                    table.append(" /");
+                    table.append(key);
+                    table.append(' ');
+                    AppendInt(table, span);
+                }
+            if (!table.isEmpty())
+                dict.append("\n/A << /O /Table" + table + " >>");
+        }
+        // A letter-spaced word is read, and copied, as the word, not letter
+        // by letter: the element says so when the word is all of it, a span
+        // of its own within it when it is not.
+        QByteArray kids;
+        std::vector<std::pair<int, int>> spans; // object and MCID
+        for (int kid : element.kids) {
+            kids.append(' ');
+            if (kid >= 0) {
+                AppendRef(kids, objects[size_t(kid)]);
+                continue;
+            }
+            const int mcid = -1 - kid;
+            parentOf[size_t(mcid)] = objects[i];
+            if (element.kids.size() > 1 && readAs_.count(mcid)) {
+                spans.push_back({NewObject(), mcid});
+                parentOf[size_t(mcid)] = spans.back().first;
+                AppendRef(kids, spans.back().first);
+            } else {
+                AppendInt(kids, mcid);
+            }
+        }
+        if (element.kids.size() == 1)
+            dict.append("\n/K" + kids);
+        else if (!element.kids.empty())
+            dict.append("\n/K [" + kids.mid(1) + ']');
+        if (element.kids.size() == 1 && element.kids.front() < 0)
+            if (const auto readAs = readAs_.find(-1 - element.kids.front()); readAs != readAs_.end())
+                dict.append("\n/ActualText " + TextString(readAs->second));
+        dict.append("\n>>\nendobj\n");
+        StartObject(objects[i]);
+        Write(dict);
+        for (const auto &[span, mcid] : spans) {
+            QByteArray spanDict("<<\n/Type /StructElem\n/S /Span\n/P ");
+            AppendRef(spanDict, objects[i]);
+            spanDict.append("\n/Pg ");
+            AppendRef(spanDict, page);
+            spanDict.append("\n/K ");
+            AppendInt(spanDict, mcid);
+            spanDict.append("\n/ActualText " + TextString(readAs_.at(mcid)) + "\n>>\nendobj\n");
+            StartObject(span);
+            Write(spanDict);
+        }
     }
-    kids.append(']');
-    QByteArray sect("<<\n/Type /StructElem\n/S /Sect\n/P ");
-    AppendRef(sect, kDocumentElement);
-    if (nextSheet_ < sheetNames_.size())
-        sect.append("\n/T " + TextString(sheetNames_[nextSheet_]));
+    sections_.push_back(objects.front());
     ++nextSheet_;
-    sect.append("\n/Pg ");
-    AppendRef(sect, page);
-    sect.append("\n/K " + kids + "\n>>\nendobj\n");
-    StartObject(section);
-    Write(sect);
-    // Which element each marked text belongs to, for a reader that starts
-    // from the page.
+
     const int parents = NewObject();
     parentArrays_.push_back(parents);
     QByteArray array("[");
-    for (int mcid = 0; mcid < texts_; ++mcid) {
-        AppendRef(array, firstText + mcid);
+    for (int parent : parentOf) {
+        AppendRef(array, parent);
         array.append(' ');
     }
     array.append("]\nendobj\n");
     StartObject(parents);
     Write(array);
+    elements_.clear();
+    openParts_.clear();
 }
 
 Result<> PdfDevice::EndDoc()
@@ -477,7 +552,9 @@ void PdfDevice::TextOut(int x, int y, const SheetText &shown)
     Face &face = FaceFor(font_.weight, sized.font);
     if (!shown.ReadAs().isEmpty())
         readAs_[texts_] = shown.ReadAs();
-    content_.append("/P <</MCID ");
+    Element &element = elements_[size_t(TextElement())];
+    element.kids.push_back(-1 - texts_);
+    content_.append('/' + element.type + " <</MCID ");
     AppendInt(content_, texts_++);
     content_.append(">> BDC\nBT\n/F");
     AppendInt(content_, face.object);
@@ -532,6 +609,71 @@ void PdfDevice::TextOut(int x, int y, const SheetText &shown)
         content_.append(op, length + int(sizeof glyph));
     }
     content_.append("ET\nEMC\n");
+}
+
+void PdfDevice::BeginPart(const TextPart &part)
+{
+    bool merged = false;
+    for (auto open = openParts_.rbegin(); open != openParts_.rend(); ++open)
+        if (!open->merged) {
+            merged = HoldsText(open->part.kind) && HoldsText(part.kind);
+            break;
+        }
+    openParts_.push_back({part, merged, -1, {}});
+}
+
+void PdfDevice::EndPart()
+{
+    if (openParts_.empty())
+        return;
+    const OpenPart ended = std::move(openParts_.back());
+    openParts_.pop_back();
+    // A cell left empty still stands in its row, so the cells after it stay
+    // under their columns' heads; a row with no text at all is left out.
+    if (ended.merged || ended.element >= 0 || !IsCell(ended.part.kind))
+        return;
+    for (auto open = openParts_.rbegin(); open != openParts_.rend(); ++open)
+        if (!open->merged) {
+            if (open->element >= 0)
+                AddElement(StructureType(ended.part.kind), open->element, ended.part);
+            else
+                open->emptyCells.push_back(ended.part);
+            return;
+        }
+}
+
+int PdfDevice::AddElement(const QByteArray &type, int parent, const TextPart &part)
+{
+    const int index = int(elements_.size());
+    elements_.push_back({type, parent, {}, part.columns, part.rows});
+    if (parent >= 0)
+        elements_[size_t(parent)].kids.push_back(index);
+    return index;
+}
+
+// The element a text drawn now belongs to: the innermost open part that
+// holds texts, made an element with the parts around it if it is not one
+// yet; or a paragraph of its own.
+int PdfDevice::TextElement()
+{
+    int element = 0;
+    bool holdsText = false;
+    OpenPart *outer = nullptr;
+    for (OpenPart &open : openParts_) {
+        if (open.merged)
+            continue;
+        if (open.element < 0) {
+            // The cells of the row that ended empty come before this one.
+            if (outer)
+                for (const TextPart &cell : std::exchange(outer->emptyCells, {}))
+                    AddElement(StructureType(cell.kind), element, cell);
+            open.element = AddElement(StructureType(open.part.kind), element, open.part);
+        }
+        element = open.element;
+        holdsText = HoldsText(open.part.kind);
+        outer = &open;
+    }
+    return holdsText ? element : AddElement("P", element);
 }
 
 int PdfDevice::MeasureText(const QString &text)

@@ -28,9 +28,12 @@ class QIODevice;
 // The file is PDF/A-1b, for archives: XMP metadata that repeats the document's
 // information, a gray output intent (every colour on the sheets is DeviceGray)
 // and each face's CIDSet. It is tagged, in Russian, for readers and screen
-// readers: a section per sheet, a paragraph per drawn text in the order drawn
-// (the order the paper reads in), and the form's rules and the white cells
-// under the texts marked as artifacts.
+// readers: a section per sheet; in it the sheet's parts as the sheets name
+// them (DrawDevice::BeginPart): its title a heading, a value or a sentence
+// over several lines one paragraph, its lists tables of rows of header and
+// data cells; every other text a paragraph of its own; all in the order
+// drawn (the order the paper reads in). The form's rules and the white cells
+// under the texts are marked as artifacts.
 class PdfDevice : public DrawDevice {
 public:
     // `out` must be open for writing; `title` goes into the document's
@@ -60,6 +63,8 @@ public:
     FontChoice SelectFont(const FontChoice &font) override;
     PenChoice SelectPen(const PenChoice &pen) override;
     void TextOut(int x, int y, const SheetText &text) override;
+    void BeginPart(const TextPart &part) override;
+    void EndPart() override;
     int MeasureText(const QString &text) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
@@ -86,6 +91,9 @@ private:
     Face &FaceFor(int weight, const QRawFont &font);
     Result<> WriteFace(const Face &face);
     void SetFill(int gray);
+    int AddElement(const QByteArray &type, int parent, const TextPart &part = {});
+    int TextElement();
+    void WriteStructure(int page);
     void BeginArtifact();
     void EndArtifact();
 
@@ -111,6 +119,26 @@ private:
     bool inArtifact_ = false;       // within the open page's artifact marked content
     int texts_ = 0;                 // marked texts on the open page: the next one's MCID
     std::map<int, QString> readAs_; // by MCID on the open page: a text that reads other than drawn
+
+    // The open page's structure: its section (the first element) and the
+    // elements of the parts texts were drawn in. A part becomes an element
+    // only when a text of it is drawn, so the rows of a long list that runs
+    // past the sheet's edge cost nothing.
+    struct Element {
+        QByteArray type;       // the standard structure type: Sect, H1, P, Table, TR, TH, TD
+        int parent = -1;       // in elements_; none for the section
+        std::vector<int> kids; // in reading order: elements by index, marked texts as -1 - MCID
+        int columns = 1;       // a cell's span
+        int rows = 1;
+    };
+    struct OpenPart {
+        TextPart part;
+        bool merged = false;              // a text part within a text part: the texts are the outer one's
+        int element = -1;                 // once a text of it is drawn
+        std::vector<TextPart> emptyCells; // a row's cells that ended empty before it had an element
+    };
+    std::vector<Element> elements_;
+    std::vector<OpenPart> openParts_; // innermost last
 
     // The structure: the document's element holds a section per page.
     std::vector<QString> sheetNames_;

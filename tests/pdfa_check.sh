@@ -8,7 +8,9 @@
 #  - sound to qpdf --check;
 #  - titled with the applicant, while the spooler's job keeps its name;
 #  - tagged: pdfinfo -struct-text reads a section per sheet and the
-#    applicant's texts in the order the paper reads;
+#    applicant's texts in the order the paper reads; in every export each
+#    sheet's title a heading, the lists tables with their heads, each value
+#    one element (pdf_structure.py);
 #  - the same bytes from one record, one date and SOURCE_DATE_EPOCH.
 # Skips (77) where Java or PDFBox is missing, once the rest has passed.
 #
@@ -43,10 +45,11 @@ WORK=$(mktemp -d /tmp/blankir-pdfa.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen SOURCE_DATE_EPOCH=1709629200
 
-# Four records: the test record; one without a name, whose title is the job's
+# Five records: the test record; one without a name, whose title is the job's
 # name alone; one whose name needs escaping in XML and whose lists run past
 # the sheets' edges; one in UTF-8 whose surname has letters the face lacks,
-# drawn as «?» and named whole in the title.
+# drawn as «?» and named whole in the title; one whose list values take
+# several lines, some cells left empty (a row's first ones too).
 # And the records at the reader's limits, with what the title and the copied
 # surname must be: 8,200 and 10,000 characters the face lacks, each a code of
 # its own (widths past one array); the longest line, 65,530 letters (a title
@@ -64,6 +67,11 @@ head[0], head[3] = "О'Нил <&>", "Анна-Мария"
 children = [f"Ребёнок {i}\r\n01.01.20{i % 10}0 г. Москва" for i in range(60)]
 work = [f"01.01.19{i % 90:02}\r\n31.12.19{i % 90:02}\r\nРабота {i}\r\nг. Москва" for i in range(60)]
 save("long", head + ["60"] + children + ["60"] + work)
+births = ["" if i % 3 == 0 else "01.01.2001 г. Москва, ул. Тверская, " * (i % 4 + 1) for i in range(8)]
+children = [f"{births[i]}\r\n{'' if i == 4 else f'Ребёнок {i}'}" for i in range(8)]
+work = [f"{'' if i == 5 else '01.01.1990'}\r\n{'' if i % 2 else '31.12.1999'}\r\n{'Инженер, ОАО «РКК Энергия» ' * (i % 4)}\r\n"
+        f"{'г. Москва, ул. Тверская, д. 1 ' * (i % 3)}" for i in range(8)]
+save("wrapped", lines[:20] + ["8"] + children + ["8"] + work)
 limits = open(f"{sys.argv[2]}/limits", "w")
 def limit(name, fields, title, copied, encoding="cp1251"):
     save(name, fields, encoding)
@@ -80,10 +88,10 @@ limit("nonchar", ["Ива\ufffeно\ufdd0в\U0010ffffа"] + lines[1:], job + "И
 limit("apart", ["Е\u0308лкин"] + lines[1:3] + ["Андреи\u0306"] + lines[4:], job + "Ёлкин Андрей Сергеевна", "Ёлкин",
       "utf-8")
 PY
-records=("$RECORD" "$WORK/empty.vkt" "$WORK/long.vkt" "$WORK/lacking.vkt")
+records=("$RECORD" "$WORK/empty.vkt" "$WORK/long.vkt" "$WORK/lacking.vkt" "$WORK/wrapped.vkt")
 titles=("Загран-паспорт — Иванова Анна Сергеевна" "Загран-паспорт" "Загран-паспорт — О'Нил <&> Анна-Мария Сергеевна"
-  "Загран-паспорт — Łukasz 名前 😀 Анна Сергеевна")
-copied=("" "" "" "")
+  "Загран-паспорт — Łukasz 名前 😀 Анна Сергеевна" "Загран-паспорт — Иванова Анна Сергеевна")
+copied=("" "" "" "" "")
 while IFS=$'\t' read -r record title surname; do
   records+=("$record") titles+=("$title") copied+=("$surname")
 done <"$WORK/limits"
@@ -120,7 +128,7 @@ wanted = ["Сведения", "Заявление", "Заявление", "Тр�
 if sections != wanted:
     sys.exit(f"sections {sections}, wanted {wanted}")
 first = raw.split(b'\n  Sect "')[1].decode("utf-8", "replace")
-paragraphs = re.findall(r'^    P \(block\)\n      "(.*)"$', first, re.M)
+paragraphs = re.findall(r'^    (?:P|H1) \(block\)\n      "(.*)"$', first, re.M)
 want = ["Фамилия: Иванова", "Имя: Анна", "Отчество: Сергеевна"]
 at = [paragraphs.index(w) if w in paragraphs else -1 for w in want]
 if paragraphs[:1] != ["СВЕДЕНИЯ НА ОТЪЕЗЖАЮЩЕГО ЗА ГРАНИЦУ"] or -1 in at or at != sorted(at):
@@ -134,6 +142,10 @@ if hint < 0 or item < 0 or hint > item:
     sys.exit(f"the application's first sheet reads {paragraphs[:12]}")
 PY
 echo "ok: pdfinfo -struct-text reads a section per sheet, the applicant's name in order, the hint above item 2 before it"
+pairs=()
+for i in "${!records[@]}"; do pairs+=("${records[i]}" "${files[i]}"); done
+python3 "$(dirname "${BASH_SOURCE[0]}")/pdf_structure.py" "${pairs[@]}" || fail "the tagged structure of an export"
+echo "ok: in ${#records[@]} exports each sheet's title is its heading, the lists are tables with their heads, each value one element"
 
 if [ "$(id -u)" -eq 0 ] && command -v cupsd >/dev/null && command -v lpadmin >/dev/null; then
   SPOOLED=$WORK

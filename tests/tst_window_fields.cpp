@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 class TestWindowFields : public WindowTestCase {
     Q_OBJECT
 private Q_SLOTS:
@@ -301,6 +303,63 @@ private Q_SLOTS:
         QCOMPARE(patronymic->text().size(), 254);
         QCOMPARE(AnnouncedAtField(patronymic), CutNote(254 - 9, 250));
         QCOMPARE(patronymic->accessibleDescription(), CutNote(245, 250));
+    }
+
+    // A letter and its mark typed or pasted apart go in as the one letter
+    // the file holds (Е and U+0308 as Ё); a mark that composes with nothing
+    // the file holds is refused and named as any other character, by each
+    // way in: keys, the paste key, and an insertion the guard does not see.
+    void aLetterAndItsMarkGoInComposed()
+    {
+        Fixture &f = StartWindow();
+        QLineEdit *name = f.Edit(PersonalId::Surname);
+        enum Way { Typed, Pasted, Inserted };
+        const struct {
+            QString held;
+            int selected; // characters selected at the end of `held`
+            QString offered;
+            Way way;
+            QString result;
+            QString refused; // the character named in the note; empty: no note
+        } cases[] = {
+            {u""_s, 0, u"Е\u0308лкин"_s, Typed, u"Ёлкин"_s, {}},
+            {u"Арк"_s, 0, u"адии\u0306"_s, Typed, u"Аркадий"_s, {}},
+            {u""_s, 0, u"Андреи\u0306"_s, Pasted, u"Андрей"_s, {}},
+            {u""_s, 0, u"Е\u0308"_s, Inserted, u"Ё"_s, {}},
+            // The letter before a selection is the one the mark joins.
+            {u"ИЖ"_s, 1, u"\u0306"_s, Typed, u"Й"_s, {}},
+            {u""_s, 0, u"\u0308"_s, Typed, u""_s, u"\u0308"_s},
+            {u"Д"_s, 0, u"\u0308"_s, Typed, u"Д"_s, u"\u0308"_s},
+            {u"Е"_s, 0, u"\u0308лкин"_s, Pasted, u"Ёлкин"_s, {}},
+            {u"Д"_s, 0, u"\u0308"_s, Pasted, u"Д"_s, u"\u0308"_s},
+            {u"Д"_s, 0, u"\u0308"_s, Inserted, u"Д"_s, u"\u0308"_s},
+            {u"Е"_s, 0, u"\u0327"_s, Typed, u"Е"_s, u"\u0327"_s},
+        };
+        for (const auto &c : cases) {
+            // A change of the text ends the last case's note.
+            name->setText(c.held + u'.');
+            name->setText(c.held);
+            name->setFocus();
+            name->setSelection(int(c.held.size()), -c.selected);
+            switch (c.way) {
+            case Typed: Type(name, c.offered); break;
+            case Pasted: Paste(name, c.offered); break;
+            case Inserted: name->insert(c.offered); break;
+            }
+            QCOMPARE(name->text(), c.result);
+            QCOMPARE(AnnouncedAtField(name), c.refused.isEmpty() ? QString() : RefusalNote(c.refused));
+        }
+        // Composed, a paste is cut to the field's length and told of, counted in letters.
+        name->setText(u"Ивановна "_s);
+        name->end(false);
+        QString apart;
+        for (int i = 0; i < 250; ++i)
+            apart += u"е\u0308"_s;
+        Paste(name, apart);
+        QCOMPARE(name->text(), u"Ивановна "_s + QString(245, u'ё'));
+        QCOMPARE(AnnouncedAtField(name), CutNote(245, 250));
+        // The note shows a mark alone on a dotted circle, not over the quote.
+        QVERIFY(RefusalNote(u"\u0308"_s).contains(u"«\u25CC\u0308»"_s));
     }
 
     // A field read from a UTF-8 file holding a character the code page lacks
