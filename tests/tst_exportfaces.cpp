@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -199,8 +202,8 @@ void Put32(QByteArray &out, quint32 value)
 // A TrueType face named "Arial" built to blow a subsetter up: glyph 0 is a
 // composite of `parts` glyphs that all point at the same stretch of glyph
 // data, a simple glyph of `points` points. Every other glyph's index runs
-// backwards (an empty glyph). Letters U+0020 to U+04FF are glyphs 1 on, so
-// the face passes for one that draws Cyrillic, with Arial's widths.
+// backwards (an empty glyph). Each character the sheets print is one of the
+// glyphs of the stretch, with Arial's width, so the face passes the face check.
 QByteArray CraftedFace(int parts, int points)
 {
     QByteArray composite;
@@ -250,26 +253,49 @@ QByteArray CraftedFace(int parts, int points)
     Put32(maxp, 0x00010000);
     for (int v : {glyphCount, points, 1, points, 1, 2, 0, 0, 0, 0, 0, 0, parts, 1})
         Put16(maxp, v);
-    // The letters the face check measures have Arial's widths, so that the
-    // face gets as far as the writer.
+    // The character k of kArialAdvances is glyph 2k + 1, a copy of the stretch.
+    constexpr int characters = int(std::size(kArialAdvances));
     QByteArray hmtx;
     for (int g = 0; g < glyphCount; ++g) {
-        const char16_t letter = char16_t(g - 1 + 0x20);
-        const int advance = letter == u'b' ? 556
-            : letter == u'i'               ? 222
-            : letter == u'm'               ? 833
-            : letter == u'r'               ? 333
-            : letter == u't'               ? 278
-                                           : 600;
-        Put16(hmtx, g == 0 ? 600 : advance);
+        const int k = g % 2 ? g / 2 : characters;
+        Put16(hmtx, k < characters ? int(std::lround(kArialAdvances[k].regular * 1000.0 / kArialUnitsPerEm)) : 600);
         Put16(hmtx, 0);
     }
+    // A segment of format 4 for each character, and the closing one. The
+    // others of U+0020 to U+04FF follow the sheets' ones, so that fontconfig
+    // finds the face fit for the languages it asks for.
+    QList<int> mapped;
+    for (const ArialAdvance &advance : kArialAdvances)
+        mapped << advance.character;
+    for (int c = 0x20; c < 0x500; ++c)
+        if (!mapped.contains(c))
+            mapped << c;
+    std::sort(mapped.begin() + characters, mapped.end());
+    QByteArray ends, starts, deltas, offsets;
+    QList<std::pair<int, int>> segments; // character, glyph
+    for (qsizetype k = 0; k < mapped.size(); ++k)
+        segments.emplace_back(mapped[k], int(2 * k + 1));
+    std::sort(segments.begin(), segments.end());
+    segments.emplace_back(0xFFFF, 0);
+    for (const auto &[c, glyph] : segments) {
+        Put16(ends, c);
+        Put16(starts, c);
+        Put16(deltas, (glyph - c) & 0xFFFF);
+        Put16(offsets, 0);
+    }
+    const int count = int(segments.size());
     QByteArray cmap;
     for (int v : {0, 1, 3, 1})
         Put16(cmap, v);
     Put32(cmap, 12);
-    for (int v : {4, 32, 0, 4, 4, 1, 0, 0x04FF, 0xFFFF, 0, 0x0020, 0xFFFF, 1 - 0x20, 1, 0, 0})
+    int power = 1;
+    while (power * 2 <= count)
+        power *= 2;
+    for (int v : {4, 16 + 8 * count, 0, 2 * count, 2 * power, int(std::log2(power)), 2 * (count - power)})
         Put16(cmap, v);
+    cmap += ends;
+    Put16(cmap, 0);
+    cmap += starts + deltas + offsets;
     QByteArray name;
     const QList<std::pair<int, QString>> names{{1, QStringLiteral("Arial")},
                                                {2, QStringLiteral("Regular")},
