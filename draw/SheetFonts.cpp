@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QThread>
+#include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
 #include <hb.h>
@@ -192,6 +193,7 @@ struct SheetFace {
     QByteArray data;    // the file's bytes (a collection's face at fontconfig's index, made a file of its own);
                         // empty when they could not be read
     QString unreadable; // why not
+    QString cutShort;   // how the file ends before its tables do; empty when it does not
 };
 
 using HbBlob = std::unique_ptr<hb_blob_t, decltype(&hb_blob_destroy)>;
@@ -232,6 +234,35 @@ QByteArray FaceOfCollection(const QByteArray &collection, unsigned index)
     unsigned length = 0;
     const char *data = hb_blob_get_data(file.get(), &length);
     return QByteArray(data, qsizetype(length));
+}
+
+// How the file ends before the tables that the directory of its face
+// `index` lists (a face file cut short, as an update of the fonts package
+// leaves it for a moment); empty when every table lies inside the file.
+QString CutShort(const QByteArray &file, unsigned index)
+{
+    const auto at32 = [&file](qsizetype at) { return qFromBigEndian<quint32>(file.constData() + at); };
+    qsizetype directory = 0;
+    if (file.startsWith("ttcf")) {
+        if (file.size() < 16 + 4 * qsizetype(index))
+            return QStringLiteral("он обрезан посреди перечня шрифтов собрания");
+        directory = at32(12 + 4 * qsizetype(index));
+    }
+    if (directory + 12 > file.size())
+        return QStringLiteral("он обрезан до перечня таблиц шрифта");
+    const int tables = qFromBigEndian<quint16>(file.constData() + directory + 4);
+    if (directory + 12 + 16 * tables > file.size())
+        return QStringLiteral("он обрезан посреди перечня таблиц шрифта");
+    quint64 end = 0;
+    for (int i = 0; i < tables; ++i) {
+        const qsizetype entry = directory + 12 + 16 * i;
+        end = std::max(end, quint64(at32(entry + 8)) + at32(entry + 12));
+    }
+    if (end > quint64(file.size()))
+        return QStringLiteral("он обрезан: его таблицы доходят до байта %1, а файл кончается на байте %2")
+            .arg(end)
+            .arg(file.size());
+    return {};
 }
 
 QString PatternString(FcPattern *pattern, const char *object)
@@ -290,11 +321,13 @@ SheetFace MatchFace(int weight)
                 ? QStringLiteral("он пуст")
                 : QStringLiteral("не читается: %1").arg(file.errorString());
     }
+    int index = 0;
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+    if (face.unreadable.isEmpty())
+        face.cutShort = CutShort(face.data, unsigned(index) & 0xffff);
     if (face.unreadable.isEmpty() && face.data.startsWith("ttcf")) {
         // A collection: Qt and the PDF writer read a face file's first face,
         // so the one fontconfig picked is taken out as a file of its own.
-        int index = 0;
-        FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
         face.data = FaceOfCollection(face.data, unsigned(index) & 0xffff);
         if (face.data.isEmpty())
             face.unreadable = QStringLiteral("в этом собрании шрифтов нет шрифта номер %1 или он повреждён").arg(index);
@@ -475,8 +508,16 @@ QString FaceProblem(const SheetFace &face, bool bold)
         return QStringLiteral("нет %1 (вместо него нашёлся %2)").arg(wanted, Named(face));
     const QRawFont raw = SheetFonts::LoadedFace(bold ? 700 : 400);
     if (!raw.isValid())
-        return QStringLiteral("файл %1 шрифта «%2» повреждён").arg(which, face.file);
-    return DrawsOtherThanMeasured(face, raw, bold);
+        return QStringLiteral("файл %1 шрифта «%2» повреждён%3")
+            .arg(which, face.file, face.cutShort.isEmpty() ? QString() : QStringLiteral(": ") + face.cutShort);
+    // The character that will not come out says more than where the file ends.
+    if (QString problem = DrawsOtherThanMeasured(face, raw, bold); !problem.isEmpty())
+        return problem;
+    // Whatever the sheets draw may still be whole; the rest of the face
+    // (its names, its other tables) is not, and the PDF writer embeds it.
+    if (!face.cutShort.isEmpty())
+        return QStringLiteral("файл %1 шрифта «%2» не годится: %3").arg(which, face.file, face.cutShort);
+    return {};
 }
 
 Result<> FindSheetFace()

@@ -557,10 +557,16 @@ private Q_SLOTS:
         // The glyph data from the Cyrillic capitals' on, gone; fontconfig
         // still knows the face from its cache. The message names a character
         // that would print blank.
-        QTest::newRow("cut short after fontconfig cached it")
+        QTest::newRow("cut short in its glyphs after fontconfig cached it")
             << QStringLiteral("cut")
             << QStringList{QStringLiteral("обычный шрифт «Liberation Sans Regular» из файла"), regularFile,
                            QStringLiteral("повреждён или обрезан: ")};
+        // Every glyph whole, the names and the tables after them gone: the
+        // PDF writer would embed what is left.
+        QTest::newRow("cut short in its names after fontconfig cached it")
+            << QStringLiteral("cut names")
+            << QStringList{QStringLiteral("файл обычного шрифта «"), regularFile,
+                           QStringLiteral("не годится: он обрезан: его таблицы доходят до байта")};
     }
 
     void theFaceDrawsWhatItMeasures()
@@ -603,7 +609,7 @@ private Q_SLOTS:
         const QString conf = WriteFontConfig(dir, fonts, renamed, QStringLiteral("Liberation Sans"));
         const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
         QByteArray whole;
-        if (faces == u"cut") {
+        if (faces.startsWith(u"cut")) {
             // A first export has fontconfig cache the folder; the face is then
             // cut short in place, which leaves the folder's time as it was.
             const ChildRun first = ExportInChild(conf, pdf);
@@ -611,11 +617,18 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(pdf));
             const QByteArray face = ReadBytes(fonts + u'/' + regular);
             const QRawFont raw(face, 12);
-            const quint32 capital = raw.glyphIndexesForString(QStringLiteral("Ђ")).value(0);
-            const qsizetype start = GlyphDataAt(face, capital);
-            QVERIFY(capital > 0 && start > 0);
-            QVERIFY(QFile::resize(fonts + u'/' + regular, TableIn(face, "glyf").first + start));
-            whole = face;
+            if (faces == u"cut") {
+                const quint32 capital = raw.glyphIndexesForString(QStringLiteral("Ђ")).value(0);
+                const qsizetype start = GlyphDataAt(face, capital);
+                QVERIFY(capital > 0 && start > 0);
+                QVERIFY(QFile::resize(fonts + u'/' + regular, TableIn(face, "glyf").first + start));
+                whole = face;
+            } else {
+                const auto [glyf, glyfSize] = TableIn(face, "glyf");
+                const qsizetype names = TableIn(face, "name").first;
+                QVERIFY(names > glyf + glyfSize);
+                QVERIFY(QFile::resize(fonts + u'/' + regular, names + 10));
+            }
         }
         const ChildRun run = ExportInChild(conf, pdf);
         if (said.isEmpty()) {
