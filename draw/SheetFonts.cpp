@@ -1,12 +1,15 @@
 #include "draw/SheetFonts.h"
+#include "draw/ArialWidths.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QThread>
+#include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +18,6 @@
 #include <new>
 #include <numeric>
 #include <optional>
-#include <span>
 
 namespace {
 
@@ -188,9 +190,80 @@ struct SheetFace {
     QString family; // as fontconfig names it
     QString style;
     bool bold = false;  // fontconfig weighs it demibold or heavier
-    QByteArray data;    // the file's bytes; empty when they could not be read
+    QByteArray data;    // the file's bytes (a collection's face at fontconfig's index, made a file of its own);
+                        // empty when they could not be read
     QString unreadable; // why not
+    QString cutShort;   // how the file ends before its tables do; empty when it does not
 };
+
+using HbBlob = std::unique_ptr<hb_blob_t, decltype(&hb_blob_destroy)>;
+using HbFace = std::unique_ptr<hb_face_t, decltype(&hb_face_destroy)>;
+using HbFont = std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)>;
+
+// The bytes as HarfBuzz reads them, in place: `bytes` must outlive it.
+HbBlob BlobOver(const QByteArray &bytes)
+{
+    return HbBlob(hb_blob_create(bytes.constData(), unsigned(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr),
+                  hb_blob_destroy);
+}
+
+// Face `index` of a font collection (.ttc) as a face file of its own; empty
+// when the collection has no such face or it holds no table.
+QByteArray FaceOfCollection(const QByteArray &collection, unsigned index)
+{
+    const HbBlob blob = BlobOver(collection);
+    if (index >= hb_face_count(blob.get()))
+        return {};
+    const HbFace face(hb_face_create(blob.get(), index), hb_face_destroy);
+    const HbFace builder(hb_face_builder_create(), hb_face_destroy);
+    hb_tag_t tags[32];
+    unsigned added = 0;
+    for (unsigned start = 0;; start += std::size(tags)) {
+        unsigned count = std::size(tags);
+        hb_face_get_table_tags(face.get(), start, &count, tags);
+        for (unsigned i = 0; i < count; ++i) {
+            const HbBlob table(hb_face_reference_table(face.get(), tags[i]), hb_blob_destroy);
+            added += hb_face_builder_add_table(builder.get(), tags[i], table.get()) ? 1 : 0;
+        }
+        if (count < std::size(tags))
+            break;
+    }
+    if (added == 0)
+        return {};
+    const HbBlob file(hb_face_reference_blob(builder.get()), hb_blob_destroy);
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(file.get(), &length);
+    return QByteArray(data, qsizetype(length));
+}
+
+// How the file ends before the tables that the directory of its face
+// `index` lists (a face file cut short, as an update of the fonts package
+// leaves it for a moment); empty when every table lies inside the file.
+QString CutShort(const QByteArray &file, unsigned index)
+{
+    const auto at32 = [&file](qsizetype at) { return qFromBigEndian<quint32>(file.constData() + at); };
+    qsizetype directory = 0;
+    if (file.startsWith("ttcf")) {
+        if (file.size() < 16 + 4 * qsizetype(index))
+            return QStringLiteral("он обрезан посреди перечня шрифтов собрания");
+        directory = at32(12 + 4 * qsizetype(index));
+    }
+    if (directory + 12 > file.size())
+        return QStringLiteral("он обрезан до перечня таблиц шрифта");
+    const int tables = qFromBigEndian<quint16>(file.constData() + directory + 4);
+    if (directory + 12 + 16 * tables > file.size())
+        return QStringLiteral("он обрезан посреди перечня таблиц шрифта");
+    quint64 end = 0;
+    for (int i = 0; i < tables; ++i) {
+        const qsizetype entry = directory + 12 + 16 * i;
+        end = std::max(end, quint64(at32(entry + 8)) + at32(entry + 12));
+    }
+    if (end > quint64(file.size()))
+        return QStringLiteral("он обрезан: его таблицы доходят до байта %1, а файл кончается на байте %2")
+            .arg(end)
+            .arg(file.size());
+    return {};
+}
 
 QString PatternString(FcPattern *pattern, const char *object)
 {
@@ -248,6 +321,17 @@ SheetFace MatchFace(int weight)
                 ? QStringLiteral("он пуст")
                 : QStringLiteral("не читается: %1").arg(file.errorString());
     }
+    int index = 0;
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+    if (face.unreadable.isEmpty())
+        face.cutShort = CutShort(face.data, unsigned(index) & 0xffff);
+    if (face.unreadable.isEmpty() && face.data.startsWith("ttcf")) {
+        // A collection: Qt and the PDF writer read a face file's first face,
+        // so the one fontconfig picked is taken out as a file of its own.
+        face.data = FaceOfCollection(face.data, unsigned(index) & 0xffff);
+        if (face.data.isEmpty())
+            face.unreadable = QStringLiteral("в этом собрании шрифтов нет шрифта номер %1 или он повреждён").arg(index);
+    }
     if (!face.unreadable.isEmpty())
         face.data.clear();
     return face;
@@ -271,36 +355,139 @@ const SheetFace &FaceOfWeight(int weight)
     return weight >= 600 ? Faces().bold : Faces().regular;
 }
 
-// Advances, in thousandths of the em, of letters whose regular and bold
-// widths differ.
-struct Advance {
-    char16_t letter;
-    int width;
-};
-constexpr Advance kArialRegular[] = {{u'b', 556}, {u'i', 222}, {u'm', 833}, {u'r', 333}, {u't', 278}};
-constexpr Advance kArialBold[] = {{u'b', 611}, {u'i', 278}, {u'm', 889}, {u'r', 389}, {u't', 333}};
-
-// The first letter whose width is not Arial's, said as the clerk reads it; empty when all agree.
-QString OtherWidths(const QRawFont &face, std::span<const Advance> arial)
-{
-    for (const Advance &a : arial) {
-        const QList<quint32> glyph = face.glyphIndexesForString(QString(QChar(a.letter)));
-        if (glyph.value(0) == 0)
-            return QStringLiteral("в нём нет буквы «%1»").arg(QChar(a.letter));
-        const QList<QPointF> advance = face.advancesForGlyphIndexes(glyph, QRawFont::UseDesignMetrics);
-        const double perThousand = advance.value(0).x() * 1000 / SheetFonts::kProbeSize;
-        if (std::abs(perThousand - a.width) > 1)
-            return QStringLiteral("буква «%1» в нём шириной %2 тысячных кегля, а в Arial %3")
-                .arg(QChar(a.letter))
-                .arg(std::lround(perThousand))
-                .arg(a.width);
-    }
-    return {};
-}
-
 QString Named(const SheetFace &face)
 {
     return QStringLiteral("«%1 %2»").arg(face.family, face.style).replace(QStringLiteral(" »"), QStringLiteral("»"));
+}
+
+// The character as the clerk calls it.
+QString CharacterName(char16_t c)
+{
+    const QChar character(c);
+    if (c == u' ')
+        return QStringLiteral("пробел");
+    if (c == u'\u00A0')
+        return QStringLiteral("неразрывный пробел");
+    if (c == u'\u00AD')
+        return QStringLiteral("мягкий перенос");
+    const QString kind = character.isLetter() ? QStringLiteral("буква")
+        : character.isDigit()                 ? QStringLiteral("цифра")
+                                              : QStringLiteral("знак");
+    return QStringLiteral("%1 «%2»").arg(kind, character);
+}
+
+// A space or a soft hyphen may draw nothing; every other character must.
+bool MayBeBlank(char16_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Separator_Space || category == QChar::Other_Format;
+}
+
+void CountPiece(void *pieces)
+{
+    ++*static_cast<unsigned *>(pieces);
+}
+
+// Counts the pieces of a glyph's outline as HarfBuzz draws it.
+hb_draw_funcs_t *CountingDraw()
+{
+    static hb_draw_funcs_t *const funcs = [] {
+        hb_draw_funcs_t *made = hb_draw_funcs_create();
+        hb_draw_funcs_set_line_to_func(
+            made, [](hb_draw_funcs_t *, void *pieces, hb_draw_state_t *, float, float, void *) { CountPiece(pieces); },
+            nullptr, nullptr);
+        hb_draw_funcs_set_quadratic_to_func(
+            made,
+            [](hb_draw_funcs_t *, void *pieces, hb_draw_state_t *, float, float, float, float, void *) {
+                CountPiece(pieces);
+            },
+            nullptr, nullptr);
+        hb_draw_funcs_set_cubic_to_func(
+            made,
+            [](hb_draw_funcs_t *, void *pieces, hb_draw_state_t *, float, float, float, float, float, float, void *) {
+                CountPiece(pieces);
+            },
+            nullptr, nullptr);
+        hb_draw_funcs_make_immutable(made);
+        return made;
+    }();
+    return funcs;
+}
+
+// Whether the glyph draws anything: its contours, or those of the glyphs it is
+// composed of, read from the face's outline table (glyf or CFF) by HarfBuzz.
+// A face whose glyph data is zeroed or cut short has glyphs that draw nothing.
+bool HasOutline(hb_font_t *font, quint32 glyph)
+{
+    unsigned pieces = 0;
+#if HB_VERSION_ATLEAST(7, 0, 0)
+    hb_font_draw_glyph(font, glyph, CountingDraw(), &pieces);
+#else
+    hb_font_get_glyph_shape(font, glyph, CountingDraw(), &pieces);
+#endif
+    return pieces > 0;
+}
+
+// Liberation Sans 1.x (Debian 12's fonts-liberation) draws the middle dot
+// narrower than Arial (569 units where Arial and Liberation Sans 2 have 682);
+// a record rarely holds one, and a row with one moves by a twentieth of an em.
+constexpr ArialAdvance kLiberation1MiddleDot{0x00B7, 569, 569};
+
+// What makes the face draw other than it was measured, for the first
+// character of kArialAdvances that fails, said as the clerk reads it; empty
+// when every character of the sheets is drawn upright, with an outline and
+// at Arial's width. `face` is the file `raw` was made from.
+QString DrawsOtherThanMeasured(const SheetFace &face, const QRawFont &raw, bool bold)
+{
+    const QString which = bold ? QStringLiteral("полужирный") : QStringLiteral("обычный");
+    const QString named = QStringLiteral("%1 шрифт %2 из файла «%3»").arg(which, Named(face), face.file);
+    const HbBlob blob = BlobOver(face.data);
+    const HbFace hbFace(hb_face_create(blob.get(), 0), hb_face_destroy);
+    const HbFont font(hb_font_create(hbFace.get()), hb_font_destroy);
+
+    // Slanted letters, the italic's own or a regular's leaned by its angle,
+    // would run the texts into the frames they are measured for.
+    const float angle = hb_style_get_value(font.get(), HB_STYLE_TAG_SLANT_ANGLE);
+    if (hb_style_get_value(font.get(), HB_STYLE_TAG_ITALIC) != 0 || angle != 0)
+        return QStringLiteral("%1 наклонный (курсив, наклон %2°), а бланки печатаются прямым шрифтом")
+            .arg(named)
+            .arg(double(angle));
+
+    constexpr qsizetype count = std::size(kArialAdvances);
+    QChar characters[count];
+    for (qsizetype i = 0; i < count; ++i)
+        characters[i] = QChar(kArialAdvances[i].character);
+    quint32 glyphs[count] = {};
+    int found = int(count);
+    QPointF advances[count];
+    if (!raw.glyphIndexesForChars(characters, int(count), glyphs, &found) || found != int(count)
+        || !raw.advancesForGlyphIndexes(glyphs, advances, int(count), QRawFont::UseDesignMetrics))
+        return QStringLiteral("%1 повреждён: его буквы не читаются").arg(named);
+    const unsigned glyphCount = hb_face_get_glyph_count(hbFace.get());
+    for (qsizetype i = 0; i < count; ++i) {
+        const ArialAdvance &arial = kArialAdvances[i];
+        const QString character = CharacterName(arial.character);
+        if (glyphs[i] == 0 || glyphs[i] >= glyphCount)
+            return QStringLiteral("%1 не может нарисовать всего, что печатают бланки: %2 в нём отсутствует")
+                .arg(named, character);
+        // The sheets lay text out in thousandths of the em and less; a
+        // thousandth either way is rounding.
+        const double perThousand = advances[i].x() * 1000 / SheetFonts::kProbeSize;
+        const auto differs = [perThousand, bold](const ArialAdvance &wanted) {
+            return std::abs(perThousand - (bold ? wanted.bold : wanted.regular) * 1000.0 / kArialUnitsPerEm) > 1;
+        };
+        const int wanted = int(std::lround((bold ? arial.bold : arial.regular) * 1000.0 / kArialUnitsPerEm));
+        if (differs(arial) && (arial.character != kLiberation1MiddleDot.character || differs(kLiberation1MiddleDot)))
+            return QStringLiteral("%1 назван как Arial, но ширина букв у него другая: %2 в нём шириной %3 тысячных "
+                                  "кегля, а в Arial %4")
+                .arg(named, character)
+                .arg(std::lround(perThousand))
+                .arg(wanted);
+        if (!MayBeBlank(arial.character) && !HasOutline(font.get(), glyphs[i]))
+            return QStringLiteral("%1 повреждён или обрезан: %2 в нём без очертаний, на бумаге вышло бы пустое место")
+                .arg(named, character);
+    }
+    return {};
 }
 
 // What is wrong with the face found for one weight; empty when nothing is.
@@ -321,16 +508,15 @@ QString FaceProblem(const SheetFace &face, bool bold)
         return QStringLiteral("нет %1 (вместо него нашёлся %2)").arg(wanted, Named(face));
     const QRawFont raw = SheetFonts::LoadedFace(bold ? 700 : 400);
     if (!raw.isValid())
-        return QStringLiteral("файл %1 шрифта «%2» повреждён").arg(which, face.file);
-    if (const QString other = OtherWidths(raw, bold ? std::span(kArialBold) : std::span(kArialRegular));
-        !other.isEmpty())
-        return QStringLiteral("%1 шрифт %2 из файла «%3» назван как Arial, но ширина букв у него другая: %4")
-            .arg(bold ? QStringLiteral("полужирный") : QStringLiteral("обычный"), Named(face), face.file, other);
-    // A face may name itself Arial and lack the Cyrillic letters: each would
-    // come out as a box.
-    if (!raw.supportsCharacter(u'Ж') || !raw.supportsCharacter(u'я'))
-        return QStringLiteral("%1 шрифт %2 не может нарисовать русские буквы")
-            .arg(bold ? QStringLiteral("полужирный") : QStringLiteral("обычный"), Named(face));
+        return QStringLiteral("файл %1 шрифта «%2» повреждён%3")
+            .arg(which, face.file, face.cutShort.isEmpty() ? QString() : QStringLiteral(": ") + face.cutShort);
+    // The character that will not come out says more than where the file ends.
+    if (QString problem = DrawsOtherThanMeasured(face, raw, bold); !problem.isEmpty())
+        return problem;
+    // Whatever the sheets draw may still be whole; the rest of the face
+    // (its names, its other tables) is not, and the PDF writer embeds it.
+    if (!face.cutShort.isEmpty())
+        return QStringLiteral("файл %1 шрифта «%2» не годится: %3").arg(which, face.file, face.cutShort);
     return {};
 }
 

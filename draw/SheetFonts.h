@@ -45,7 +45,8 @@ public:
     // file once per process and kept in memory, and made into a face once per
     // thread, for that thread only. Invalid when there is none.
     static QRawFont LoadedFace(int weight);
-    // The file LoadedFace is made from, as read; empty when there is none.
+    // The file LoadedFace is made from, as read (of a collection, the face
+    // fontconfig picked in it, as a file of its own); empty when there is none.
     static QByteArray LoadedFaceFile(int weight);
     // The same face as Qt's font database finds it, for FaceSource::QtDatabase.
     static QRawFont QtDatabaseFace(int weight);
@@ -86,11 +87,14 @@ private:
     QHash<int, Face> faces_;                       // by weight
 };
 
-// The sheets are laid out for Arial's letter widths. Fails, saying what is
-// wrong with each face and naming the package that provides the right ones,
-// when there is no face at all, when the regular face or the bold one is
-// missing, unreadable, of another family or, whatever its name, of other
-// widths than Arial's and Arial Bold's, or when it cannot draw Cyrillic letters.
+// The sheets are laid out for Arial's letter widths, and the face must draw
+// what they measure. Fails, saying what is wrong with each face and naming
+// the package that provides the right ones, when there is no face at all,
+// when the regular face or the bold one is missing, unreadable, of another
+// family or slanted, or when, whatever its name, one character the sheets can
+// print (kArialAdvances) is missing from it, of another width than in Arial
+// or Arial Bold, or without an outline (a face cut short or damaged). Checked
+// once per process.
 Result<> CheckSheetFace();
 
 // The Debian package that holds Liberation Sans 2 on this system:

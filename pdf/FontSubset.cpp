@@ -126,7 +126,9 @@ Blob TableOf(const QRawFont &raw, hb_face_t *file, const char *name)
 
 Result<FontSubset> Subset(const QRawFont &raw, const QByteArray &fileBytes, const std::vector<quint32> &glyphs)
 {
-    const QString family = raw.familyName();
+    // A face cut short may have lost its names: it is still the face the
+    // sheets asked for by that name.
+    const QString family = raw.familyName().isEmpty() ? QStringLiteral("Arial") : raw.familyName();
     const auto refused = [&family](const QString &why) {
         return Failure{QStringLiteral("шрифт «%1» нельзя встроить в PDF: %2").arg(family, why), {}};
     };

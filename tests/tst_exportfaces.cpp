@@ -1,14 +1,19 @@
 // The export with the faces a user's machine may hold behind "Arial": each
 // case runs in a child process of this program with a fontconfig set-up of
 // its own, since a process finds its fonts once.
+#include "draw/ArialWidths.h"
+#include "draw/RecordingDevice.h"
 #include "draw/SheetFonts.h"
+#include "forms/SheetJobs.h"
 #include "pdf/PdfExport.h"
+#include "record/Cp1251.h"
 #include "tests/RecordFixtures.h"
 #include "tests/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -16,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -194,8 +202,8 @@ void Put32(QByteArray &out, quint32 value)
 // A TrueType face named "Arial" built to blow a subsetter up: glyph 0 is a
 // composite of `parts` glyphs that all point at the same stretch of glyph
 // data, a simple glyph of `points` points. Every other glyph's index runs
-// backwards (an empty glyph). Letters U+0020 to U+04FF are glyphs 1 on, so
-// the face passes for one that draws Cyrillic, with Arial's widths.
+// backwards (an empty glyph). Each character the sheets print is one of the
+// glyphs of the stretch, with Arial's width, so the face passes the face check.
 QByteArray CraftedFace(int parts, int points)
 {
     QByteArray composite;
@@ -245,26 +253,49 @@ QByteArray CraftedFace(int parts, int points)
     Put32(maxp, 0x00010000);
     for (int v : {glyphCount, points, 1, points, 1, 2, 0, 0, 0, 0, 0, 0, parts, 1})
         Put16(maxp, v);
-    // The letters the face check measures have Arial's widths, so that the
-    // face gets as far as the writer.
+    // The character k of kArialAdvances is glyph 2k + 1, a copy of the stretch.
+    constexpr int characters = int(std::size(kArialAdvances));
     QByteArray hmtx;
     for (int g = 0; g < glyphCount; ++g) {
-        const char16_t letter = char16_t(g - 1 + 0x20);
-        const int advance = letter == u'b' ? 556
-            : letter == u'i'               ? 222
-            : letter == u'm'               ? 833
-            : letter == u'r'               ? 333
-            : letter == u't'               ? 278
-                                           : 600;
-        Put16(hmtx, g == 0 ? 600 : advance);
+        const int k = g % 2 ? g / 2 : characters;
+        Put16(hmtx, k < characters ? int(std::lround(kArialAdvances[k].regular * 1000.0 / kArialUnitsPerEm)) : 600);
         Put16(hmtx, 0);
     }
+    // A segment of format 4 for each character, and the closing one. The
+    // others of U+0020 to U+04FF follow the sheets' ones, so that fontconfig
+    // finds the face fit for the languages it asks for.
+    QList<int> mapped;
+    for (const ArialAdvance &advance : kArialAdvances)
+        mapped << advance.character;
+    for (int c = 0x20; c < 0x500; ++c)
+        if (!mapped.contains(c))
+            mapped << c;
+    std::sort(mapped.begin() + characters, mapped.end());
+    QByteArray ends, starts, deltas, offsets;
+    QList<std::pair<int, int>> segments; // character, glyph
+    for (qsizetype k = 0; k < mapped.size(); ++k)
+        segments.emplace_back(mapped[k], int(2 * k + 1));
+    std::sort(segments.begin(), segments.end());
+    segments.emplace_back(0xFFFF, 0);
+    for (const auto &[c, glyph] : segments) {
+        Put16(ends, c);
+        Put16(starts, c);
+        Put16(deltas, (glyph - c) & 0xFFFF);
+        Put16(offsets, 0);
+    }
+    const int count = int(segments.size());
     QByteArray cmap;
     for (int v : {0, 1, 3, 1})
         Put16(cmap, v);
     Put32(cmap, 12);
-    for (int v : {4, 32, 0, 4, 4, 1, 0, 0x04FF, 0xFFFF, 0, 0x0020, 0xFFFF, 1 - 0x20, 1, 0, 0})
+    int power = 1;
+    while (power * 2 <= count)
+        power *= 2;
+    for (int v : {4, 16 + 8 * count, 0, 2 * count, 2 * power, int(std::log2(power)), 2 * (count - power)})
         Put16(cmap, v);
+    cmap += ends;
+    Put16(cmap, 0);
+    cmap += starts + deltas + offsets;
     QByteArray name;
     const QList<std::pair<int, QString>> names{{1, QStringLiteral("Arial")},
                                                {2, QStringLiteral("Regular")},
@@ -308,6 +339,74 @@ QByteArray CraftedFace(int parts, int points)
             data.append('\0');
     }
     return file + data;
+}
+
+// Where the table `tag` lies in the face file: its offset and length; {0, 0}
+// when the face has none.
+std::pair<qsizetype, qsizetype> TableIn(const QByteArray &face, const char *tag)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(face.constData());
+    const int tables = face.size() < 12 ? 0 : qFromBigEndian<quint16>(bytes + 4);
+    for (int i = 0; i < tables && 12 + 16 * (i + 1) <= face.size(); ++i) {
+        const uchar *entry = bytes + 12 + 16 * i;
+        if (QByteArrayView(entry, 4) == QByteArrayView(tag, 4))
+            return {qFromBigEndian<quint32>(entry + 8), qFromBigEndian<quint32>(entry + 12)};
+    }
+    return {0, 0};
+}
+
+// Where the glyph's data starts in the glyf table; -1 past the loca table.
+qsizetype GlyphDataAt(const QByteArray &face, quint32 glyph)
+{
+    const auto [loca, size] = TableIn(face, "loca");
+    // The head table says whether loca holds halved offsets of 16 bits or offsets of 32.
+    const bool halved = qFromBigEndian<qint16>(face.constData() + TableIn(face, "head").first + 50) == 0;
+    if (qsizetype(glyph + 1) * (halved ? 2 : 4) > size)
+        return -1;
+    return halved ? 2 * qsizetype(qFromBigEndian<quint16>(face.constData() + loca + 2 * glyph))
+                  : qsizetype(qFromBigEndian<quint32>(face.constData() + loca + 4 * glyph));
+}
+
+// The face with the advances of `letters` set to `widths` (in its own units).
+QByteArray WithAdvances(QByteArray face, const QString &letters, const QList<int> &widths)
+{
+    const QRawFont raw(face, 12);
+    const auto [hhea, hheaSize] = TableIn(face, "hhea");
+    const auto [hmtx, hmtxSize] = TableIn(face, "hmtx");
+    const int metrics = qFromBigEndian<quint16>(face.constData() + hhea + 34);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(letters);
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        if (int(glyphs[i]) >= metrics || hmtxSize < 4 * metrics)
+            return {};
+        qToBigEndian<quint16>(quint16(widths[i]), face.data() + hmtx + 4 * glyphs[i]);
+    }
+    return face;
+}
+
+// A font collection (.ttc) of the faces, in their order.
+QByteArray Collection(const QList<QByteArray> &faces)
+{
+    QByteArray out("ttcf");
+    Put32(out, 0x00010000);
+    Put32(out, quint32(faces.size()));
+    quint32 at = quint32(12 + 4 * faces.size());
+    for (const QByteArray &face : faces) {
+        Put32(out, at);
+        at += quint32((face.size() + 3) / 4 * 4);
+    }
+    for (QByteArray face : faces) {
+        // The table offsets of a collection count from its start.
+        const quint32 base = quint32(out.size());
+        const int tables = qFromBigEndian<quint16>(face.constData() + 4);
+        for (int i = 0; i < tables; ++i) {
+            char *offset = face.data() + 12 + 16 * i + 8;
+            qToBigEndian<quint32>(qFromBigEndian<quint32>(offset) + base, offset);
+        }
+        out += face;
+        while (out.size() % 4)
+            out.append('\0');
+    }
+    return out;
 }
 
 } // namespace
@@ -388,7 +487,7 @@ private Q_SLOTS:
         QTest::newRow("a regular of other widths, named Arial")
             << QStringList{bold} << QStringList{dejaVu}
             << QStringList{QStringLiteral("обычный шрифт «Arial Book» из файла"), otherWidths,
-                           QStringLiteral("буква «b» в нём шириной 635 тысячных кегля, а в Arial 556")}
+                           QStringLiteral("пробел в нём шириной 318 тысячных кегля, а в Arial 278")}
             << QStringList{QStringLiteral("полужирный")};
         QTest::newRow("both of other widths, named Arial")
             << QStringList{} << QStringList{dejaVu, dejaVuBold}
@@ -427,6 +526,158 @@ private Q_SLOTS:
         for (const QString &part : unsaid)
             QVERIFY2(!run.message.contains(part), qPrintable(run.message));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // The face must draw what the sheets measure: every character they can
+    // put on paper at Arial's width, with an outline, upright. A face that
+    // fails is refused by its file and its first failing character; a
+    // collection is read at the face fontconfig picks in it.
+    void theFaceDrawsWhatItMeasures_data()
+    {
+        QTest::addColumn<QString>("faces");    // how the folder of fonts is made
+        QTest::addColumn<QStringList>("said"); // parts of the message; empty: accepted
+        const QString regularFile = QStringLiteral("LiberationSans-Regular.ttf");
+        QTest::newRow("glyph data zeroed")
+            << QStringLiteral("zeroed")
+            << QStringList{QStringLiteral("обычный шрифт «Liberation Sans Regular» из файла"), regularFile,
+                           QStringLiteral("повреждён или обрезан: знак «!» в нём без очертаний")};
+        QTest::newRow("italic faces only")
+            << QStringLiteral("italic")
+            << QStringList{QStringLiteral("обычный шрифт «Liberation Sans Italic» из файла"),
+                           QStringLiteral("LiberationSans-Italic.ttf»"),
+                           QStringLiteral("наклонный (курсив, наклон -12°)"),
+                           QStringLiteral("полужирный шрифт «Liberation Sans Bold Italic» из файла")};
+        // b, i, m, r and t were all the check once measured.
+        QTest::newRow("DejaVu with five of Arial's widths, named Arial")
+            << QStringLiteral("dejavu")
+            << QStringList{QStringLiteral("обычный шрифт «Arial Book» из файла"), QStringLiteral("DejaVuSans.ttf»"),
+                           QStringLiteral("ширина букв у него другая: пробел в нём шириной 318 тысячных кегля, а в "
+                                          "Arial 278")};
+        QTest::newRow("a collection of the regular and the bold face") << QStringLiteral("collection") << QStringList{};
+        // The glyph data from the Cyrillic capitals' on, gone; fontconfig
+        // still knows the face from its cache. The message names a character
+        // that would print blank.
+        QTest::newRow("cut short in its glyphs after fontconfig cached it")
+            << QStringLiteral("cut")
+            << QStringList{QStringLiteral("обычный шрифт «Liberation Sans Regular» из файла"), regularFile,
+                           QStringLiteral("повреждён или обрезан: ")};
+        // Every glyph whole, the names and the tables after them gone: the
+        // PDF writer would embed what is left.
+        QTest::newRow("cut short in its names after fontconfig cached it")
+            << QStringLiteral("cut names")
+            << QStringList{QStringLiteral("файл обычного шрифта «"), regularFile,
+                           QStringLiteral("не годится: он обрезан: его таблицы доходят до байта")};
+    }
+
+    void theFaceDrawsWhatItMeasures()
+    {
+        QFETCH(QString, faces);
+        QFETCH(QStringList, said);
+        QTemporaryDir dir;
+        const QString fonts = dir.filePath(QStringLiteral("fonts"));
+        QVERIFY(QDir().mkpath(fonts));
+        const QString from = InstalledLiberation().folder + u'/';
+        const QString regular = QStringLiteral("LiberationSans-Regular.ttf"),
+                      bold = QStringLiteral("LiberationSans-Bold.ttf");
+        QStringList renamed;
+        if (faces == u"zeroed") {
+            QByteArray face = ReadBytes(from + regular);
+            const auto [glyf, size] = TableIn(face, "glyf");
+            QVERIFY(size > 0);
+            face.replace(glyf, size, QByteArray(size, '\0'));
+            QVERIFY(WriteBytes(fonts + u'/' + regular, face));
+            QVERIFY(LinkLiberation(fonts, {bold}));
+        } else if (faces == u"italic") {
+            QVERIFY(LinkLiberation(
+                fonts, {QStringLiteral("LiberationSans-Italic.ttf"), QStringLiteral("LiberationSans-BoldItalic.ttf")}));
+        } else if (faces == u"dejavu") {
+            // Arial's b, i, m, r and t, in DejaVu's 2048 units to the em.
+            const QByteArray face
+                = WithAdvances(ReadBytes(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")),
+                               QStringLiteral("bimrt"), {1139, 455, 1706, 682, 569});
+            QVERIFY(!face.isEmpty());
+            QVERIFY(WriteBytes(fonts + QStringLiteral("/DejaVuSans.ttf"), face));
+            QVERIFY(LinkLiberation(fonts, {bold}));
+            renamed = QStringList{QStringLiteral("DejaVuSans.ttf"), bold};
+        } else if (faces == u"collection") {
+            QVERIFY(WriteBytes(fonts + QStringLiteral("/LiberationSans.ttc"),
+                               Collection({ReadBytes(from + regular), ReadBytes(from + bold)})));
+        } else {
+            QVERIFY(QFile::copy(from + regular, fonts + u'/' + regular));
+            QVERIFY(LinkLiberation(fonts, {bold}));
+        }
+        const QString conf = WriteFontConfig(dir, fonts, renamed, QStringLiteral("Liberation Sans"));
+        const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
+        QByteArray whole;
+        if (faces.startsWith(u"cut")) {
+            // A first export has fontconfig cache the folder; the face is then
+            // cut short in place, which leaves the folder's time as it was.
+            const ChildRun first = ExportInChild(conf, pdf);
+            QVERIFY2(first.exitCode == 0, qPrintable(first.message));
+            QVERIFY(QFile::remove(pdf));
+            const QByteArray face = ReadBytes(fonts + u'/' + regular);
+            const QRawFont raw(face, 12);
+            if (faces == u"cut") {
+                const quint32 capital = raw.glyphIndexesForString(QStringLiteral("Ђ")).value(0);
+                const qsizetype start = GlyphDataAt(face, capital);
+                QVERIFY(capital > 0 && start > 0);
+                QVERIFY(QFile::resize(fonts + u'/' + regular, TableIn(face, "glyf").first + start));
+                whole = face;
+            } else {
+                const auto [glyf, glyfSize] = TableIn(face, "glyf");
+                const qsizetype names = TableIn(face, "name").first;
+                QVERIFY(names > glyf + glyfSize);
+                QVERIFY(QFile::resize(fonts + u'/' + regular, names + 10));
+            }
+        }
+        const ChildRun run = ExportInChild(conf, pdf);
+        if (said.isEmpty()) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.message));
+            QVERIFY(!ReadPdf(pdf).isEmpty());
+            // Both faces embedded: the bold one was not the collection's first.
+            QCOMPARE(ReadBytes(pdf).count("/FontFile2"), 2);
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        for (const QString &part : said)
+            QVERIFY2(run.message.contains(part), qPrintable(run.message));
+        QVERIFY(!QFile::exists(pdf));
+        if (!whole.isEmpty()) {
+            const QRegularExpressionMatch named
+                = QRegularExpression(QStringLiteral("обрезан: \\S+ «(.)» в нём без очертаний")).match(run.message);
+            QVERIFY2(named.hasMatch(), qPrintable(run.message));
+            // As Qt draws it, the character is whole in the whole face and blank in the cut one.
+            const QRawFont before(whole, 12), after(ReadBytes(fonts + u'/' + regular), 12);
+            const quint32 glyph = before.glyphIndexesForString(named.captured(1)).value(0);
+            QVERIFY(glyph > 0 && after.isValid());
+            QVERIFY(!before.pathForGlyph(glyph).isEmpty());
+            QVERIFY(after.pathForGlyph(glyph).isEmpty());
+        }
+    }
+
+    // The face check covers every character the sheets draw: the forms' own
+    // texts, a record's, and every printable character of Windows-1251.
+    void theCheckCoversEveryCharacterOnPaper()
+    {
+        QSet<char16_t> checked;
+        for (const ArialAdvance &advance : kArialAdvances)
+            checked.insert(advance.character);
+        QVERIFY(checked.contains(SheetFonts::kStandIn));
+        for (int byte = 0x20; byte < 0x100; ++byte) {
+            const char one = char(byte);
+            const QChar c = FromCp1251(QByteArrayView(&one, 1)).front();
+            if (c.category() != QChar::Other_Control)
+                QVERIFY2(checked.contains(c.unicode()), qPrintable(QString::number(byte, 16)));
+        }
+        for (const ApplicantRecord &record : {ApplicantRecord{}, FullRecord(), TypedRecord()})
+            for (const PrintJobKind job : kJobs) {
+                RecordingDevice dc(4960, 7016);
+                QVERIFY(DrawJob(dc, job, record, [] { return SheetTime(1709629200); }));
+                QVERIFY(!dc.Texts().empty());
+                for (const RecordingDevice::Text &text : dc.Texts())
+                    for (const QChar c : text.text)
+                        QVERIFY2(checked.contains(c.unicode()), qPrintable(text.text));
+            }
     }
 
     // The faces are read once into memory: a face file cut short while the
