@@ -1,6 +1,7 @@
 #pragma once
 
 // What every fuzz target checks of a load, whichever way the bytes came in.
+#include "record/CodePoints.h"
 #include "record/Cp1251.h"
 #include "record/RecordFields.h"
 #include "record/RecordFile.h"
@@ -52,21 +53,12 @@ inline bool AllStorable(const ApplicantRecord &r)
 // counted here by code point, independently of the reader's own walk.
 inline QString UnstorableOf(const ApplicantRecord &r)
 {
-    // Walked here rather than through QString::toUcs4, whose copy of every
-    // text cost a tenth of each run: a pair of surrogates is one code point,
-    // a lone one is U+FFFD, as toUcs4 has them.
+    // Walked rather than through QString::toUcs4, whose copy of every text
+    // cost a tenth of each run: a lone surrogate is U+FFFD, as toUcs4 has it.
     QList<char32_t> seen;
     ForEachText(r, [&](const QString &t) {
-        const QChar *at = t.constData();
-        const QChar *end = at + t.size();
-        while (at < end) {
-            char32_t c = (at++)->unicode();
-            if (QChar::isSurrogate(c)) {
-                if (QChar::isHighSurrogate(c) && at < end && at->isLowSurrogate())
-                    c = QChar::surrogateToUcs4(char16_t(c), (at++)->unicode());
-                else
-                    c = QChar::ReplacementCharacter;
-            }
+        for (const CodePoint point : CodePoints(t)) {
+            const char32_t c = point.Ucs4();
             const bool storable = c <= 0xFFFF && CanEncodeCp1251(QChar(char16_t(c)));
             if (!storable && !seen.contains(c))
                 seen.append(c);

@@ -2,6 +2,7 @@
 
 #include "pages/Accessibility.h"
 
+#include "record/CodePoints.h"
 #include "record/Cp1251.h"
 #include "record/RecordFields.h"
 
@@ -169,14 +170,10 @@ private:
 QStringList UnstorableCharacters(const QString &text)
 {
     QStringList found;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' || c == u'\n' || CanEncodeCp1251(c))
+    for (const CodePoint c : CodePoints(text)) {
+        if (c.units == 1 && (c.value == u'\r' || c.value == u'\n' || CanEncodeCp1251(text.at(c.at))))
             continue;
-        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        found.append(text.mid(i, pair ? 2 : 1));
-        if (pair)
-            ++i;
+        found.append(text.mid(c.at, c.units));
     }
     return found;
 }

@@ -5,6 +5,7 @@
 #include "forms/SheetJobs.h"
 #include "pdf/PdfDevice.h"
 #include "record/ApplicantRecord.h"
+#include "record/CodePoints.h"
 #include "record/OutputFile.h"
 
 #include <QTextBoundaryFinder>
@@ -87,14 +88,11 @@ QString DocumentTitle(const ApplicantRecord &record)
         // go (XML, where the title is written once more, takes no control
         // characters at all). Read by code point: a letter beyond the first
         // plane is two halves, and neither half alone is printable.
-        for (qsizetype i = 0; i < part->size(); ++i) {
-            const bool pair = part->at(i).isHighSurrogate() && i + 1 < part->size() && part->at(i + 1).isLowSurrogate();
-            const char32_t c = pair ? QChar::surrogateToUcs4(part->at(i), part->at(i + 1)) : part->at(i).unicode();
-            if (QChar::isPrint(c) && !QChar::isSpace(c))
-                name.append(part->mid(i, pair ? 2 : 1));
-            else if (QChar::category(c) != QChar::Other_Format)
+        for (const CodePoint c : CodePoints(*part)) {
+            if (QChar::isPrint(c.value) && !QChar::isSpace(c.value))
+                name.append(part->mid(c.at, c.units));
+            else if (QChar::category(c.value) != QChar::Other_Format)
                 name.append(u' ');
-            i += pair ? 1 : 0;
         }
         name.append(u' ');
     }

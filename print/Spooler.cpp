@@ -46,6 +46,7 @@ const QString kUnconfirmed = QStringLiteral("служба печати (CUPS) н
     X(cupsLastError)                                                                                                   \
     X(cupsLastErrorString)                                                                                             \
     X(cupsServer)                                                                                                      \
+    X(cupsSetServer)                                                                                                   \
     X(cupsStartDocument)                                                                                               \
     X(cupsWriteRequestData)                                                                                            \
     X(httpAssembleURIf)                                                                                                \
@@ -416,6 +417,30 @@ WholePrint::~WholePrint()
 {
     const std::lock_guard lock(wholeMutex);
     wholeEnd.reset();
+}
+
+bool ServerAnswers()
+{
+    if (!Cups())
+        return false;
+    const CupsCalls &cups = Cups().Value();
+    // Blocking, a second at most: the window asks before a print dialog.
+    const Connection http(cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+                                            cups.cupsEncryption(), 1, 1000, nullptr),
+                          cups.httpClose);
+    return http != nullptr;
+}
+
+bool ServerAnswersAt(const QString &server)
+{
+    if (!Cups())
+        return false;
+    const CupsCalls &cups = Cups().Value();
+    cups.cupsSetServer(server.toUtf8().constData());
+    const bool answers = ServerAnswers();
+    // Back to what CUPS_SERVER and the client configuration say.
+    cups.cupsSetServer(nullptr);
+    return answers;
 }
 
 } // namespace Spooler

@@ -49,6 +49,14 @@ private:
 // CUPS's own words where it has any.
 Result<> CheckQueue(const QString &queue);
 
+// Whether the CUPS server in use (as libcups finds it: CUPS_SERVER, the
+// client configuration, else this machine's socket or localhost) takes a
+// connection within a second. False when libcups cannot be loaded.
+bool ServerAnswers();
+// The same for `server`, written as CUPS_SERVER is: a socket's path, or a
+// host with an optional port ("localhost:631", "[::1]:631"). For tests.
+bool ServerAnswersAt(const QString &server);
+
 // What a print dialog leaves on a printer that CUPS is to be told.
 struct JobSettings {
     QString media; // the page size's key, "A4"

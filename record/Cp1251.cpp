@@ -1,5 +1,7 @@
 #include "record/Cp1251.h"
 
+#include "record/CodePoints.h"
+
 #include <algorithm>
 #include <array>
 
@@ -60,14 +62,11 @@ QByteArray ToCp1251(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char *out = bytes.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const int b = ByteOf(c);
-        *out++ = static_cast<char>(b >= 0 ? b : '?');
+    for (const CodePoint c : CodePoints(text)) {
         // A character beyond the first 65,536 is two QChars but one character:
         // one '?', as the load notice promised.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
+        const int b = c.units == 1 ? ByteOf(text[c.at]) : -1;
+        *out++ = static_cast<char>(b >= 0 ? b : '?');
     }
     bytes.truncate(out - bytes.data());
     return bytes;

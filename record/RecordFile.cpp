@@ -1,5 +1,6 @@
 #include "record/RecordFile.h"
 
+#include "record/CodePoints.h"
 #include "record/Cp1251.h"
 #include "record/FileProblems.h"
 #include "record/OutputFile.h"
@@ -415,15 +416,14 @@ QString UnstorableIn(const ApplicantRecord &r)
     ForEachText(r, [&](const QString &text) {
         if (CanEncodeCp1251(text))
             return;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const qsizetype width
-                = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-            const QStringView character = QStringView(text).sliced(i, width);
-            i += width - 1;
-            if (width == 1 && CanEncodeCp1251(character.front()))
+        for (const CodePoint c : CodePoints(text)) {
+            if (c.units == 1 && CanEncodeCp1251(text[c.at]))
                 continue;
-            if (!seen.contains(character.toUcs4().value(0)) && (seen.insert(character.toUcs4().value(0)), true))
-                found += character;
+            // Lone surrogates count as one character, U+FFFD, whichever they are.
+            if (!seen.contains(c.Ucs4())) {
+                seen.insert(c.Ucs4());
+                found += QStringView(text).sliced(c.at, c.units);
+            }
         }
     });
     return found;

@@ -1,5 +1,6 @@
 // Печать from the window: the commit before it, the two jobs' dialogs and
 // their titles, and how each failure is told.
+#include "print/Spooler.h"
 #include "tests/WindowFixture.h"
 #include "window/UserDialogs.h"
 
@@ -135,12 +136,13 @@ private Q_SLOTS:
             QVERIFY2(!error.contains(words), qPrintable(error));
     }
 
-    // Whether CUPS answers is asked of its socket or host as CUPS_SERVER names it.
+    // Whether CUPS answers is asked of libcups, at its socket or host as
+    // CUPS_SERVER names it.
     void theServiceIsDownWhenNothingAnswersAtItsAddress()
     {
         QTemporaryDir dir;
         const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("cups.sock")));
-        QVERIFY(!CupsServerAnswers(QFile::decodeName(path)));
+        QVERIFY(!Spooler::ServerAnswersAt(QFile::decodeName(path)));
         const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
         QVERIFY(listening >= 0);
         sockaddr_un address{};
@@ -148,10 +150,10 @@ private Q_SLOTS:
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
         QCOMPARE(bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
         QCOMPARE(listen(listening, 4), 0);
-        QVERIFY(CupsServerAnswers(QFile::decodeName(path)));
+        QVERIFY(Spooler::ServerAnswersAt(QFile::decodeName(path)));
         close(listening);
-        QVERIFY(!CupsServerAnswers(QStringLiteral("localhost:1")));
-        QVERIFY(!CupsServerAnswers(QStringLiteral("[::1]:1")));
+        QVERIFY(!Spooler::ServerAnswersAt(QStringLiteral("localhost:1")));
+        QVERIFY(!Spooler::ServerAnswersAt(QStringLiteral("[::1]:1")));
     }
 
     // The question before printing what will be lost lists the first

@@ -12,6 +12,7 @@
 #include "pages/TextInput.h"
 #include "print/PrintJobs.h"
 #include "record/ApplicantRecord.h"
+#include "record/CodePoints.h"
 #include "record/RecordFile.h"
 #include "window/PreviewWindow.h"
 #include "window/TabAccessibility.h"
@@ -552,12 +553,8 @@ QString MainDialog::Utf8LoadNotice(const QString &path, const QString &unstorabl
                          .arg(path);
     if (!unstorable.isEmpty()) {
         QStringList characters;
-        for (qsizetype i = 0; i < unstorable.size(); ++i) {
-            const bool pair = unstorable.at(i).isHighSurrogate() && i + 1 < unstorable.size();
-            characters.append(QStringLiteral("«%1»").arg(unstorable.mid(i, pair ? 2 : 1)));
-            if (pair)
-                ++i;
-        }
+        for (const CodePoint c : CodePoints(unstorable))
+            characters.append(QStringLiteral("«%1»").arg(unstorable.mid(c.at, c.units)));
         notice += QStringLiteral("\n\nЭтих знаков в Windows-1251 нет, при сохранении каждый из них станет "
                                  "знаком «?»: %1.")
                       .arg(characters.join(QStringLiteral(", ")));

@@ -1,5 +1,6 @@
 #include "window/UserDialogs.h"
 
+#include "print/Spooler.h"
 #include "record/ApplicantRecord.h"
 
 #include <QApplication>
@@ -18,17 +19,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTreeView>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 
 #include <algorithm>
 #include <utility>
@@ -231,81 +221,6 @@ QString LossQuestion(const QStringList &losses)
     return text;
 }
 
-namespace {
-
-// Connects `fd` to `address`, waiting at most a second.
-bool ConnectsWithin(int fd, const sockaddr *address, socklen_t length)
-{
-    const int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    if (connect(fd, address, length) == 0)
-        return true;
-    if (errno != EINPROGRESS)
-        return false;
-    pollfd waiting{fd, POLLOUT, 0};
-    if (poll(&waiting, 1, 1000) != 1)
-        return false;
-    int error = 0;
-    socklen_t size = sizeof error;
-    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
-}
-
-bool SocketAnswers(const QByteArray &path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= qsizetype(sizeof address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool answers = ConnectsWithin(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    close(fd);
-    return answers;
-}
-
-bool HostAnswers(const QByteArray &host, const QByteArray &port)
-{
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    if (getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0)
-        return false;
-    bool answers = false;
-    for (addrinfo *a = found; a && !answers; a = a->ai_next) {
-        const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0)
-            continue;
-        answers = ConnectsWithin(fd, a->ai_addr, a->ai_addrlen);
-        close(fd);
-    }
-    freeaddrinfo(found);
-    return answers;
-}
-
-} // namespace
-
-bool CupsServerAnswers(const QString &server)
-{
-    if (server.isEmpty())
-        return SocketAnswers(QByteArrayLiteral("/run/cups/cups.sock"))
-            || HostAnswers(QByteArrayLiteral("localhost"), QByteArrayLiteral("631"));
-    if (server.startsWith(u'/'))
-        return SocketAnswers(QFile::encodeName(server));
-    // host, host:port, [v6]:port
-    QString host = server, port = QStringLiteral("631");
-    const qsizetype colon = server.lastIndexOf(u':');
-    if (colon > 0 && server.indexOf(u':') == colon) {
-        host = server.left(colon);
-        port = server.mid(colon + 1);
-    } else if (server.startsWith(u'[') && server.contains(QStringLiteral("]:"))) {
-        host = server.mid(1, server.indexOf(u']') - 1);
-        port = server.mid(server.indexOf(QStringLiteral("]:")) + 2);
-    }
-    return HostAnswers(host.toUtf8(), port.toUtf8());
-}
-
 bool QtUserDialogs::PrintersInstalled()
 {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
@@ -313,7 +228,7 @@ bool QtUserDialogs::PrintersInstalled()
 
 bool QtUserDialogs::PrintServiceDown()
 {
-    return !CupsServerAnswers(qEnvironmentVariable("CUPS_SERVER"));
+    return !Spooler::ServerAnswers();
 }
 
 std::unique_ptr<QPrinter> QtUserDialogs::ChoosePrinter(PrintJobKind job, int sheets)

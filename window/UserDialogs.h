@@ -176,10 +176,6 @@ int WidthForTitle(const QString &title, const QFont &font);
 // first findings in the question itself, and how many more there are.
 QString LossQuestion(const QStringList &losses);
 
-// Whether a CUPS server answers at `server` (a socket's path, or a host with
-// an optional port; CUPS's own default when empty).
-bool CupsServerAnswers(const QString &server);
-
 // The real dialogs of Qt, modal over `parent`. A Print's first print dialog
 // starts on the printer printed on last, kept in the settings; its second
 // starts on the printer and the copies chosen in the first.
