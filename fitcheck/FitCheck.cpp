@@ -57,16 +57,20 @@ std::pair<qsizetype, qsizetype> InkSpan(const QString &text)
 }
 
 // Where the ink of `text` lands when its cell starts at `topLeft`; null for a
-// text of spaces only. Without `measure`, only where it starts.
-QRect InkOf(SheetFonts &fonts, const FontChoice &font, QPoint topLeft, const QString &text, bool measure = true)
+// text of spaces only. Without `measure`, only where it starts. `cellWidth`,
+// when known (not negative), is the whole text's width: the ink of a text
+// without leading or trailing spaces is as wide.
+QRect InkOf(SheetFonts &fonts, const FontChoice &font, QPoint topLeft, const QString &text, bool measure = true,
+            int cellWidth = -1)
 {
     const auto [first, last] = InkSpan(text);
     if (first == last)
         return {};
     const int before = first > 0 ? fonts.Width(font, text.first(first)) : 0;
-    const int width = !measure        ? 0
-        : last - first == text.size() ? fonts.Width(font, text)
-                                      : fonts.Width(font, text.sliced(first, last - first));
+    const bool whole = last - first == text.size();
+    const int width = !measure ? 0
+        : whole                ? (cellWidth >= 0 ? cellWidth : fonts.Width(font, text))
+                               : fonts.Width(font, text.sliced(first, last - first));
     return QRect(topLeft + QPoint(before, 0), QSize(width, std::max(1, font.cellHeight)));
 }
 
@@ -130,7 +134,7 @@ public:
             return; // drawn again for the texts below: those on the sheets are known
         const int width = fonts_.Width(font_, text);
         const QRect cell(topLeft, QSize(width, std::max(1, font_.cellHeight)));
-        cells_.push_back({Page(), order_++, cell, InkOf(fonts_, font_, topLeft, text), shown, font_});
+        cells_.push_back({Page(), order_++, cell, InkOf(fonts_, font_, topLeft, text, true, width), shown, font_});
     }
     int MeasureText(const QString &text) override { return fonts_.CaptionWidth(font_, text); }
     void MoveTo(int x, int y) override { current_ = origin_ + QPoint(x, y); }
@@ -237,6 +241,15 @@ std::vector<Loss> FindLosses(const MeasuringDevice &device)
             strokeBands[{strokes[i].page, b}].push_back(i);
     }
 
+    // What lies in a band, read in place: a copy of each band for each text
+    // cost the check more than the comparisons.
+    const std::vector<int> none;
+    const auto in = [&none](const QHash<std::pair<int, int>, std::vector<int>> &bandsOf, int page,
+                            int band) -> const std::vector<int> & {
+        const auto found = bandsOf.constFind({page, band});
+        return found == bandsOf.constEnd() ? none : *found;
+    };
+
     std::vector<Loss> losses;
     for (int i = 0; i < int(cells.size()); ++i) {
         const Cell &c = cells[i];
@@ -255,11 +268,11 @@ std::vector<Loss> FindLosses(const MeasuringDevice &device)
         int cover = -1;
         bool crossed = false;
         for (int b = b0; b <= b1; ++b) {
-            for (int k : cellBands.value({c.page, b}))
+            for (int k : in(cellBands, c.page, b))
                 if (cells[k].order > c.order && (cover < 0 || cells[k].order < cells[cover].order)
                     && Covers(cells[k].cell, ink))
                     cover = k;
-            for (int k : strokeBands.value({c.page, b}))
+            for (int k : in(strokeBands, c.page, b))
                 crossed = crossed || (strokes[k].order > c.order && Crosses(strokes[k], ink));
         }
         if (cover >= 0)
