@@ -12,6 +12,9 @@ so the disk under DIR shows in the wall times (/dev/shm leaves it out).
    and the same records exported by N processes, one record each, side by
    side in each of R rounds (3 unless given), the order alternating: wall and
    CPU time (user + system) per record, and the ratio.
+   Then the folder export once more while another process keeps the disk
+   under DIR busy (writing and flushing a file over and over): its wall time
+   against its CPU time.
 2. Peak memory of the folder export with one record and with N (five runs
    each, alternating): nothing may be kept from one record to the next.
 3. The cost of one record inside the process, split into reading, the paper
@@ -27,6 +30,18 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from startup import headless_env, record_file, verdict  # noqa: E402
+
+
+BUSY_DISK = """
+import os, sys
+block = os.urandom(1 << 20)
+while True:
+    with open(sys.argv[1], "wb") as f:
+        for _ in range(4):
+            f.write(block)
+        f.flush()
+        os.fsync(f.fileno())
+"""
 
 
 def run(argv, env):
@@ -96,7 +111,25 @@ def main():
         print(f"| one process per record | {sw * 1000:.2f} | {sc * 1000:.2f} |")
         print(f"| ratio | {sw / bw:.1f}× | {sc / bc:.1f}× |")
         print(f"per record {sw / bw:.1f}× cheaper in wall time, {sc / bc:.1f}× in CPU time "
-              f"(target at least 10×: {verdict(min(sw / bw, sc / bc) >= 10)})")
+              f"(target at least 12×: {verdict(min(sw / bw, sc / bc) >= 12)})")
+        print()
+
+        # Another process writes and flushes 4 MiB over and over on the same disk.
+        busy = subprocess.Popen([sys.executable, "-c", BUSY_DISK, os.path.join(work, "busy")],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(0.5)
+            busy_runs = [one_process() for _ in range(args.rounds)]
+        finally:
+            busy.kill()
+            busy.wait()
+        walls = [w for w, _, _ in busy_runs]
+        cpus = [c for _, c, _ in busy_runs]
+        ratio = statistics.median(w / c for w, c, _ in busy_runs)
+        print(f"## {n} full records in one process while another keeps the disk busy ({args.rounds} runs)")
+        print(f"wall {statistics.median(walls) / n * 1000:.2f} ms per record, CPU {statistics.median(cpus) / n * 1000:.2f} ms "
+              f"per record; wall over CPU (median of the runs) {ratio:.2f} "
+              f"(target at most 1.3: {verdict(ratio <= 1.3)})")
         print()
 
         rss_one, rss_all = [], []

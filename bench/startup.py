@@ -244,7 +244,7 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
         pairs(args.build, work, args.pairs)
-        pairs(args.build, work, args.pairs, "bench_qt_face", "Qt started with \"Arial\"'s face found", 1.3, 23)
+        pairs(args.build, work, args.pairs, "bench_qt_face", "Qt started with \"Arial\"'s face found", 1.25, 23)
         if os.environ.get("BLANKIR_BENCH_QUEUE"):
             print_pairs(args.build, work, args.pairs, os.environ["BLANKIR_BENCH_QUEUE"])
         else:

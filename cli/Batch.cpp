@@ -1,9 +1,11 @@
 // Many records in one run (see Batch.h).
 #include "cli/Batch.h"
 
+#include "cli/Commands.h"
 #include "cli/Console.h"
 #include "draw/SheetFonts.h"
 #include "record/FileProblems.h"
+#include "record/OutputFile.h"
 #include "record/RecordFile.h"
 
 #include <QDir>
@@ -12,7 +14,13 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include <cerrno>
 #include <csignal>
@@ -20,6 +28,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -30,9 +39,15 @@ const QString kProgram = QStringLiteral("blankir");
 // What the signal handler uses: plain bytes and numbers, set up before the
 // first record, since a handler may call only async-signal-safe functions.
 constexpr size_t kMaxPath = 4096;
-char partialPrefix[kMaxPath];            // "/canonical/folder/a.pdf." while a.pdf is written
-volatile sig_atomic_t partialPrefixSize; // 0 while no PDF is written
-volatile sig_atomic_t recordsDone;
+// Two PDFs may be unfinished at once: the one being drawn and the one before
+// it, being put in place on the writer's thread.
+enum PartialSlot { kDrawn, kPutInPlace, kSlots };
+char partialPrefix[kSlots][kMaxPath];            // "/canonical/folder/a.pdf." while a.pdf is written
+volatile sig_atomic_t partialPrefixSize[kSlots]; // 0 while no PDF is written
+// Counted by the thread that finishes a record: the PDFs are put in place on
+// a thread of their own. Lock-free, so the handler may read it.
+std::atomic<long> recordsDone;
+static_assert(std::atomic<long>::is_always_lock_free);
 char stopHead[512];
 size_t stopHeadSize;
 char stopTail[256];
@@ -56,9 +71,9 @@ void WriteRaw(const char *bytes, size_t size)
 // (OutputFile replaces files atomically), named "a.pdf." and some letters,
 // or to an unnamed one that vanishes with the process. Only a file this
 // process holds open is removed, never one of the clerk's.
-void RemovePartialOutput()
+void RemovePartialOutput(int slot)
 {
-    const size_t prefixSize = static_cast<size_t>(partialPrefixSize);
+    const size_t prefixSize = static_cast<size_t>(partialPrefixSize[slot]);
     if (prefixSize == 0)
         return;
     const int fds = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -76,7 +91,8 @@ void RemovePartialOutput()
             const char *name = entries + at + 19;
             char target[kMaxPath];
             const ssize_t targetSize = ::readlinkat(fds, name, target, sizeof target - 1);
-            if (targetSize > static_cast<ssize_t>(prefixSize) && std::memcmp(target, partialPrefix, prefixSize) == 0) {
+            if (targetSize > static_cast<ssize_t>(prefixSize)
+                && std::memcmp(target, partialPrefix[slot], prefixSize) == 0) {
                 target[targetSize] = '\0';
                 ::unlink(target);
             }
@@ -88,13 +104,14 @@ void RemovePartialOutput()
 
 void OnStop(int signalNumber)
 {
-    RemovePartialOutput();
+    for (int slot = 0; slot < kSlots; ++slot)
+        RemovePartialOutput(slot);
     if (clearProgressOnStop)
         WriteRaw("\r\033[K", 4);
     WriteRaw(stopHead, stopHeadSize);
     char digits[24];
     size_t at = sizeof digits;
-    unsigned long done = static_cast<unsigned long>(recordsDone);
+    unsigned long done = static_cast<unsigned long>(recordsDone.load());
     do {
         digits[--at] = static_cast<char>('0' + done % 10);
         done /= 10;
@@ -136,20 +153,109 @@ private:
     struct sigaction previous_[std::size(kStopSignals)]{};
 };
 
-// Sets what the handler removes; the stop signals wait meanwhile, so that the
-// handler never sees half a name.
-void SetPartialPrefix(const QByteArray &prefix)
+sigset_t StopSignals()
 {
-    sigset_t stops, previous;
+    sigset_t stops;
     sigemptyset(&stops);
     for (const int signalNumber : kStopSignals)
         sigaddset(&stops, signalNumber);
-    sigprocmask(SIG_BLOCK, &stops, &previous);
-    const size_t size = static_cast<size_t>(prefix.size()) < kMaxPath ? static_cast<size_t>(prefix.size()) : 0;
-    std::memcpy(partialPrefix, prefix.constData(), size);
-    partialPrefixSize = static_cast<sig_atomic_t>(size);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return stops;
 }
+
+// Sets what the handler removes; the stop signals wait meanwhile, so that the
+// handler never sees half a name.
+void SetPartialPrefix(PartialSlot slot, const QByteArray &prefix)
+{
+    const sigset_t stops = StopSignals();
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &stops, &previous);
+    const size_t size = static_cast<size_t>(prefix.size()) < kMaxPath ? static_cast<size_t>(prefix.size()) : 0;
+    std::memcpy(partialPrefix[slot], prefix.constData(), size);
+    partialPrefixSize[slot] = static_cast<sig_atomic_t>(size);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Puts the batch's PDFs in place (OutputFile::Finish: flushed to disk,
+// renamed, the folder flushed) on a thread of its own, one at a time, while
+// the next record is read, checked and drawn: a busy disk then costs the
+// batch the longer of the two, not their sum. The stop signals are never
+// taken on this thread, so the handler runs where no new file is begun.
+class PdfPutter {
+public:
+    PdfPutter()
+    {
+        const sigset_t stops = StopSignals();
+        sigset_t previous;
+        pthread_sigmask(SIG_BLOCK, &stops, &previous);
+        thread_ = std::thread([this] { Run(); });
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    ~PdfPutter()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    PdfPutter(const PdfPutter &) = delete;
+    PdfPutter &operator=(const PdfPutter &) = delete;
+
+    // Takes the file once the one before it is collected (Collect).
+    void Put(std::unique_ptr<OutputFile> file)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            Q_ASSERT(!file_);
+            file_ = std::move(file);
+            done_ = false;
+        }
+        busy_ = true;
+        changed_.notify_all();
+    }
+    bool Busy() const { return busy_; }
+    // Waits for the file put last, and gives it back (to be closed here,
+    // where it was made) with how its putting in place went.
+    Result<> Collect()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return done_; });
+        file_.reset();
+        busy_ = false;
+        return std::exchange(result_, {});
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return quit_ || (file_ && !done_); });
+            if (quit_)
+                return;
+            OutputFile *const file = file_.get();
+            lock.unlock();
+            Result<> finished = file->Finish();
+            // Done once it is in place for good, and not before.
+            if (finished)
+                ++recordsDone;
+            lock.lock();
+            result_ = std::move(finished);
+            done_ = true;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::unique_ptr<OutputFile> file_;
+    Result<> result_;
+    bool done_ = true;
+    bool quit_ = false;
+    bool busy_ = false; // a file is put and not yet collected (the main thread's own)
+    std::thread thread_;
+};
 
 void CopyInto(const QByteArray &bytes, char *into, size_t capacity, size_t &size)
 {
@@ -416,6 +522,22 @@ int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchChe
     std::optional<BatchConsole> console(std::in_place, total, progress);
     qsizetype done = 0;
     bool lost = false;
+    std::optional<PdfPutter> putter;
+    if (exporting)
+        putter.emplace();
+    CommandLine putting; // the record whose PDF the putter has
+    // The PDF put last is done once it is in place; what is said about it
+    // comes before anything about the next record.
+    const auto collect = [&] {
+        if (!putter || !putter->Busy())
+            return;
+        const Result<> put = putter->Collect();
+        SetPartialPrefix(kPutInPlace, {});
+        if (put)
+            ++done; // counted for the handler by the putter
+        else
+            ExportFailed(putting, put.Error());
+    };
     for (qsizetype i = 0; i < total; ++i) {
         const QString &path = records[i];
         CommandLine one = command;
@@ -427,21 +549,38 @@ int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchChe
 
         int code = 0;
         if (exporting && pdfs[i].isEmpty()) {
+            collect();
             code = FailCommand(QStringLiteral("из имени %1 не составить имя файла PDF").arg(QuotedPath(path)));
+        } else if (exporting) {
+            one.pdfPath = pdfs[i];
+            const QByteArray prefix = QFile::encodeName(QDir(folder).filePath(QFileInfo(pdfs[i]).fileName()) + u'.');
+            SetPartialPrefix(kDrawn, prefix);
+            // Until the record says something, the PDF before it is still
+            // being put in place.
+            SetBeforeNextLine(collect);
+            code = ExportRecord(one, [&](std::unique_ptr<OutputFile> file) {
+                SetBeforeNextLine({});
+                collect();
+                putting = one;
+                SetPartialPrefix(kPutInPlace, prefix);
+                putter->Put(std::move(file));
+                return 0;
+            });
+            SetBeforeNextLine({});
+            SetPartialPrefix(kDrawn, {});
+            if (code == 0)
+                continue; // counted once in place
         } else {
-            if (exporting) {
-                one.pdfPath = pdfs[i];
-                SetPartialPrefix(QFile::encodeName(QDir(folder).filePath(QFileInfo(pdfs[i]).fileName()) + u'.'));
-            }
             code = perRecord(one);
-            SetPartialPrefix({});
         }
         if (code == 0 || (command.action == CommandLine::Action::Check && code == kExitWillNotFit)) {
             ++done;
-            recordsDone = static_cast<sig_atomic_t>(done);
+            recordsDone = done;
             lost = lost || code == kExitWillNotFit;
         }
     }
+    collect();
+    putter.reset();
     console.reset();
     if (done < total) {
         FailCommand(summary(done));

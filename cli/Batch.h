@@ -10,7 +10,11 @@
 // over a list of files. Each record is done by the same function that does a
 // single one (RunExport, RunCheck, RunPrint), with a command of its own; the
 // run only chooses the names, keeps going past a record that fails, and
-// reports how it went.
+// reports how it went. The export's records go through ExportRecord, which
+// RunExport uses too: each PDF is flushed to disk and put in place on a
+// thread of the run's own while the next record is read, checked and drawn,
+// and counts as done only once it is in place; what is said about it comes
+// before anything about the records after it.
 //
 // A record that cannot be read or written is named on standard error in one
 // line (by the per-record function) and skipped; the others are done; the

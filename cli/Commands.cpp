@@ -9,6 +9,7 @@
 #include "record/ApplicantRecord.h"
 #include "record/FileProblems.h"
 #include "record/Notes.h"
+#include "record/OutputFile.h"
 #include "record/RecordFile.h"
 
 #include <QDateTime>
@@ -78,14 +79,22 @@ Clock ClockFor(const CommandLine &command)
     return [noon] { return noon; };
 }
 
-void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
+namespace {
+
+// The first ten losses a terminal shows, each a line, then how many more.
+constexpr size_t kShown = 10;
+
+FitFindings PaperFindings(const CommandLine &command, const ApplicantRecord &record)
 {
     if (!CheckSheetFace())
-        return;
+        return {};
+    return CheckFitFirst(record, ClockFor(command), kShown);
+}
+
+void WarnOf(const CommandLine &command, const FitFindings &findings)
+{
     // A record of thousands of entries loses thousands of them: a terminal
     // shows the first few and says where the whole list is.
-    constexpr size_t kShown = 10;
-    const FitFindings findings = CheckFitFirst(record, ClockFor(command), kShown);
     for (const FitFinding &finding : findings.first)
         Warn(command.recordPath, finding.Text());
     if (findings.count > kShown)
@@ -93,6 +102,13 @@ void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
              QStringLiteral("и ещё %1, весь список: blankir --check %2")
                  .arg(findings.count - kShown)
                  .arg(QuotedPath(command.recordPath)));
+}
+
+} // namespace
+
+void WarnAboutPaper(const CommandLine &command, const ApplicantRecord &record)
+{
+    WarnOf(command, PaperFindings(command, record));
 }
 
 namespace {
@@ -131,7 +147,17 @@ int RunCheck(const CommandLine &command)
     return lost == 0 ? 0 : kExitWillNotFit;
 }
 
-int RunExport(const CommandLine &command)
+int ExportFailed(const CommandLine &command, const Failure &failure)
+{
+    // What the path shows now says more than the writer's own words.
+    const bool toStdout = command.pdfPath == u"-";
+    const QString where = toStdout ? QStringLiteral("в стандартный вывод") : QuotedPath(command.pdfPath);
+    const QString problem = toStdout ? QString() : WriteProblemAt(command.pdfPath);
+    return FailCommand(
+        QStringLiteral("не удалось записать PDF %1: %2").arg(where, problem.isEmpty() ? failure.Text() : problem));
+}
+
+int ExportRecord(const CommandLine &command, const PutPdfInPlace &putInPlace)
 {
     ApplicantRecord record;
     if (const QString problem = LoadUnattended(command, record); !problem.isEmpty())
@@ -145,12 +171,23 @@ int RunExport(const CommandLine &command)
     const QString where = toStdout ? QStringLiteral("в стандартный вывод") : QuotedPath(command.pdfPath);
     if (const Result<> face = CheckSheetFace(); !face)
         return FailCommand(QStringLiteral("PDF %1 не записан: %2").arg(where, face.Error().Text()));
-    WarnAboutPaper(command, record);
-    if (const Result<> exported = ExportPdf(record, command.pdfPath, ClockFor(command)); !exported) {
-        // What the path shows now says more than the writer's own words.
-        const QString problem = toStdout ? QString() : WriteProblemAt(command.pdfPath);
-        return FailCommand(QStringLiteral("не удалось записать PDF %1: %2")
-                               .arg(where, problem.isEmpty() ? exported.Error().Text() : problem));
-    }
-    return 0;
+    // Said once the PDF is drawn, before whatever becomes of it: in a batch
+    // the PDF before it is put in place meanwhile, and what is said of that
+    // one comes first.
+    const FitFindings findings = PaperFindings(command, record);
+    auto file = std::make_unique<OutputFile>(command.pdfPath);
+    const Result<> drawn = DrawPdf(record, *file, ClockFor(command));
+    WarnOf(command, findings);
+    if (!drawn)
+        return ExportFailed(command, drawn.Error());
+    return putInPlace(std::move(file));
+}
+
+int RunExport(const CommandLine &command)
+{
+    return ExportRecord(command, [&command](std::unique_ptr<OutputFile> file) {
+        if (const Result<> finished = file->Finish(); !finished)
+            return ExportFailed(command, finished.Error());
+        return 0;
+    });
 }

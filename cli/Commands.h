@@ -3,9 +3,15 @@
 #include "cli/CommandLine.h"
 #include "forms/SheetTime.h"
 
+#include "record/Failure.h"
+
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 struct ApplicantRecord;
+class OutputFile;
 
 // The PDF export and printing from the command line never need a screen:
 // they always use the platform that draws off screen, whatever the
@@ -14,6 +20,15 @@ void PrepareHeadless();
 // Loads the record file and writes the PDF; on failure writes one line to
 // standard error and leaves no PDF. Needs a QGuiApplication. Returns the exit code.
 int RunExport(const CommandLine &command);
+// What puts a drawn PDF in place (OutputFile::Finish), at once or later on
+// another thread: the exit code of the record, 0 when it is handed on.
+using PutPdfInPlace = std::function<int(std::unique_ptr<OutputFile> file)>;
+// RunExport with the last step, putting the PDF in place, left to `putInPlace`:
+// it is called only when the whole PDF is written.
+int ExportRecord(const CommandLine &command, const PutPdfInPlace &putInPlace);
+// The line the export writes when its PDF could not be written or put in
+// place: 1.
+int ExportFailed(const CommandLine &command, const Failure &failure);
 // Loads the record file and sends both jobs to the queue; exit code 0 only when
 // the spooler accepted both. Needs a QGuiApplication. It needs the printing
 // libraries and CUPS, so it is in the window library (PrintCommand.cpp).

@@ -13,6 +13,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 const QString kProgram = QStringLiteral("blankir");
@@ -36,6 +38,15 @@ void Write(std::FILE *stream, const QString &text)
     const bool written = std::fwrite(bytes.constData(), 1, bytes.size(), stream) == size_t(bytes.size());
     if ((!written || std::fflush(stream) != 0) && stream == stdout && stdoutError == 0)
         stdoutError = errno != 0 ? errno : EIO;
+}
+
+std::function<void()> beforeNextLine;
+
+// What must be said first (SetBeforeNextLine), once.
+void SayWhatComesFirst()
+{
+    if (beforeNextLine)
+        std::exchange(beforeNextLine, {})();
 }
 
 void ClearProgress()
@@ -99,14 +110,21 @@ QString QuotedPath(const QString &path)
     return u'«' + OneLine(QDir::toNativeSeparators(path)) + u'»';
 }
 
+void SetBeforeNextLine(std::function<void()> before)
+{
+    beforeNextLine = std::move(before);
+}
+
 void WriteStdout(const QString &text)
 {
+    SayWhatComesFirst();
     ClearProgress();
     Write(stdout, text);
 }
 
 void WriteStderr(const QString &text)
 {
+    SayWhatComesFirst();
     ClearProgress();
     Write(stderr, text);
 }

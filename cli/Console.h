@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Everything the program writes to its two streams, in the terminal's
 // encoding: one-line messages, names quoted and escaped, warnings that name
 // their record, the lines of a record among many, and a batch's progress line.
@@ -33,6 +35,11 @@ void Warn(const QString &recordPath, const QString &warning);
 // a line break: while a batch of several records runs, each starts with the
 // record's name.
 void WriteRecordLines(const QString &recordPath, const QString &lines);
+
+// Called once, before the next line on either stream (then forgotten): a
+// batch puts its last PDF in place while the next record is drawn, and what
+// it says about that PDF must come first. Empty: nothing.
+void SetBeforeNextLine(std::function<void()> before);
 
 // While a batch runs: which record is in hand. On a terminal, standard error
 // shows it («12/200 a.vkt») on one line, rewritten, and cleared before

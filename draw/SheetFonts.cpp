@@ -37,7 +37,50 @@ bool IsMark(char32_t c)
         || category == QChar::Mark_Enclosing;
 }
 
+// The advance of every glyph in font units, from the face's horizontal
+// metrics (hhea, hmtx); empty when the tables are missing or malformed.
+std::vector<quint16> DesignAdvancesOf(const QRawFont &font)
+{
+    const QByteArray hhea = font.fontTable("hhea");
+    const QByteArray hmtx = font.fontTable("hmtx");
+    if (hhea.size() < 36)
+        return {};
+    const auto u16 = [](const QByteArray &table, qsizetype at) {
+        return quint16((quint8(table[at]) << 8) | quint8(table[at + 1]));
+    };
+    const qsizetype metrics = u16(hhea, 34); // numberOfHMetrics
+    if (metrics == 0 || hmtx.size() < metrics * 4)
+        return {};
+    std::vector<quint16> advances(size_t(metrics), 0);
+    for (qsizetype i = 0; i < metrics; ++i)
+        advances[size_t(i)] = u16(hmtx, i * 4);
+    return advances;
+}
+
+// FreeType's fixed-point arithmetic (FT_DivFix, FT_MulDiv) for the
+// non-negative values it is used with here.
+qint64 FreeTypeDivFix(qint64 a, qint64 b)
+{
+    return b > 0 ? qint64(((quint64(a) << 16) + quint64(b >> 1)) / quint64(b)) : 0x7FFFFFFF;
+}
+
+qint64 FreeTypeMulDiv(qint64 a, qint64 b, qint64 c)
+{
+    return c > 0 ? qint64((quint64(a) * quint64(b) + quint64(c >> 1)) / quint64(c)) : 0x7FFFFFFF;
+}
+
 } // namespace
+
+int SheetFonts::DesignAdvance(const SizedFont &font, quint32 index)
+{
+    // The glyphs past the last full metric share its advance. FreeType keeps
+    // the linear advance in 16.16 pixels at the size's scale; Qt takes it
+    // as 26.6.
+    const std::vector<quint16> &units = *font.designAdvances;
+    const qint64 advance = units[std::min<size_t>(index, units.size() - 1)];
+    const qint64 linear = FreeTypeMulDiv(advance, font.scale, 64);
+    return static_cast<int>(std::lround(double(linear >> 10) / 64.0));
+}
 
 // The sheets ask for a font by the height of its character cell (ascent +
 // descent), as printers have always been given it; Qt sizes a font by its em.
@@ -63,11 +106,22 @@ SheetFonts::SizedFont &SheetFonts::Font(const FontChoice &wanted)
             loaded.cellPerPixel = cell / kProbeSize;
             loaded.ascentShare = loaded.font.ascent() / cell;
         }
+        // Asking FreeType for an advance loads the whole glyph, once per
+        // character and size: most of what a first export spends on its
+        // letters. The face read into memory is laid out from its own table.
+        if (!fromQt && loaded.font.isValid() && loaded.font.unitsPerEm() > 0)
+            if (std::vector<quint16> advances = DesignAdvancesOf(loaded.font); !advances.empty())
+                loaded.designAdvances = std::make_shared<const std::vector<quint16>>(std::move(advances));
         face = faces_.insert(wanted.weight, loaded);
     }
     const int cell = std::max(1, wanted.cellHeight);
     SizedFont sized{face->font, cell * face->ascentShare, {}, {}};
-    sized.font.setPixelSize(std::max(1.0, std::round(cell / face->cellPerPixel)));
+    const double pixels = std::max(1.0, std::round(cell / face->cellPerPixel));
+    sized.font.setPixelSize(pixels);
+    if (face->designAdvances && pixels < double(1 << 20)) {
+        sized.designAdvances = face->designAdvances;
+        sized.scale = FreeTypeDivFix(qint64(pixels) << 6, qint64(std::lround(face->font.unitsPerEm())));
+    }
     return fonts_.emplace(key, std::move(sized)).first->second;
 }
 
@@ -90,9 +144,11 @@ const SheetFonts::Glyph &SheetFonts::GlyphOf(SizedFont &font, char16_t c)
         int count = 1;
         QPointF design;
         if (!IsMark(c) && font.font.glyphIndexesForChars(&character, 1, &index, &count) && count == 1 && index != 0
-            && font.font.advancesForGlyphIndexes(&index, &design, 1, QRawFont::UseDesignMetrics)) {
+            && (font.designAdvances
+                || font.font.advancesForGlyphIndexes(&index, &design, 1, QRawFont::UseDesignMetrics))) {
             glyph->index = index;
-            glyph->advance = static_cast<int>(std::lround(design.x()));
+            glyph->advance
+                = font.designAdvances ? DesignAdvance(font, index) : static_cast<int>(std::lround(design.x()));
         } else if (c != kStandIn) {
             *glyph = GlyphOf(font, kStandIn);
         }

@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QString>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +39,12 @@ public:
         // characters over and over. The common ones (ASCII, Russian) by index.
         std::vector<Glyph> common;
         QHash<char16_t, Glyph> others;
+        // The face's advances in font units, by glyph (its horizontal metrics),
+        // and the scale FreeType lays them out at for this size (16.16): a
+        // glyph's advance is then worked out as FreeType works it out, without
+        // loading the glyph. Empty: asked of the font, glyph by glyph.
+        std::shared_ptr<const std::vector<quint16>> designAdvances = {};
+        qint64 scale = 0;
     };
 
     // The face the sheets print with at a weight (400 or 700), at kProbeSize
@@ -78,9 +85,13 @@ private:
 
     struct Face {
         QRawFont font;
-        double cellPerPixel; // cell height per pixel of em size
-        double ascentShare;  // of the cell
+        double cellPerPixel;                                          // cell height per pixel of em size
+        double ascentShare;                                           // of the cell
+        std::shared_ptr<const std::vector<quint16>> designAdvances{}; // see SizedFont; none for Qt's font database
     };
+    // The design advance of glyph `index` at `font`'s size, in whole pixels,
+    // as QRawFont::advancesForGlyphIndexes with design metrics gives it.
+    static int DesignAdvance(const SizedFont &font, quint32 index);
     FaceSource source_;
     bool shares_ = source_ == FaceSource::Memory;  // the thread's sizes instead of fonts_
     std::unordered_map<quint64, SizedFont> fonts_; // references stay valid as it grows

@@ -57,16 +57,20 @@ std::pair<qsizetype, qsizetype> InkSpan(const QString &text)
 }
 
 // Where the ink of `text` lands when its cell starts at `topLeft`; null for a
-// text of spaces only. Without `measure`, only where it starts.
-QRect InkOf(SheetFonts &fonts, const FontChoice &font, QPoint topLeft, const QString &text, bool measure = true)
+// text of spaces only. Without `measure`, only where it starts. `cellWidth`,
+// when known (not negative), is the whole text's width: the ink of a text
+// without leading or trailing spaces is as wide.
+QRect InkOf(SheetFonts &fonts, const FontChoice &font, QPoint topLeft, const QString &text, bool measure = true,
+            int cellWidth = -1)
 {
     const auto [first, last] = InkSpan(text);
     if (first == last)
         return {};
     const int before = first > 0 ? fonts.Width(font, text.first(first)) : 0;
-    const int width = !measure        ? 0
-        : last - first == text.size() ? fonts.Width(font, text)
-                                      : fonts.Width(font, text.sliced(first, last - first));
+    const bool whole = last - first == text.size();
+    const int width = !measure ? 0
+        : whole                ? (cellWidth >= 0 ? cellWidth : fonts.Width(font, text))
+                               : fonts.Width(font, text.sliced(first, last - first));
     return QRect(topLeft + QPoint(before, 0), QSize(width, std::max(1, font.cellHeight)));
 }
 
@@ -130,7 +134,7 @@ public:
             return; // drawn again for the texts below: those on the sheets are known
         const int width = fonts_.Width(font_, text);
         const QRect cell(topLeft, QSize(width, std::max(1, font_.cellHeight)));
-        cells_.push_back({Page(), order_++, cell, InkOf(fonts_, font_, topLeft, text), shown, font_});
+        cells_.push_back({Page(), order_++, cell, InkOf(fonts_, font_, topLeft, text, true, width), shown, font_});
     }
     int MeasureText(const QString &text) override { return fonts_.CaptionWidth(font_, text); }
     void MoveTo(int x, int y) override { current_ = origin_ + QPoint(x, y); }
@@ -223,19 +227,37 @@ std::vector<Loss> FindLosses(const MeasuringDevice &device)
 {
     const std::vector<Cell> &cells = device.Cells();
     const std::vector<Stroke> &strokes = device.Strokes();
-    QHash<std::pair<int, int>, std::vector<int>> cellBands, strokeBands;
-    const auto bands = [](int top, int bottom) { return std::pair(top / kBand - (top < 0), bottom / kBand); };
-    for (int i = 0; i < int(cells.size()); ++i) {
-        const auto [b0, b1] = bands(cells[i].cell.top(), cells[i].cell.bottom());
-        for (int b = b0; b <= b1; ++b)
-            cellBands[{cells[i].page, b}].push_back(i);
+    // By page, by band of the sheet from its top: what lies in it, in the
+    // order drawn. Only the bands on the sheet: a text whose ink leaves the
+    // sheet is lost whatever lies near it, so nothing off the sheet is ever
+    // looked for (a list of thousands of entries runs on far below).
+    const std::vector<QSize> &pages = device.Pages();
+    using Bands = std::vector<std::vector<std::vector<int>>>;
+    Bands cellBands(pages.size()), strokeBands(pages.size());
+    for (size_t page = 0; page < pages.size(); ++page) {
+        const size_t count = pages[page].height() > 0 ? size_t((pages[page].height() - 1) / kBand + 1) : 0;
+        cellBands[page].resize(count);
+        strokeBands[page].resize(count);
     }
-    for (int i = 0; i < int(strokes.size()); ++i) {
-        const auto [b0, b1]
-            = bands(std::min(strokes[i].from.y(), strokes[i].to.y()), std::max(strokes[i].from.y(), strokes[i].to.y()));
-        for (int b = b0; b <= b1; ++b)
-            strokeBands[{strokes[i].page, b}].push_back(i);
-    }
+    const auto put = [](Bands &into, int page, int top, int bottom, int index) {
+        std::vector<std::vector<int>> &bands = into[size_t(page)];
+        if (bottom < 0 || bands.empty())
+            return;
+        const size_t b0 = top < 0 ? 0 : size_t(top / kBand);
+        const size_t b1 = std::min(size_t(bottom / kBand), bands.size() - 1);
+        for (size_t b = b0; b <= b1; ++b)
+            bands[b].push_back(index);
+    };
+    for (int i = 0; i < int(cells.size()); ++i)
+        put(cellBands, cells[i].page, cells[i].cell.top(), cells[i].cell.bottom(), i);
+    for (int i = 0; i < int(strokes.size()); ++i)
+        put(strokeBands, strokes[i].page, std::min(strokes[i].from.y(), strokes[i].to.y()),
+            std::max(strokes[i].from.y(), strokes[i].to.y()), i);
+    const std::vector<int> none;
+    const auto in = [&none](const Bands &bandsOf, int page, int band) -> const std::vector<int> & {
+        const std::vector<std::vector<int>> &bands = bandsOf[size_t(page)];
+        return band >= 0 && size_t(band) < bands.size() ? bands[size_t(band)] : none;
+    };
 
     std::vector<Loss> losses;
     for (int i = 0; i < int(cells.size()); ++i) {
@@ -251,15 +273,15 @@ std::vector<Loss> FindLosses(const MeasuringDevice &device)
         }
         if (ink.x() + ink.width() > page.width())
             lose(FitFinding::Kind::CutAtEdge, -1);
-        const auto [b0, b1] = bands(ink.top(), ink.bottom());
+        const int b0 = ink.top() / kBand, b1 = ink.bottom() / kBand; // the ink lies on the sheet
         int cover = -1;
         bool crossed = false;
         for (int b = b0; b <= b1; ++b) {
-            for (int k : cellBands.value({c.page, b}))
+            for (int k : in(cellBands, c.page, b))
                 if (cells[k].order > c.order && (cover < 0 || cells[k].order < cells[cover].order)
                     && Covers(cells[k].cell, ink))
                     cover = k;
-            for (int k : strokeBands.value({c.page, b}))
+            for (int k : in(strokeBands, c.page, b))
                 crossed = crossed || (strokes[k].order > c.order && Crosses(strokes[k], ink));
         }
         if (cover >= 0)

@@ -51,11 +51,9 @@ template<class DrawOn> Result<> Draw(OutputFile &file, const QString &title, int
     }
 }
 
-// A regular file is replaced only once the whole PDF is on disk; a device or
-// a named pipe is written as it is, never replaced by a file.
-template<class DrawOn> Result<> WriteWhole(const QString &path, const QString &title, int resolution, DrawOn draw)
+// Opens `file` and writes the whole PDF into it, or gives it up.
+template<class DrawOn> Result<> WriteInto(OutputFile &file, const QString &title, int resolution, DrawOn draw)
 {
-    OutputFile file(path);
     if (Result<> opened = file.Open(); !opened)
         return opened;
     Result<> drawn = Draw(file, title, resolution, draw);
@@ -66,6 +64,16 @@ template<class DrawOn> Result<> WriteWhole(const QString &path, const QString &t
             return abandoned;
         return drawn;
     }
+    return {};
+}
+
+// A regular file is replaced only once the whole PDF is on disk; a device or
+// a named pipe is written as it is, never replaced by a file.
+template<class DrawOn> Result<> WriteWhole(const QString &path, const QString &title, int resolution, DrawOn draw)
+{
+    OutputFile file(path);
+    if (Result<> written = WriteInto(file, title, resolution, draw); !written)
+        return written;
     return file.Finish();
 }
 
@@ -73,10 +81,18 @@ template<class DrawOn> Result<> WriteWhole(const QString &path, const QString &t
 
 Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock)
 {
+    OutputFile file(path);
+    if (Result<> drawn = DrawPdf(record, file, clock); !drawn)
+        return drawn;
+    return file.Finish();
+}
+
+Result<> DrawPdf(const ApplicantRecord &record, OutputFile &file, const Clock &clock)
+{
     if (Result<> face = CheckSheetFace(); !face)
         return face.Error();
-    return WriteWhole(path, DocumentTitle(record), PdfDevice::kResolution,
-                      [&](PdfDevice &device) { return DrawAll(device, record, clock); });
+    return WriteInto(file, DocumentTitle(record), PdfDevice::kResolution,
+                     [&](PdfDevice &device) { return DrawAll(device, record, clock); });
 }
 
 QString DocumentTitle(const ApplicantRecord &record)

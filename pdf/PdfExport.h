@@ -7,6 +7,7 @@
 #include <QString>
 
 struct ApplicantRecord;
+class OutputFile;
 
 // Both jobs into one A4 PDF without margins: the three portrait pages, then the
 // landscape pages, as PDF/A-1b, tagged, titled with the applicant's name
@@ -14,6 +15,10 @@ struct ApplicantRecord;
 // by the file carries the system's words in its detail. Needs only Qt Gui: the
 // export runs without printers, widgets or a display.
 Result<> ExportPdf(const ApplicantRecord &record, const QString &path, const Clock &clock);
+// ExportPdf but for the last step: the PDF is drawn and written into `file`,
+// opened here; `file.Finish()` then puts it in place. On failure the file is
+// given up (nothing is put in place).
+Result<> DrawPdf(const ApplicantRecord &record, OutputFile &file, const Clock &clock);
 
 // The document's title: the job's name and the applicant's full name,
 // «Загран-паспорт — Фамилия Имя Отчество», so that an archive of them tells

@@ -1,12 +1,19 @@
 // Preloaded into the program by tst_commandline: the file system seems to
 // have no unnamed temporary files (O_TMPFILE), as NFS and older ones do not,
 // so that each PDF is written under a temporary name beside its own until it
-// is put in place, and a stopped run can be seen to remove it.
+// is put in place, and a stopped run can be seen to remove it. With
+// BLANKIR_TEST_FSYNC_FAILS set, flushing a file whose name holds its value
+// fails as a disk that lost the write would (EIO): the last step of writing a
+// file, after every byte was taken.
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,3 +67,22 @@ BLANKIR_OPEN(open)
 BLANKIR_OPEN(open64)
 BLANKIR_OPENAT(openat)
 BLANKIR_OPENAT(openat64)
+
+extern "C" int fsync(int fd)
+{
+    static const auto next = Next<int (*)(int)>("fsync");
+    if (const char *marker = std::getenv("BLANKIR_TEST_FSYNC_FAILS"); marker && *marker) {
+        char link[64];
+        char target[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t size = ::readlink(link, target, sizeof target - 1);
+        if (size > 0) {
+            target[size] = '\0';
+            if (std::strstr(target, marker)) {
+                errno = EIO;
+                return -1;
+            }
+        }
+    }
+    return next(fd);
+}

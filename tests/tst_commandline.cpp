@@ -1165,6 +1165,50 @@ private Q_SLOTS:
             QVERIFY2(IsWholePdf(dir.filePath(QString::fromLatin1(pdf))), pdf);
     }
 
+    // The batch flushes and puts each PDF in place while it draws the next: a
+    // PDF that fails only there is told before anything about the records
+    // after it, is not counted, and leaves nothing behind.
+    void aPdfThatFailsToBePutInPlaceIsToldInTurn()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+        const LossCase loses = LossCases().front();
+        for (const auto &[name, record] : {std::pair{"a.vkt", FullRecord()},
+                                           {"bad.vkt", FullRecord()},
+                                           {"loses.vkt", loses.record},
+                                           {"d.vkt", FullRecord()}})
+            QVERIFY(WriteRecordFile(dir.filePath(QString::fromLatin1(name)), record).Ok());
+        const QStringList dated{QStringLiteral("--date"), QStringLiteral("2024-03-05")};
+        const Run alone = Blankir(QStringList{QStringLiteral("--export-pdf"), QStringLiteral("out/alone.pdf")} + dated
+                                      + QStringList{QStringLiteral("loses.vkt")},
+                                  dir.path());
+        QCOMPARE(alone.exitCode, 0);
+        QVERIFY(!alone.err.isEmpty());
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("out/alone.pdf"))));
+
+        const Run batch = Blankir(QStringList{QStringLiteral("--export-pdf"), QStringLiteral("out")} + dated
+                                      + QStringList{QStringLiteral("a.vkt"), QStringLiteral("bad.vkt"),
+                                                    QStringLiteral("loses.vkt"), QStringLiteral("d.vkt")},
+                                  dir.path(), {},
+                                  {QStringLiteral("LD_PRELOAD=") + QStringLiteral(BLANKIR_NO_TMPFILE),
+                                   QStringLiteral("BLANKIR_TEST_FSYNC_FAILS=/bad.pdf.")});
+        QCOMPARE(batch.exitCode, 1);
+        QStringList err = Lines(batch.err);
+        QVERIFY2(err.size() > 2, qPrintable(batch.err));
+        QVERIFY2(err.takeFirst().startsWith(QStringLiteral("blankir: не удалось записать PDF «out/bad.pdf»: ")),
+                 qPrintable(batch.err));
+        QCOMPARE(err.takeLast(), QStringLiteral("blankir: выгружено в PDF 3 из 4 анкет."));
+        QStringList warnings;
+        for (const QString &line : Lines(alone.err))
+            warnings << QString(line).replace(QStringLiteral("предупреждение: "),
+                                              QStringLiteral("предупреждение: «loses.vkt»: "));
+        QCOMPARE(err, warnings);
+        QCOMPARE(FilesIn(dir.filePath(QStringLiteral("out"))),
+                 (QStringList{QStringLiteral("a.pdf"), QStringLiteral("d.pdf"), QStringLiteral("loses.pdf")}));
+        for (const char *pdf : {"out/a.pdf", "out/d.pdf", "out/loses.pdf"})
+            QVERIFY2(IsWholePdf(dir.filePath(QString::fromLatin1(pdf))), pdf);
+    }
+
     // After "--" every argument is a record, even one that looks like an option.
     void doubleDashEndsTheOptions()
     {

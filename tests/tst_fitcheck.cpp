@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 
@@ -310,6 +311,40 @@ private Q_SLOTS:
             QCOMPARE(fonts.Width(font, text), fonts.Width(font, QStringLiteral("?ж")));
         }
         QCOMPARE(laidOut(QString::fromUtf16(u"\U0001F600\u0483ж")), laidOut(QStringLiteral("??ж")));
+    }
+
+    // The advances the sheets lay out from the face's own table are the ones
+    // the face gives when asked glyph by glyph, for every letter the forms
+    // and the records use and every size from the smallest to a 1200 dpi
+    // heading, in both weights: the paper and the check stay as they were.
+    void advancesFromTheTableAreTheFacesOwn()
+    {
+        QVERIFY(CheckSheetFace());
+        QString letters;
+        for (const auto &[first, last] : {std::pair{0x20, 0x7e}, {0xa0, 0x17f}, {0x400, 0x45f}, {0x2010, 0x203a}})
+            for (int c = first; c <= last; ++c)
+                letters += QChar(c);
+        letters += QChar(0x2116);
+        SheetFonts fonts;
+        for (const int weight : {400, 700}) {
+            for (int cell = 1; cell <= 300; ++cell) {
+                SheetFonts::SizedFont &sized = fonts.Font({cell, weight});
+                QVERIFY(sized.designAdvances);
+                QList<quint32> glyphs;
+                QList<int> advances;
+                SheetFonts::Layout(sized, letters, &glyphs, &advances);
+                const QList<QPointF> asked = sized.font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+                QCOMPARE(asked.size(), advances.size());
+                for (qsizetype i = 0; i < asked.size(); ++i)
+                    QVERIFY2(advances[i] == int(std::lround(asked[i].x())),
+                             qPrintable(QStringLiteral("U+%1, cell %2, weight %3: %4 against %5")
+                                            .arg(int(letters[i].unicode()), 4, 16, QLatin1Char('0'))
+                                            .arg(cell)
+                                            .arg(weight)
+                                            .arg(advances[i])
+                                            .arg(asked[i].x())));
+            }
+        }
     }
 };
 
