@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -49,6 +50,39 @@ Result<std::unique_ptr<QFile>> UnnamedSpoolFile()
     }
     return file;
 }
+
+// While it lives, the process's temporary files (TMPDIR) go to a folder of
+// its own inside the usual one. libcups fetches a queue's driver file there
+// for Qt's calls and removes it once read; a print the watch ends in between
+// would leave it behind. The folder goes when this ends, or sooner by
+// RemoveNow() from the watch, files and all.
+class PrivateTemporaryFolder {
+public:
+    PrivateTemporaryFolder()
+        : previous_(qgetenv("TMPDIR")),
+          hadPrevious_(qEnvironmentVariableIsSet("TMPDIR")),
+          folder_(QDir(QDir::tempPath()).filePath(QStringLiteral("blankir-print-XXXXXX")))
+    {
+        if (folder_.isValid())
+            qputenv("TMPDIR", QFile::encodeName(folder_.path()));
+    }
+    ~PrivateTemporaryFolder()
+    {
+        if (hadPrevious_)
+            qputenv("TMPDIR", previous_);
+        else
+            qunsetenv("TMPDIR");
+    }
+    PrivateTemporaryFolder(const PrivateTemporaryFolder &) = delete;
+    PrivateTemporaryFolder &operator=(const PrivateTemporaryFolder &) = delete;
+
+    void RemoveNow() { folder_.remove(); }
+
+private:
+    QByteArray previous_;
+    bool hadPrevious_;
+    QTemporaryDir folder_;
+};
 
 Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantRecord &record, const Clock &clock)
 {
@@ -172,11 +206,14 @@ Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &
     // for our own exchanges to give up first, the watch ends the process.
     const Spooler::WholePrint whole;
     std::atomic<bool> portraitSent = false;
-    const Alarm watch(whole.End() + std::chrono::seconds(1), [&stalled, &portraitSent](const Alarm::WaitForOwner &) {
-        if (stalled)
-            stalled(portraitSent);
-        std::_Exit(1);
-    });
+    PrivateTemporaryFolder temporary;
+    const Alarm watch(whole.End() + std::chrono::seconds(1),
+                      [&stalled, &portraitSent, &temporary](const Alarm::WaitForOwner &) {
+                          if (stalled)
+                              stalled(portraitSent);
+                          temporary.RemoveNow();
+                          std::_Exit(1);
+                      });
     // Qt quietly falls back to the default printer for a name it does not
     // know; a job meant for one queue must never come out of another.
     if (Result<> ready = Spooler::CheckQueue(queue); !ready)

@@ -77,12 +77,13 @@ wait_for_jobs 2
 stop_proxy
 
 # The second job's document is taken and the connection closed without an
-# answer: the job waits in the queue without its document.
+# answer: the job waits in the queue without its document. Every message
+# names the queue asked for, however the connection went.
 start_proxy Send-Document 2 swallow
 run_print "the second document swallowed"
 [ "$CODE" -eq 1 ] || fail "a swallowed document ended with $CODE: $ERR"
 case "$ERR" in
-  *"не удалось напечатать «требование»"*"«сведения и заявление» уже отправлены в очередь"*) ;;
+  *"не удалось напечатать «требование» на «forms»"*"«сведения и заявление» уже отправлены в очередь"*) ;;
   *) fail "a swallowed document was told as: $ERR" ;;
 esac
 [ "$(echo "$ERR" | wc -l)" -eq 1 ] || fail "more than one line: $ERR"
@@ -95,7 +96,7 @@ start_proxy Send-Document 1 stall 0
 run_print "silent after the first Create-Job"
 [ "$CODE" -eq 1 ] || fail "a silent scheduler ended with $CODE: $ERR"
 case "$ERR" in
-  *"не удалось напечатать «сведения и заявление»"*"не отвечает"*) ;;
+  *"не удалось напечатать «сведения и заявление» на «forms»"*"не отвечает"*) ;;
   *) fail "a scheduler silent after Create-Job was told as: $ERR" ;;
 esac
 case "$ERR" in *"«требование» отправлено"*) fail "the second job was called sent: $ERR" ;; esac
@@ -109,8 +110,8 @@ start_proxy Get-Job-Attributes 1 stall 0.3
 run_print "silent after the first job"
 [ "$CODE" -eq 1 ] || fail "a scheduler silent after the first job ended with $CODE: $ERR"
 case "$ERR" in
-  *"не ответила за $TIMEOUT с; «сведения и заявление» уже отправлены в очередь"*) ;;
-  *"не удалось напечатать «требование»"*"«сведения и заявление» уже отправлены в очередь"*) ;;
+  *"на «forms»: служба печати (CUPS) не ответила за $TIMEOUT с; «сведения и заявление» уже отправлены в очередь"*) ;;
+  *"не удалось напечатать «требование» на «forms»"*"«сведения и заявление» уже отправлены в очередь"*) ;;
   *) fail "a scheduler silent after the first job was told as: $ERR" ;;
 esac
 stop_proxy
