@@ -53,6 +53,9 @@ size_t stopHeadSize;
 char stopTail[256];
 size_t stopTailSize;
 volatile sig_atomic_t clearProgressOnStop;
+// What BatchSummaryNow() tells, set while a batch runs.
+std::atomic<qsizetype> runningTotal = 0;
+std::atomic<CommandLine::Action> runningAction = CommandLine::Action::Check;
 
 void WriteRaw(const char *bytes, size_t size)
 {
@@ -519,6 +522,8 @@ int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchChe
     CopyInto((u' ' + OfRecords(total) + QStringLiteral(".\n")).toLocal8Bit(), stopTail, sizeof stopTail, stopTailSize);
     const StopHandlers stopHandlers;
 
+    runningAction = command.action;
+    runningTotal = total;
     std::optional<BatchConsole> console(std::in_place, total, progress);
     qsizetype done = 0;
     bool lost = false;
@@ -582,6 +587,7 @@ int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchChe
     collect();
     putter.reset();
     console.reset();
+    runningTotal = 0;
     if (done < total) {
         FailCommand(summary(done));
         return kExitFailed;
@@ -600,6 +606,14 @@ QString PdfNameFor(const QString &recordPath)
     // "a.vkt" → "a.pdf"; a name with no other dot than the first (".vkt") keeps it whole.
     const QString base = info.completeBaseName();
     return (base.isEmpty() ? file : base) + QStringLiteral(".pdf");
+}
+
+QString BatchSummaryNow()
+{
+    const qsizetype total = runningTotal;
+    if (total == 0)
+        return {};
+    return QStringLiteral("%1 %2 %3").arg(DoneVerb(runningAction)).arg(qsizetype(recordsDone)).arg(OfRecords(total));
 }
 
 int RunRecords(const CommandLine &command, RecordCommand perRecord, const BatchCheck &before)

@@ -41,3 +41,9 @@ int RunRecords(const CommandLine &command, RecordCommand perRecord, const BatchC
 // name with ".pdf", never any folder of its path; empty when the path names
 // no file.
 QString PdfNameFor(const QString &recordPath);
+
+// While a batch runs, its last line as it stands («напечатано 3 из 5 анкет»):
+// for a record's work that must end the process at once (a print whose
+// scheduler stopped answering), so that the clerk still learns how many were
+// done. Empty when no batch runs.
+QString BatchSummaryNow();

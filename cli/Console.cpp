@@ -152,6 +152,11 @@ int FailCommand(const QString &sentence)
     return kExitFailed;
 }
 
+int FailRecord(const QString &recordPath, const QString &sentence)
+{
+    return FailCommand(batch.running ? QuotedPath(recordPath) + QStringLiteral(": ") + sentence : sentence);
+}
+
 void Warn(const QString &recordPath, const QString &warning)
 {
     const QString record = batch.running ? QuotedPath(recordPath) + QStringLiteral(": ") : QString();

@@ -28,6 +28,9 @@ QString QuotedPath(const QString &path);
 // sentence in lower case that names what failed and why, with a full stop.
 // Returns the exit code 1.
 int FailCommand(const QString &sentence);
+// FailCommand for a failure of the record at `recordPath`, naming the record
+// first while a batch runs («a.vkt»: sentence), as Warn does.
+int FailRecord(const QString &recordPath, const QString &sentence);
 // A warning about the record at `recordPath`: one line on standard error,
 // naming the record while a batch runs (a batch of one too).
 void Warn(const QString &recordPath, const QString &warning);

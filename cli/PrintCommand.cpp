@@ -15,26 +15,31 @@ int RunPrint(const CommandLine &command)
         return FailCommand(problem);
     WarnAboutPaper(command, record);
     if (const Result<> face = CheckSheetFace(); !face)
-        return FailCommand(QStringLiteral("бланки не напечатаны: %1").arg(face.Error().Text()));
+        return FailRecord(command.recordPath, QStringLiteral("бланки не напечатаны: %1").arg(face.Error().Text()));
     // Where Qt's own calls to a scheduler that stopped answering outlast the
-    // time, the process ends from another thread: one line says what went out.
+    // time, the process ends from another thread: one line says what went out,
+    // and in a batch the last line says how many records did.
     const auto stalled = [&command](bool portraitSent) {
-        FailCommand(QStringLiteral("не удалось напечатать на %1: служба печати (CUPS) не ответила за %2 с; %3")
-                        .arg(QuotedPath(command.queue))
-                        .arg(Spooler::SchedulerTimeoutSeconds())
-                        .arg(portraitSent
-                                 ? QStringLiteral("«%1» уже отправлены в очередь, не печатайте их ещё раз, "
-                                                  "«%2» не отправлено")
-                                       .arg(JobTitle(PrintJobKind::Portrait), JobTitle(PrintJobKind::Landscape))
-                                 : QStringLiteral("ничего не отправлено")));
+        FailRecord(command.recordPath,
+                   QStringLiteral("не удалось напечатать на %1: служба печати (CUPS) не ответила за %2 с; %3")
+                       .arg(QuotedPath(command.queue))
+                       .arg(Spooler::SchedulerTimeoutSeconds())
+                       .arg(portraitSent ? QStringLiteral("«%1» уже отправлены в очередь, не печатайте их ещё раз, "
+                                                          "«%2» не отправлено")
+                                               .arg(JobTitle(PrintJobKind::Portrait), JobTitle(PrintJobKind::Landscape))
+                                         : QStringLiteral("ничего не отправлено")));
+        if (const QString summary = BatchSummaryNow(); !summary.isEmpty())
+            FailCommand(summary);
     };
     const Result<PrintOutcome> printed = PrintToQueue(record, command.queue, ClockFor(command), stalled);
     if (!printed)
-        return FailCommand(
+        return FailRecord(
+            command.recordPath,
             QStringLiteral("не удалось напечатать на %1: %2").arg(QuotedPath(command.queue), printed.Error().Text()));
     const PrintOutcome &outcome = printed.Value();
     if (!outcome.portrait)
-        return FailCommand(
+        return FailRecord(
+            command.recordPath,
             QStringLiteral("не удалось напечатать «%1» на %2: %3%4")
                 .arg(JobTitle(PrintJobKind::Portrait), QuotedPath(outcome.portraitPrinter),
                      outcome.portrait.Error().Text(),
@@ -44,10 +49,11 @@ int RunPrint(const CommandLine &command)
     // The first job is already in the queue: printing both again would give
     // the clerk its sheets twice.
     if (!outcome.landscape)
-        return FailCommand(QStringLiteral("не удалось напечатать «%1» на %2: %3; «%4» уже отправлены в очередь, "
-                                          "не печатайте их ещё раз")
-                               .arg(JobTitle(PrintJobKind::Landscape), QuotedPath(outcome.landscapePrinter),
-                                    outcome.landscape.Error().Text(), JobTitle(PrintJobKind::Portrait)));
+        return FailRecord(command.recordPath,
+                          QStringLiteral("не удалось напечатать «%1» на %2: %3; «%4» уже отправлены в очередь, "
+                                         "не печатайте их ещё раз")
+                              .arg(JobTitle(PrintJobKind::Landscape), QuotedPath(outcome.landscapePrinter),
+                                   outcome.landscape.Error().Text(), JobTitle(PrintJobKind::Portrait)));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPageLayout>
 #include <QRectF>
+#include <QString>
 
 class QPagedPaintDevice;
 
@@ -26,3 +27,12 @@ QRectF SetUpPage(QPagedPaintDevice &device, PrintJobKind job, Paper paper);
 
 // The page of the PDF export: A4 in the job's orientation, without margins.
 QPageLayout A4PageWithoutMargins(PrintJobKind job);
+
+// Why the area a printer says it prints on `layout`'s paper (its minimum
+// margins) cannot hold a sheet, in a sentence that gives the area and the
+// paper in millimetres; empty when it can. A broken driver file (PPD) gives
+// an area of no size, one turned inside out, or one reaching past the paper's
+// edge, and the sheet would come out as a dot, upside down or cut off. An area
+// less than half the paper's width or height is refused too: the sheet would
+// be shrunk past reading.
+QString PrintableAreaProblem(const QPageLayout &layout);

@@ -47,6 +47,13 @@ public:
     // Which of the form's named texts this is (a piece of it too), if any.
     FormTextId FormId() const { return form_; }
 
+    // Room for `characters` and `spans` in all, for a text joined from many
+    // pieces: grown piece by piece, it would hold up to twice what it needs.
+    void Reserve(qsizetype characters, size_t spans)
+    {
+        text_.reserve(characters);
+        spans_.reserve(spans);
+    }
     SheetText &operator+=(const SheetText &other);
     friend SheetText operator+(SheetText a, const SheetText &b) { return a += b; }
 

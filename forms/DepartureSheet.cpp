@@ -98,6 +98,10 @@ void DrawDepartureSheet(DrawDevice &dc, const PageScale &scale, const ApplicantR
     } else {
         SheetText family = u"Имена и год рождения отъезжающих членов семьи: ";
         const std::vector<ChildEntry> &children = record.children;
+        qsizetype characters = family.Text().size();
+        for (const ChildEntry &child : children)
+            characters += child.fullName.size() + child.birthDateAndPlace.size() + 3;
+        family.Reserve(characters, 2 * children.size());
         for (size_t i = 0; i < children.size(); ++i) {
             family += FieldText(children, i, &ChildEntry::fullName);
             family += u" ";

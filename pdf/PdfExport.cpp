@@ -41,10 +41,10 @@ Result<> DrawAll(PdfDevice &device, const ApplicantRecord &record, const Clock &
 
 // Whatever a face makes the writer allocate, running short of memory is a
 // failure like any other: the window keeps the clerk's typing.
-template<class DrawOn> Result<> Draw(OutputFile &file, const QString &title, int resolution, DrawOn draw)
+template<class DrawOn> Result<> Draw(QIODevice *out, const QString &title, int resolution, DrawOn draw)
 {
     try {
-        PdfDevice device(file.Device(), title, resolution);
+        PdfDevice device(out, title, resolution);
         return draw(device);
     } catch (const std::bad_alloc &) {
         return Failure{QStringLiteral("не хватило памяти, чтобы составить PDF"), {}};
@@ -56,7 +56,7 @@ template<class DrawOn> Result<> WriteInto(OutputFile &file, const QString &title
 {
     if (Result<> opened = file.Open(); !opened)
         return opened;
-    Result<> drawn = Draw(file, title, resolution, draw);
+    Result<> drawn = Draw(file.Device(), title, resolution, draw);
     if (!drawn) {
         // Nothing is put in place. A write that failed is told in the
         // system's words; the device knows only that it failed.
@@ -133,17 +133,35 @@ QString DocumentTitle(const ApplicantRecord &record)
     return title.trimmed() + u'…';
 }
 
-Result<> WritePrintJob(const ApplicantRecord &record, PrintJobKind job, const QPageLayout &layout, int resolution,
-                       const QRectF &printable, const QString &path, const Clock &clock)
+namespace {
+
+auto DrawPrintJob(const ApplicantRecord &record, PrintJobKind job, const QPageLayout &layout, const QRectF &printable,
+                  const Clock &clock)
 {
-    if (Result<> face = CheckSheetFace(); !face)
-        return face.Error();
-    return WriteWhole(path, DocumentTitle(record), resolution, [&](PdfDevice &device) {
+    return [&record, job, &layout, &printable, &clock](PdfDevice &device) {
         device.SetPageLayout(layout, printable);
         device.SetSheetNames(SheetNames(record, job));
         Result<> drawn = DrawJob(device, job, record, clock);
         if (Result<> finished = device.Finish(); drawn && !finished)
             drawn = finished;
         return drawn;
-    });
+    };
+}
+
+} // namespace
+
+Result<> WritePrintJob(const ApplicantRecord &record, PrintJobKind job, const QPageLayout &layout, int resolution,
+                       const QRectF &printable, const QString &path, const Clock &clock)
+{
+    if (Result<> face = CheckSheetFace(); !face)
+        return face.Error();
+    return WriteWhole(path, DocumentTitle(record), resolution, DrawPrintJob(record, job, layout, printable, clock));
+}
+
+Result<> WritePrintJob(const ApplicantRecord &record, PrintJobKind job, const QPageLayout &layout, int resolution,
+                       const QRectF &printable, QIODevice &out, const Clock &clock)
+{
+    if (Result<> face = CheckSheetFace(); !face)
+        return face.Error();
+    return Draw(&out, DocumentTitle(record), resolution, DrawPrintJob(record, job, layout, printable, clock));
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QIODevice;
 struct ApplicantRecord;
 class OutputFile;
 
@@ -34,3 +35,7 @@ inline constexpr qsizetype kMostTitleUnits = 1000;
 // printer whose page set-up these are. Written whole or not at all.
 Result<> WritePrintJob(const ApplicantRecord &record, PrintJobKind job, const QPageLayout &layout, int resolution,
                        const QRectF &printable, const QString &path, const Clock &clock);
+// The same job into `out`, open for writing, as it is drawn: a failed write is
+// the device's to tell (the spooler's unnamed file checks its own).
+Result<> WritePrintJob(const ApplicantRecord &record, PrintJobKind job, const QPageLayout &layout, int resolution,
+                       const QRectF &printable, QIODevice &out, const Clock &clock);

@@ -8,20 +8,90 @@
 #include "print/Spooler.h"
 #include "record/ApplicantRecord.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <iterator>
+#include <unistd.h>
 
 namespace {
+
+// The job's PDF holds the whole form: it is made in a file without a name in
+// the temporary folder, which no way out of the process can leave behind (the
+// watch's exit, a signal, a crash). Where the folder's file system cannot make
+// one, the file is named for no longer than it takes to open it.
+Result<std::unique_ptr<QFile>> UnnamedSpoolFile()
+{
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        QByteArray name = folder + "/blankir-job-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.constData());
+    }
+    if (fd < 0)
+        return Failure{QStringLiteral("не удалось создать временный файл задания"),
+                       QString::fromLocal8Bit(std::strerror(errno))};
+    auto file = std::make_unique<QFile>();
+    // Unbuffered: a write that fails (a full disk) fails where the writer checks it.
+    if (!file->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Failure{QStringLiteral("не удалось создать временный файл задания"), file->errorString()};
+    }
+    return file;
+}
+
+// While it lives, the process's temporary files (TMPDIR) go to a folder of
+// its own inside the usual one. libcups fetches a queue's driver file there
+// for Qt's calls and removes it once read; a print the watch ends in between
+// would leave it behind. The folder goes when this ends, or sooner by
+// RemoveNow() from the watch, files and all.
+class PrivateTemporaryFolder {
+public:
+    PrivateTemporaryFolder()
+        : previous_(qgetenv("TMPDIR")),
+          hadPrevious_(qEnvironmentVariableIsSet("TMPDIR")),
+          folder_(QDir(QDir::tempPath()).filePath(QStringLiteral("blankir-print-XXXXXX")))
+    {
+        if (folder_.isValid())
+            qputenv("TMPDIR", QFile::encodeName(folder_.path()));
+    }
+    ~PrivateTemporaryFolder()
+    {
+        if (hadPrevious_)
+            qputenv("TMPDIR", previous_);
+        else
+            qunsetenv("TMPDIR");
+    }
+    PrivateTemporaryFolder(const PrivateTemporaryFolder &) = delete;
+    PrivateTemporaryFolder &operator=(const PrivateTemporaryFolder &) = delete;
+
+    void RemoveNow() { folder_.remove(); }
+
+private:
+    QByteArray previous_;
+    bool hadPrevious_;
+    QTemporaryDir folder_;
+};
 
 Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const ApplicantRecord &record, const Clock &clock)
 {
     printer.setDocName(kJobName);
+    // A driver file's nonsense area would put the sheet on paper as a dot,
+    // upside down or cut off: nothing is drawn for it.
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        if (const QString area = PrintableAreaProblem(printer.pageLayout()); !area.isEmpty())
+            return Failure{area, {}};
     const QRectF printable = SetUpPage(printer, job, Paper::Chosen);
     // A PDF file chosen in the dialog is kept as the export is (PDF/A-1b,
     // tagged, titled with the applicant): the export's writer makes it, on
@@ -40,14 +110,16 @@ Result<JobEnd> RunOnPrinter(QPrinter &printer, PrintJobKind job, const Applicant
         // Nothing is drawn for a queue that would not take the job.
         if (Result<> ready = Spooler::CheckQueue(printer.printerName()); !ready)
             return ready.Error();
-        QTemporaryDir spoolDir;
-        if (!spoolDir.isValid())
-            return Failure{QStringLiteral("не удалось создать временный файл задания"), {}};
-        const QString spoolFile = spoolDir.filePath(QStringLiteral("job.pdf"));
+        Result<std::unique_ptr<QFile>> spool = UnnamedSpoolFile();
+        if (!spool)
+            return spool.Error();
+        QFile &spoolFile = *spool.Value();
         if (Result<> written
             = WritePrintJob(record, job, printer.pageLayout(), printer.resolution(), printable, spoolFile, clock);
             !written)
             return written.Error();
+        if (!spoolFile.seek(0))
+            return Failure{QStringLiteral("не удалось прочитать временный файл задания"), spoolFile.errorString()};
         if (Result<> sent = Spooler::Submit(printer.printerName(), spoolFile, kJobName,
                                             Spooler::JobOptions(Spooler::SettingsOf(printer)));
             !sent)
@@ -69,20 +141,29 @@ QString PrinterShownAs(const QPrinter &printer)
     return name.isEmpty() ? printer.outputFileName() : name;
 }
 
-// Both jobs straight to one queue, without asking (the command line).
-class QueueChooser : public PrinterChooser {
-public:
-    explicit QueueChooser(const QString &queue) : queue_(queue) { }
-    std::unique_ptr<QPrinter> ChoosePrinter(PrintJobKind, int) override
-    {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setPrinterName(queue_);
-        return printer;
+// A printer object for `queue`, without asking (the command line).
+Result<std::unique_ptr<QPrinter>> QueuePrinter(const QString &queue)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPrinterName(queue);
+    // Qt quietly falls back to the default printer, or to none, for a name
+    // it cannot find, as when the scheduler went away since it was asked:
+    // a job meant for one queue must never come out of another.
+    if (printer->printerName() != queue) {
+        if (Result<> ready = Spooler::CheckQueue(queue); !ready)
+            return ready.Error();
+        return Failure{QStringLiteral("служба печати (CUPS) не дала сведений об этой очереди"), {}};
     }
+    return printer;
+}
 
-private:
-    QString queue_;
-};
+Result<JobEnd> RunOnQueue(const QString &queue, PrintJobKind job, const ApplicantRecord &record, const Clock &clock)
+{
+    Result<std::unique_ptr<QPrinter>> printer = QueuePrinter(queue);
+    if (!printer)
+        return printer.Error();
+    return RunOnPrinter(*printer.Value(), job, record, clock);
+}
 
 } // namespace
 
@@ -125,30 +206,35 @@ Result<PrintOutcome> PrintToQueue(const ApplicantRecord &record, const QString &
     // for our own exchanges to give up first, the watch ends the process.
     const Spooler::WholePrint whole;
     std::atomic<bool> portraitSent = false;
-    const Alarm watch(whole.End() + std::chrono::seconds(1), [&stalled, &portraitSent](const Alarm::WaitForOwner &) {
-        if (stalled)
-            stalled(portraitSent);
-        std::_Exit(1);
-    });
+    PrivateTemporaryFolder temporary;
+    const Alarm watch(whole.End() + std::chrono::seconds(1),
+                      [&stalled, &portraitSent, &temporary](const Alarm::WaitForOwner &) {
+                          if (stalled)
+                              stalled(portraitSent);
+                          temporary.RemoveNow();
+                          std::_Exit(1);
+                      });
     // Qt quietly falls back to the default printer for a name it does not
     // know; a job meant for one queue must never come out of another.
     if (Result<> ready = Spooler::CheckQueue(queue); !ready)
         return ready.Error();
-    QueueChooser chooser(queue);
+    // A printable area that cannot hold a sheet fails the whole print, before either job.
+    Result<std::unique_ptr<QPrinter>> first = QueuePrinter(queue);
+    if (!first)
+        return first.Error();
+    if (const QString area = PrintableAreaProblem(first.Value()->pageLayout()); !area.isEmpty())
+        return Failure{area, {}};
     PrintOutcome outcome;
-    JobReport portrait = PrintJob(record, chooser, PrintJobKind::Portrait, clock);
-    portraitSent = portrait.result.Ok();
-    outcome.portrait = std::move(portrait.result);
-    outcome.portraitPrinter = portrait.printer;
+    // Named as asked, never by the name Qt's printer was left with.
+    outcome.portraitPrinter = outcome.landscapePrinter = queue;
+    outcome.portrait = RunOnPrinter(*first.Value(), PrintJobKind::Portrait, record, clock);
+    portraitSent = outcome.portrait.Ok();
     // A scheduler that ran out the time once is not asked again.
     if (!outcome.portrait && Spooler::Clock::now() >= whole.End()) {
         outcome.landscape = outcome.portrait.Error();
-        outcome.landscapePrinter = queue;
         return outcome;
     }
-    JobReport landscape = PrintJob(record, chooser, PrintJobKind::Landscape, clock);
-    outcome.landscape = std::move(landscape.result);
-    outcome.landscapePrinter = landscape.printer;
+    outcome.landscape = RunOnQueue(queue, PrintJobKind::Landscape, record, clock);
     return outcome;
 }
 

@@ -52,9 +52,12 @@ JobReport PrintJob(const ApplicantRecord &record, PrinterChooser &chooser, Print
 PrintOutcome PrintAllForms(const ApplicantRecord &record, PrinterChooser &chooser, const Clock &clock);
 
 // Both jobs to the CUPS queue `queue`, without dialogs. A queue that cannot
-// take jobs (unknown, refusing, stopped, its scheduler not running or silent)
-// and a missing font fail as a whole, before either job; nothing is sent
-// anywhere else. The whole of it ends within the scheduler's time
+// take jobs (unknown, refusing, stopped, its scheduler not running or silent),
+// a printable area that cannot hold a sheet (PrintableAreaProblem) and a
+// missing font fail as a whole, before either job; nothing is sent anywhere
+// else, and the jobs are named by `queue` whatever Qt's printer was left with.
+// A job's PDF is made in a file without a name, so nothing of it is left
+// behind, however the process ends. The whole of it ends within the scheduler's time
 // (Spooler::SchedulerTimeoutSeconds): where Qt's own calls to CUPS still wait
 // a moment past that, `stalled` is called from another thread, told whether
 // the portrait job was sent, to say so before the process ends with exit code 1.

@@ -6,7 +6,6 @@
 #include <QPrintEngine>
 #include <QPrinter>
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cups/cups.h>
@@ -352,7 +351,7 @@ JobOptionList JobOptions(const JobSettings &settings)
     return options;
 }
 
-Result<> Submit(const QString &queue, const QString &file, const QString &title, const JobOptionList &options)
+Result<> Submit(const QString &queue, QIODevice &document, const QString &title, const JobOptionList &options)
 {
     if (!Cups())
         return Cups().Error();
@@ -382,9 +381,6 @@ Result<> Submit(const QString &queue, const QString &file, const QString &title,
                 cups.cupsCancelJob2(again.Value()->Http(), name.constData(), job, 0);
         return why;
     };
-    QFile document(file);
-    if (!document.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("не удалось прочитать файл задания"));
     if (cups.cupsStartDocument(http, name.constData(), job, "job.pdf", CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
         return failed(kBroken);
     QByteArray piece(64 << 10, Qt::Uninitialized);

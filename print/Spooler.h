@@ -2,6 +2,7 @@
 
 #include "record/Failure.h"
 
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QString>
@@ -74,10 +75,11 @@ JobSettings SettingsOf(QPrinter &printer);
 // and the driver options the clerk chose.
 JobOptionList JobOptions(const JobSettings &settings);
 
-// Submits the drawn document at `file` to `queue` under `title`, and
+// Submits the drawn document, read from `document` (open for reading, at its
+// start) to its end, to `queue` under `title`, and
 // succeeds only once the scheduler has answered for the whole document and,
 // asked again, holds the job with it. A refusal carries the spooler's own
 // words in its detail.
-Result<> Submit(const QString &queue, const QString &file, const QString &title, const JobOptionList &options);
+Result<> Submit(const QString &queue, QIODevice &document, const QString &title, const JobOptionList &options);
 
 } // namespace Spooler

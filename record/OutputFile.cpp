@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -109,9 +110,27 @@ void OutputFile::Discard()
     failed_ = true;
 }
 
+namespace {
+
+// «1 байт», «2 байта», «5 байт».
+QString Bytes(qint64 count)
+{
+    const bool few = count % 10 >= 2 && count % 10 <= 4 && !(count % 100 >= 12 && count % 100 <= 14);
+    return QStringLiteral("%1 %2").arg(count).arg(few ? u"байта" : u"байт");
+}
+
+} // namespace
+
 Failure OutputFile::Fail(int errnoValue)
 {
     Discard();
+    // A reader that took part and stopped is told as such: the clerk looks for
+    // what hangs on the pipe's other end, not for something that never started.
+    if (errnoValue == ETIMEDOUT && streamTaken_ > 0)
+        return {QStringLiteral("это канал, и читавший из него взял %1, а потом за %2 секунд не прочитал больше ничего")
+                    .arg(Bytes(streamTaken_))
+                    .arg(kStreamWaitSeconds),
+                {}};
     return WriteFailure(path_, errnoValue);
 }
 
@@ -205,6 +224,9 @@ bool OutputFile::WriteRaw(const char *data, qint64 size)
             if (ready > 0)
                 continue;
             writeErrno_ = ready == 0 ? ETIMEDOUT : errno;
+            // What the reader took: all that went in, less what still waits in the pipe.
+            if (int waiting = 0; ready == 0 && ::ioctl(fd_, FIONREAD, &waiting) == 0)
+                streamTaken_ = streamWritten_ - waiting;
             failed_ = true;
             return false;
         }
@@ -215,6 +237,7 @@ bool OutputFile::WriteRaw(const char *data, qint64 size)
         }
         data += written;
         size -= written;
+        streamWritten_ += written;
     }
     return true;
 }
@@ -263,9 +286,9 @@ Result<> OutputFile::Finish()
 Result<> OutputFile::Abandon()
 {
     const int why = writeErrno_; // set by a failed write only
-    Discard();
     if (why != 0)
-        return WriteFailure(path_, why);
+        return Fail(why);
+    Discard();
     return {};
 }
 

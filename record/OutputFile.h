@@ -72,6 +72,8 @@ private:
     int fd_ = -1;                            // where the bytes go, either way
     int writeErrno_ = 0;                     // the first failed write's error
     bool stream_ = false;                    // a named pipe, written without blocking
+    qint64 streamWritten_ = 0;               // the bytes written so far
+    qint64 streamTaken_ = 0;                 // of those, what a reader that stopped had read
     bool failed_ = false;
     std::unique_ptr<Sink> sink_;
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include <new>
 #include <poll.h>
 #include <span>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,12 +303,20 @@ QString ReadText(QByteArrayView line, bool utf8)
     // Stateless: a sequence cut at the line's end is a replacement character, not held back.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
-    return decoder.decode(line);
+    QString text = decoder.decode(line);
+    // The decoder makes room for a unit a byte; Russian takes two bytes a
+    // letter, and a record of many entries would keep twice the room it uses.
+    text.squeeze();
+    return text;
 }
 
 class LineReader {
 public:
     LineReader(QByteArrayView bytes, bool utf8) : next_(bytes.data()), end_(next_ + bytes.size()), utf8_(utf8) { }
+
+    // The bytes are a buffer nobody reads again once this reader is done:
+    // those behind it are given back as it goes.
+    void LetGoBehind() { releasedTo_ = next_; }
 
     bool Text(QString &field)
     {
@@ -351,6 +361,7 @@ private:
     // the whole text would print the piece as if it were the address.
     bool Take(QByteArrayView &line)
     {
+        ReleaseBehind();
         const char *lf = next_ == end_ ? nullptr : static_cast<const char *>(std::memchr(next_, '\n', end_ - next_));
         if (!lf)
             return false;
@@ -360,11 +371,29 @@ private:
         return true;
     }
 
+    // Gives the pages of the lines already read back to the system, a few
+    // megabytes at a time: the bytes behind the reader are never read again,
+    // and a file of many entries would otherwise stay in memory whole beside
+    // the record made from it. The pages stay the buffer's, and read as zeros.
+    void ReleaseBehind()
+    {
+        static const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        if (!releasedTo_ || page == 0 || std::uintptr_t(next_ - releasedTo_) < kReleaseStep)
+            return;
+        const std::uintptr_t from = (std::uintptr_t(releasedTo_) + page - 1) / page * page;
+        const std::uintptr_t to = std::uintptr_t(next_) / page * page;
+        if (to > from && ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED) == 0)
+            releasedTo_ = reinterpret_cast<const char *>(to);
+    }
+
+    static constexpr std::uintptr_t kReleaseStep = 4 << 20;
+
     const char *next_;
     const char *end_;
     bool utf8_;
     bool composed_ = false;
     qint64 taken_ = 0;
+    const char *releasedTo_ = nullptr; // set when the bytes are the reader's to let go of
 };
 
 // Fills `r` line by line; false where the file ends before the layout does.
@@ -496,10 +525,13 @@ QByteArray EncodeRecord(const ApplicantRecord &r)
     return out;
 }
 
-Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record)
+namespace {
+
+// DecodeRecord; with `letGo`, the bytes are a buffer of the caller's that is
+// never read again, and the pages already decoded are given back on the way.
+Result<RecordLoad> Decode(QByteArrayView all, ApplicantRecord &record, bool letGo)
 {
     try {
-        QByteArrayView all(bytes);
         if (all.size() > kMaxRecordFileBytes)
             return TooLarge();
         const bool utf8 = ReadsAsUtf8(QByteArrayView(all).first(LayoutExtent(all)));
@@ -515,17 +547,21 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
         if (const qint64 need = MemoryBeyondRoom(layout); need > 0)
             return TooMuchMemory(need, layout.size());
 
+        // The whole layout is looked at before its lines are read: reading
+        // may give their bytes back.
+        RecordLoad load;
+        load.doubt = EncodingDoubt(layout, utf8);
+        if (load.doubt.isEmpty())
+            load.doubt = DoubtAbout(layout);
         // Fields the file does not reach stay as a new record has them: empty, 0.
         ApplicantRecord loaded;
         LineReader in(layout, utf8);
-        RecordLoad load;
+        if (letGo)
+            in.LetGoBehind();
         if (!ReadLayout(in, loaded))
             load.firstMissingLine = in.MissingLine();
         load.fromUtf8 = utf8;
         load.composed = in.Composed();
-        load.doubt = EncodingDoubt(layout, utf8);
-        if (load.doubt.isEmpty())
-            load.doubt = DoubtAbout(layout);
         if (utf8)
             load.unstorable = UnstorableIn(loaded);
         record = std::move(loaded);
@@ -533,6 +569,13 @@ Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record
     } catch (const std::bad_alloc &) {
         return OutOfMemory();
     }
+}
+
+} // namespace
+
+Result<RecordLoad> DecodeRecord(const QByteArray &bytes, ApplicantRecord &record)
+{
+    return Decode(bytes, record, false);
 }
 
 QString ComposedNote(const RecordLoad &load)
@@ -609,7 +652,9 @@ Result<RecordLoad> ReadRecordFile(const QString &path, ApplicantRecord &record)
             if (bytes.size() > kMaxRecordFileBytes)
                 return TooLarge();
         }
-        return DecodeRecord(bytes, record);
+        // The buffer is this function's alone (never shared) and dies with it.
+        bytes.detach();
+        return Decode(bytes, record, true);
     } catch (const std::bad_alloc &) {
         return OutOfMemory();
     }

@@ -943,13 +943,23 @@ private Q_SLOTS:
     void aPipeForThePdfIsNotWaitedOnForEver_data()
     {
         QTest::addColumn<bool>("openedByAReader");
-        QTest::newRow("nobody reads") << false;
-        QTest::newRow("the reader stops reading") << true;
+        QTest::addColumn<bool>("takesOneByte");
+        QTest::addColumn<QString>("told");
+        const QString nothingRead
+            = QStringLiteral("«out.pdf»: это канал, и за 10 секунд из него никто ничего не прочитал");
+        QTest::newRow("nobody reads") << false << false << nothingRead;
+        QTest::newRow("the reader never reads") << true << false << nothingRead;
+        QTest::newRow("the reader takes one byte and stops")
+            << true << true
+            << QStringLiteral("«out.pdf»: это канал, и читавший из него взял 1 байт, а потом за 10 секунд не "
+                              "прочитал больше ничего");
     }
 
     void aPipeForThePdfIsNotWaitedOnForEver()
     {
         QFETCH(bool, openedByAReader);
+        QFETCH(bool, takesOneByte);
+        QFETCH(QString, told);
         QTemporaryDir dir;
         QVERIFY(WriteRecordFile(dir.filePath(QStringLiteral("a.vkt")), FullRecord()).Ok());
         const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("out.pdf")));
@@ -959,14 +969,23 @@ private Q_SLOTS:
         // A pipe of one page holds less than the PDF.
         if (openedByAReader)
             QVERIFY(::fcntl(reader, F_SETPIPE_SZ, 4096) >= 4096);
+        // The first byte taken as soon as it comes, then nothing more.
+        std::thread taker;
+        if (takesOneByte)
+            taker = std::thread([reader] {
+                pollfd ready{reader, POLLIN, 0};
+                char byte;
+                if (::poll(&ready, 1, 30000) == 1)
+                    (void)!::read(reader, &byte, 1);
+            });
         const Run run
             = Blankir({QStringLiteral("--export-pdf"), QStringLiteral("out.pdf"), QStringLiteral("a.vkt")}, dir.path());
+        if (taker.joinable())
+            taker.join();
         if (reader >= 0)
             ::close(reader);
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(
-            run.err.contains(QStringLiteral("«out.pdf»: это канал, и за 10 секунд из него никто ничего не прочитал")),
-            qPrintable(run.err));
+        QVERIFY2(run.err.contains(told), qPrintable(run.err));
     }
 
     // Refused before anything is written: two records that would make one

@@ -598,10 +598,13 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("big.vkt"));
-        // Large enough to be read in several pieces, lines running across their edges.
-        const ApplicantRecord big = FullRecord(20000, 3000);
+        // Large enough to be read in several pieces, lines running across
+        // their edges, and for the pages behind the reader to be given back
+        // a few times on the way (every 4 MiB).
+        constexpr int kChildren = 160000, kPlaces = 24000;
+        const ApplicantRecord big = FullRecord(kChildren, kPlaces);
         QVERIFY(WriteRecordFile(path, big).Ok());
-        QVERIFY(QFileInfo(path).size() > 1 << 20);
+        QVERIFY(QFileInfo(path).size() > 9 << 20);
         ApplicantRecord read;
         QCOMPARE(OutcomeOf(ReadRecordFile(path, read)), Outcome::Loaded);
         QCOMPARE(read, big);
@@ -623,7 +626,7 @@ private Q_SLOTS:
         file.close();
         const Result<RecordLoad> result = ReadRecordFile(path, read);
         QCOMPARE(OutcomeOf(result), Outcome::Failed);
-        const int layoutLines = 22 + 2 * 20000 + 4 * 3000;
+        const int layoutLines = 22 + 2 * kChildren + 4 * kPlaces;
         QVERIFY2(result.Error().Text().contains(QStringLiteral("строка %1 длиннее").arg(layoutLines)),
                  qPrintable(result.Error().Text()));
         QCOMPARE(read, big);

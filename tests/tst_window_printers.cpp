@@ -166,6 +166,31 @@ private Q_SLOTS:
         QCOMPARE(shown[0].title, first);
         QCOMPARE(unexpected, 0);
     }
+
+    // A printer whose driver file gives a printable area of nothing: the
+    // job is refused with a message naming the printer and the area, and
+    // nothing reaches the queue.
+    void aPrinterWithoutPrintableAreaIsRefused()
+    {
+        const QString noArea = qEnvironmentVariable("BLANKIR_TEST_NO_AREA_QUEUE");
+        if (noArea.isEmpty())
+            QSKIP("needs a private CUPS scheduler: run through cups/with_two_queues.sh");
+        int unexpected = 0;
+        const std::vector<Shown> shown = PrintInNewRun({PrintOn(noArea, 1), kEnter, kEscape}, unexpected);
+        QCOMPARE(shown.size(), size_t(3));
+        QVERIFY2(shown[1].text.startsWith(QStringLiteral("Не удалось напечатать «сведения и заявление» на «%1»: "
+                                                         "область печати принтера 0 × 0 мм на бумаге")
+                                              .arg(noArea)),
+                 qPrintable(shown[1].text));
+        QVERIFY2(shown[1].text.contains(QStringLiteral("она пустая, бланк на ней не поместится")),
+                 qPrintable(shown[1].text));
+        QCOMPARE(shown[2].title, PrintDialogTitle(PrintJobKind::Landscape, 1));
+        QCOMPARE(unexpected, 0);
+        QProcess jobs;
+        jobs.start(QStringLiteral("lpstat"), {QStringLiteral("-o"), noArea});
+        QVERIFY(jobs.waitForFinished());
+        QCOMPARE(jobs.readAllStandardOutput(), QByteArray());
+    }
 };
 
 QTEST_MAIN(TestWindowPrinters)

@@ -77,12 +77,13 @@ wait_for_jobs 2
 stop_proxy
 
 # The second job's document is taken and the connection closed without an
-# answer: the job waits in the queue without its document.
+# answer: the job waits in the queue without its document. Every message
+# names the queue asked for, however the connection went.
 start_proxy Send-Document 2 swallow
 run_print "the second document swallowed"
 [ "$CODE" -eq 1 ] || fail "a swallowed document ended with $CODE: $ERR"
 case "$ERR" in
-  *"не удалось напечатать «требование»"*"«сведения и заявление» уже отправлены в очередь"*) ;;
+  *"не удалось напечатать «требование» на «forms»"*"«сведения и заявление» уже отправлены в очередь"*) ;;
   *) fail "a swallowed document was told as: $ERR" ;;
 esac
 [ "$(echo "$ERR" | wc -l)" -eq 1 ] || fail "more than one line: $ERR"
@@ -95,7 +96,7 @@ start_proxy Send-Document 1 stall 0
 run_print "silent after the first Create-Job"
 [ "$CODE" -eq 1 ] || fail "a silent scheduler ended with $CODE: $ERR"
 case "$ERR" in
-  *"не удалось напечатать «сведения и заявление»"*"не отвечает"*) ;;
+  *"не удалось напечатать «сведения и заявление» на «forms»"*"не отвечает"*) ;;
   *) fail "a scheduler silent after Create-Job was told as: $ERR" ;;
 esac
 case "$ERR" in *"«требование» отправлено"*) fail "the second job was called sent: $ERR" ;; esac
@@ -109,12 +110,56 @@ start_proxy Get-Job-Attributes 1 stall 0.3
 run_print "silent after the first job"
 [ "$CODE" -eq 1 ] || fail "a scheduler silent after the first job ended with $CODE: $ERR"
 case "$ERR" in
-  *"не ответила за $TIMEOUT с; «сведения и заявление» уже отправлены в очередь"*) ;;
-  *"не удалось напечатать «требование»"*"«сведения и заявление» уже отправлены в очередь"*) ;;
+  *"на «forms»: служба печати (CUPS) не ответила за $TIMEOUT с; «сведения и заявление» уже отправлены в очередь"*) ;;
+  *"не удалось напечатать «требование» на «forms»"*"«сведения и заявление» уже отправлены в очередь"*) ;;
   *) fail "a scheduler silent after the first job was told as: $ERR" ;;
 esac
 stop_proxy
 cancel -a forms 2>/dev/null || true
+
+# Many records, the scheduler stalling on the second: the first record's jobs
+# are confirmed, then the proxy stops answering after the second record's
+# first job was confirmed (Qt's own calls for its second job hang, and the
+# watch ends the run) or before the second record's first document was
+# answered for (our own exchanges give up, and so does the third record).
+# Every line names its record or is the summary, the summary comes last, and
+# nothing of a job is left in the temporary folder (Qt's runtime folder,
+# which it would make there too, is given a place of its own).
+mkdir -p "$WORK/batch" "$WORK/xdg" && chmod 0700 "$WORK/xdg"
+for r in first second third; do cp "$RECORD" "$WORK/batch/$r.vkt"; done
+while read -r operation nth delay; do
+  start_proxy "$operation" "$nth" stall "$delay"
+  mkdir -p "$WORK/tmp" && rm -rf "$WORK/tmp"/*
+  started=$SECONDS
+  set +e
+  XDG_RUNTIME_DIR="$WORK/xdg" TMPDIR="$WORK/tmp" BLANKIR_CUPS_TIMEOUT=$TIMEOUT timeout -s KILL 90 "$BLANKIR" --print forms \
+    "$WORK/batch/first.vkt" "$WORK/batch/second.vkt" "$WORK/batch/third.vkt" 2>"$WORK/err"
+  CODE=$?
+  set -e
+  taken=$((SECONDS - started))
+  ERR=$(cat "$WORK/err")
+  echo "a batch stalled at $operation $nth: exit $CODE after $taken s: $ERR"
+  [ "$taken" -le $((3 * BOUND)) ] || fail "a stalled batch took $taken s"
+  [ "$CODE" -eq 1 ] || fail "a batch stalled at $operation $nth ended with $CODE: $ERR"
+  [ "$(tail -n1 "$WORK/err")" = "blankir: напечатано 1 из 3 анкет." ] \
+    || fail "a batch stalled at $operation $nth: last line «$(tail -n1 "$WORK/err")»"
+  grep -q "^blankir: «$WORK/batch/second.vkt»: не удалось напечатать" "$WORK/err" \
+    || fail "a batch stalled at $operation $nth: the second record's failure is not told as such: $ERR"
+  ! grep -q "first.vkt" "$WORK/err" || fail "the printed record is told of as failed: $ERR"
+  while IFS= read -r line; do
+    case "$line" in
+      "blankir: «$WORK/batch/"*".vkt»: "*|"blankir: напечатано 1 из 3 анкет.") ;;
+      *) fail "a batch stalled at $operation $nth: a line names no record: $line" ;;
+    esac
+  done < "$WORK/err"
+  left=$(find "$WORK/tmp" -mindepth 1)
+  [ -z "$left" ] || fail "a batch stalled at $operation $nth left behind: $left"
+  stop_proxy
+  cancel -a forms 2>/dev/null || true
+done <<'CASES'
+Get-Job-Attributes 3 0.3
+Send-Document 3 0
+CASES
 
 # The scheduler itself stopped a moment into the print, wherever that falls
 # (on a fast machine the last may come after the print).

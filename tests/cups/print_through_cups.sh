@@ -82,6 +82,17 @@ PPD
 # lpadmin warns that printer drivers are deprecated; they still work.
 lpadmin -p margins -E -v "capture:$WORK/out" -P "$WORK/margins.ppd" 2>/dev/null
 
+# Driver files whose printable area cannot hold a sheet: none at all, turned
+# inside out, reaching past the paper's edge. Each is refused before anything
+# is sent, naming its queue and its area.
+while read -r name area; do
+  sed "s/^\*ImageableArea A4\/A4: .*/*ImageableArea A4\/A4: \"$area\"/" "$WORK/margins.ppd" > "$WORK/$name.ppd"
+  lpadmin -p "$name" -E -v "capture:$WORK/out" -P "$WORK/$name.ppd" 2>/dev/null
+done <<'AREAS'
+area-zero 0 0 0 0
+area-inverted 577 806 18 36
+area-outside -36 -36 631 878
+AREAS
 export QT_QPA_PLATFORM=offscreen
 
 # 1. Both jobs reach the queue.
@@ -132,6 +143,25 @@ grep -q 'не принимает задания' "$WORK/stderr" || fail "refusal
 if "$BLANKIR" --print stopped "$RECORD" 2>"$WORK/stderr"; then fail "--print to a stopped queue exited 0"; fi
 grep -q 'остановлена' "$WORK/stderr" || fail "stopped queue not reported: $(cat "$WORK/stderr")"
 echo "ok: stopped queue reported: $(head -n1 "$WORK/stderr")"
+
+# 4a. A printable area that cannot hold a sheet: refused in one line that
+# names the queue and the area, and nothing is sent.
+before=$(ls "$WORK/out" | wc -l)
+while read -r name told; do
+  if "$BLANKIR" --print "$name" "$RECORD" 2>"$WORK/stderr"; then fail "--print to $name exited 0"; fi
+  [ "$(wc -l < "$WORK/stderr")" = 1 ] || fail "$name: $(cat "$WORK/stderr")"
+  case "$(cat "$WORK/stderr")" in
+    "blankir: не удалось напечатать на «$name»: область печати принтера $told"*"бланк на ней не поместится"*) ;;
+    *) fail "$name told as: $(cat "$WORK/stderr")" ;;
+  esac
+  echo "ok: $name refused: $(cat "$WORK/stderr")"
+done <<'AREAS'
+area-zero 0 × 0 мм на бумаге 209,9 × 297 мм (поля: слева 0, сверху 297, справа 209,9, снизу 0 мм): она пустая
+area-inverted -197,2 × -271,6 мм на бумаге 209,9 × 297 мм (поля: слева 203,6, сверху 284,3, справа 203,6, снизу 284,3 мм): она вывернута наизнанку
+area-outside 235,3 × 322,4 мм на бумаге 209,9 × 297 мм (поля: слева -12,7, сверху -12,7, справа -12,7, снизу -12,7 мм): она выходит за край бумаги
+AREAS
+sleep 0.5
+[ "$(ls "$WORK/out" | wc -l)" = "$before" ] || fail "a job came out of a queue whose area cannot hold a sheet"
 
 # 5. The unequal-margin queue: the landscape job lies inside the turned
 # printable area (36 pt at the sides, 18 pt at top and bottom, 770 x 559 pt)
