@@ -5,6 +5,7 @@
 #include "record/Cp1251.h"
 #include "record/RecordFields.h"
 #include "record/RecordFile.h"
+#include "record/RecordLayout.h"
 
 #include <QList>
 #include <QStringDecoder>
@@ -103,11 +104,11 @@ inline QString TextAfterReload(const QString &text, bool utf8, bool firstLine)
 
 inline ApplicantRecord RecordAfterReload(ApplicantRecord r, bool utf8)
 {
-    bool first = true;
-    for (const auto &field : kApplicantTexts) {
-        r.*field.member = TextAfterReload(r.*field.member, utf8, first);
-        first = false;
-    }
+    // The file's first line, whatever field it holds, is the one that loses
+    // its marks.
+    for (const FixedLine &line : kFixedLines)
+        if (line.text)
+            r.*line.text = TextAfterReload(r.*line.text, utf8, &line == kFixedLines.data());
     for (ChildEntry &child : r.children)
         for (const auto &field : kChildTexts)
             child.*field.member = TextAfterReload(child.*field.member, utf8, false);
@@ -129,7 +130,7 @@ inline void CheckLoad(const QByteArray &bytes, const Result<RecordLoad> &result,
 
     // Whole lines: bytes after the last line end are a line cut off.
     const qsizetype lines = bytes.count('\n');
-    const qsizetype layout = 22 + 2 * qsizetype(record.children.size()) + 4 * qsizetype(record.workPlaces.size());
+    const qsizetype layout = RecordLines(qsizetype(record.children.size()), qsizetype(record.workPlaces.size()));
     REQUIRE(record.ChildCount() == qsizetype(record.children.size()));
     REQUIRE(record.WorkPlaceCount() == qsizetype(record.workPlaces.size()));
     if (load.Complete()) {

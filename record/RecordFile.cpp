@@ -5,6 +5,7 @@
 #include "record/FileProblems.h"
 #include "record/OutputFile.h"
 #include "record/RecordFields.h"
+#include "record/RecordLayout.h"
 
 #include <QFile>
 #include <QSet>
@@ -20,15 +21,11 @@
 #include <memory>
 #include <new>
 #include <poll.h>
-#include <span>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr auto kTextsBefore = std::span(kApplicantTexts).first(kTextsBeforeIntegers);
-constexpr auto kTextsAfter = std::span(kApplicantTexts).subspan(kTextsBeforeIntegers);
 
 Failure Because(const QString &cause, const QString &detail = {})
 {
@@ -55,8 +52,6 @@ void AppendInteger(QByteArray &out, int value)
 }
 
 // --- Reading ---------------------------------------------------------------
-
-constexpr int kChildCountLine = 21;
 
 Failure NoRecordFile(const QString &why)
 {
@@ -89,27 +84,6 @@ QByteArrayView Content(QByteArrayView line)
     return line.endsWith('\r') ? line.chopped(1) : line;
 }
 
-// Follows the line numbers through the layout, whose length only its two
-// count lines tell, to say which line is its last.
-class LayoutLines {
-public:
-    // Takes the next line, end excluded; true when it was the layout's last.
-    bool Take(QByteArrayView line)
-    {
-        ++taken_;
-        if (taken_ == kChildCountLine)
-            workPlaceCountLine_ = kChildCountLine + 1 + 2 * qint64(std::max(ReadInteger(line), 0));
-        if (taken_ == workPlaceCountLine_)
-            last_ = taken_ + 4 * qint64(std::max(ReadInteger(line), 0));
-        return taken_ == last_;
-    }
-
-private:
-    qint64 taken_ = 0;
-    qint64 workPlaceCountLine_ = -1;
-    qint64 last_ = -1;
-};
-
 // How many bytes of `bytes` the layout takes, its last line end included;
 // all of them when the layout does not end.
 qsizetype LayoutExtent(QByteArrayView bytes)
@@ -118,7 +92,9 @@ qsizetype LayoutExtent(QByteArrayView bytes)
     for (qsizetype start = 0; start < bytes.size();) {
         qsizetype lf = bytes.indexOf('\n', start);
         const qsizetype end = lf < 0 ? bytes.size() : lf + 1;
-        if (layout.Take(Content(bytes.sliced(start, (lf < 0 ? bytes.size() : lf) - start))))
+        const QByteArrayView content = Content(bytes.sliced(start, (lf < 0 ? bytes.size() : lf) - start));
+        layout.Take([content] { return ReadInteger(content); });
+        if (layout.AtEnd())
             return end;
         start = end;
     }
@@ -156,27 +132,21 @@ QString WhyNotRecordLines(QByteArrayView bytes)
 qint64 RecordMemoryAtMost(QByteArrayView layout)
 {
     constexpr qint64 kPerText = 48;
+    using Kind = LayoutLines::Kind;
     qint64 total = 0;
-    qint64 line = 0;
-    constexpr qint64 childCountLine = kChildCountLine;
-    qint64 workPlaceCountLine = -1;
+    LayoutLines lines;
     for (qsizetype start = 0; start < layout.size();) {
         qsizetype lf = layout.indexOf('\n', start);
         const QByteArrayView content = Content(layout.sliced(start, (lf < 0 ? layout.size() : lf) - start));
-        ++line;
-        if (line == childCountLine) {
-            workPlaceCountLine = line + 1 + 2 * qint64(std::max(ReadInteger(content), 0));
-        } else if (line == workPlaceCountLine) {
-        } else if (!content.isEmpty()) {
+        const LayoutLines::Line line = lines.Take([content] { return ReadInteger(content); });
+        // An integer line is counted as a text would be: at most, not exactly.
+        if (line.kind != Kind::ChildCount && line.kind != Kind::WorkPlaceCount && !content.isEmpty())
             total += kPerText + 2 * content.size();
-        }
         // Each entry is counted once, with the first of its lines.
-        if (line > childCountLine && (workPlaceCountLine < 0 || line < workPlaceCountLine)) {
-            if ((line - childCountLine) % 2 == 1)
-                total += sizeof(ChildEntry);
-        } else if (workPlaceCountLine > 0 && line > workPlaceCountLine && (line - workPlaceCountLine) % 4 == 1) {
+        if (line.kind == Kind::ChildText && line.field == 0)
+            total += sizeof(ChildEntry);
+        else if (line.kind == Kind::WorkPlaceText && line.field == 0)
             total += sizeof(WorkPlaceEntry);
-        }
         start = lf < 0 ? layout.size() : lf + 1;
     }
     return total;
@@ -210,31 +180,31 @@ bool IsNumberLine(QByteArrayView line)
 // starts with kChildCountLine lines, the last of them a count.
 QString DoubtAbout(QByteArrayView layout)
 {
-    qint64 line = 0;
-    qint64 workPlaceCountLine = -1;
+    using Kind = LayoutLines::Kind;
+    LayoutLines lines;
     for (qsizetype start = 0; start < layout.size();) {
         const qsizetype lf = layout.indexOf('\n', start);
         const QByteArrayView content = Content(layout.sliced(start, (lf < 0 ? layout.size() : lf) - start));
-        ++line;
+        const LayoutLines::Line line = lines.Take([content] { return ReadInteger(content); });
         // Read as 0, «Женат» on the marital status line would print «Холост».
-        if (const qint64 integer = line - kTextsBeforeIntegers - 1;
-            integer >= 0 && integer < qint64(std::size(kApplicantIntegers)) && !IsNumberLine(content))
+        if (line.kind == Kind::Fixed && kFixedLines[size_t(line.field)].integer && !IsNumberLine(content))
             return QStringLiteral("в строке %1 (%2) должно стоять число, а там не число")
-                .arg(line)
-                .arg(kApplicantIntegers[integer].name);
-        if (line == kChildCountLine || line == workPlaceCountLine) {
+                .arg(lines.Number())
+                .arg(kFixedLines[size_t(line.field)].name);
+        if (line.kind == Kind::ChildCount || line.kind == Kind::WorkPlaceCount) {
             if (!IsNumberLine(content))
                 return QStringLiteral("в строке %1 должно стоять число %2, а там не число")
-                    .arg(line)
-                    .arg(line == kChildCountLine ? QStringLiteral("детей") : QStringLiteral("мест работы"));
-            if (line == workPlaceCountLine)
+                    .arg(lines.Number())
+                    .arg(line.kind == Kind::ChildCount ? QStringLiteral("детей") : QStringLiteral("мест работы"));
+            if (line.kind == Kind::WorkPlaceCount)
                 return {}; // both counts are numbers: the rest is texts
-            workPlaceCountLine = line + 1 + 2 * qint64(std::max(ReadInteger(content), 0));
         }
         start = lf < 0 ? layout.size() : lf + 1;
     }
-    if (line < kChildCountLine)
-        return QStringLiteral("в нём строк: %1, а в любом файле анкеты их не меньше %2").arg(line).arg(kChildCountLine);
+    if (lines.Number() < kChildCountLine)
+        return QStringLiteral("в нём строк: %1, а в любом файле анкеты их не меньше %2")
+            .arg(lines.Number())
+            .arg(kChildCountLine);
     return {};
 }
 
@@ -401,20 +371,14 @@ private:
 // never used to size anything beyond what the file can still hold.
 bool ReadLayout(LineReader &in, ApplicantRecord &r)
 {
-    for (const auto &field : kTextsBefore)
-        if (!in.Text(r.*field.member))
-            return false;
-    for (const auto &field : kApplicantIntegers)
-        if (!in.Integer(r.*field.member))
-            return false;
-    for (const auto &field : kTextsAfter)
-        if (!in.Text(r.*field.member))
+    for (const FixedLine &line : kFixedLines)
+        if (!(line.text ? in.Text(r.*line.text) : in.Integer(r.*line.integer)))
             return false;
 
     int count = 0;
     if (!in.Integer(count))
         return false;
-    r.children.reserve(std::clamp<qsizetype>(count, 0, in.LinesLeft() / std::size(kChildTexts)));
+    r.children.reserve(std::clamp<qsizetype>(count, 0, in.LinesLeft() / kLinesPerChild));
     for (int k = 0; k < count; ++k) {
         ChildEntry child;
         for (const auto &field : kChildTexts)
@@ -425,7 +389,7 @@ bool ReadLayout(LineReader &in, ApplicantRecord &r)
 
     if (!in.Integer(count))
         return false;
-    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.LinesLeft() / std::size(kWorkPlaceTexts)));
+    r.workPlaces.reserve(std::clamp<qsizetype>(count, 0, in.LinesLeft() / kLinesPerWorkPlace));
     for (int k = 0; k < count; ++k) {
         WorkPlaceEntry place;
         for (const auto &field : kWorkPlaceTexts)
@@ -503,17 +467,18 @@ Failure TooMuchMemory(qint64 need, qint64 fileBytes)
 
 QByteArray EncodeRecord(const ApplicantRecord &r)
 {
-    qsizetype size = 22 * 2 + 4 * 12; // line ends of the fixed part, the four integers
+    // The line ends of the fixed part, and room for its integers and the counts.
+    qsizetype size = RecordLines(0, 0) * 2 + qsizetype(std::size(kApplicantIntegers) + 2) * 12;
     ForEachText(r, [&](const QString &t) { size += t.size() + 2; });
     QByteArray out;
     out.reserve(size);
 
-    for (const auto &field : kTextsBefore)
-        AppendText(out, r.*field.member);
-    for (const auto &field : kApplicantIntegers)
-        AppendInteger(out, r.*field.member);
-    for (const auto &field : kTextsAfter)
-        AppendText(out, r.*field.member);
+    for (const FixedLine &line : kFixedLines) {
+        if (line.text)
+            AppendText(out, r.*line.text);
+        else
+            AppendInteger(out, r.*line.integer);
+    }
     AppendInteger(out, r.ChildCount());
     for (const ChildEntry &c : r.children)
         for (const auto &field : kChildTexts)
@@ -642,7 +607,9 @@ Result<RecordLoad> ReadRecordFile(const QString &path, ApplicantRecord &record)
                 break;
             const QByteArrayView all(bytes);
             for (qsizetype lf; !done && (lf = all.indexOf('\n', std::max(lineStart, before))) >= 0;) {
-                done = layout.Take(Content(all.sliced(lineStart, lf - lineStart)));
+                const QByteArrayView content = Content(all.sliced(lineStart, lf - lineStart));
+                layout.Take([content] { return ReadInteger(content); });
+                done = layout.AtEnd();
                 lineStart = lf + 1;
             }
             if (done)
