@@ -96,10 +96,11 @@ inline QString TextAfterReload(const QString &text, bool utf8, bool firstLine)
         return {};
     if (!utf8)
         return FromCp1251(line);
-    // A byte order mark left at a line's start is text (QString::fromUtf8 would drop it).
+    // A byte order mark left at a line's start is text (QString::fromUtf8 would
+    // drop it); a letter and its marks read apart from UTF-8 are composed.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
-    return decoder.decode(line);
+    return QString(decoder.decode(line)).normalized(QString::NormalizationForm_C);
 }
 
 inline ApplicantRecord RecordAfterReload(ApplicantRecord r, bool utf8)
