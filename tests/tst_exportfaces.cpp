@@ -95,8 +95,13 @@ ChildRun ExportInChild(const QString &fontConfig, const QString &pdf, const QStr
     env.insert(QStringLiteral("TST_EXPORT_RECORD"), record);
     if (!fontConfig.isEmpty())
         env.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
-    for (const QString &entry : extra)
-        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    // "NAME=value" sets a variable, "-NAME" takes it away.
+    for (const QString &entry : extra) {
+        if (entry.startsWith(u'-'))
+            env.remove(entry.mid(1));
+        else
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    }
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
@@ -608,11 +613,15 @@ private Q_SLOTS:
         }
         const QString conf = WriteFontConfig(dir, fonts, renamed, QStringLiteral("Liberation Sans"));
         const QString pdf = dir.filePath(QStringLiteral("forms.pdf"));
+        // Under SOURCE_DATE_EPOCH (a package build sets it) fontconfig dates
+        // its cache by that time, finds the folder newer and scans it anew:
+        // the cut face would never be taken from the cache.
+        const QStringList cached{QStringLiteral("-SOURCE_DATE_EPOCH")};
         QByteArray whole;
         if (faces.startsWith(u"cut")) {
             // A first export has fontconfig cache the folder; the face is then
             // cut short in place, which leaves the folder's time as it was.
-            const ChildRun first = ExportInChild(conf, pdf);
+            const ChildRun first = ExportInChild(conf, pdf, {}, cached);
             QVERIFY2(first.exitCode == 0, qPrintable(first.message));
             QVERIFY(QFile::remove(pdf));
             const QByteArray face = ReadBytes(fonts + u'/' + regular);
@@ -630,7 +639,7 @@ private Q_SLOTS:
                 QVERIFY(QFile::resize(fonts + u'/' + regular, names + 10));
             }
         }
-        const ChildRun run = ExportInChild(conf, pdf);
+        const ChildRun run = ExportInChild(conf, pdf, {}, cached);
         if (said.isEmpty()) {
             QVERIFY2(run.exitCode == 0, qPrintable(run.message));
             QVERIFY(!ReadPdf(pdf).isEmpty());
