@@ -14,8 +14,12 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,13 +43,12 @@ const QString kProgram = QStringLiteral("blankir");
 // What the signal handler uses: plain bytes and numbers, set up before the
 // first record, since a handler may call only async-signal-safe functions.
 constexpr size_t kMaxPath = 4096;
-// Two PDFs may be unfinished at once: the one being drawn and the one before
-// it, being put in place on the writer's thread.
-enum PartialSlot { kDrawn, kPutInPlace, kSlots };
-char partialPrefix[kSlots][kMaxPath];            // "/canonical/folder/a.pdf." while a.pdf is written
-volatile sig_atomic_t partialPrefixSize[kSlots]; // 0 while no PDF is written
-// Counted by the thread that finishes a record: the PDFs are put in place on
-// a thread of their own. Lock-free, so the handler may read it.
+// How many records of a batch export may be in hand at once: the one being
+// drawn and those whose PDFs are being put in place.
+constexpr int kInHand = 16;
+char partialPrefix[kInHand][kMaxPath];            // "/canonical/folder/a.pdf." while a.pdf is written
+volatile sig_atomic_t partialPrefixSize[kInHand]; // 0 while the slot is free
+// The records told done, for the handler. Lock-free, so that it may read it.
 std::atomic<long> recordsDone;
 static_assert(std::atomic<long>::is_always_lock_free);
 char stopHead[512];
@@ -107,7 +110,7 @@ void RemovePartialOutput(int slot)
 
 void OnStop(int signalNumber)
 {
-    for (int slot = 0; slot < kSlots; ++slot)
+    for (int slot = 0; slot < kInHand; ++slot)
         RemovePartialOutput(slot);
     if (clearProgressOnStop)
         WriteRaw("\r\033[K", 4);
@@ -167,7 +170,7 @@ sigset_t StopSignals()
 
 // Sets what the handler removes; the stop signals wait meanwhile, so that the
 // handler never sees half a name.
-void SetPartialPrefix(PartialSlot slot, const QByteArray &prefix)
+void SetPartialPrefix(int slot, const QByteArray &prefix)
 {
     const sigset_t stops = StopSignals();
     sigset_t previous;
@@ -178,20 +181,57 @@ void SetPartialPrefix(PartialSlot slot, const QByteArray &prefix)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// Puts the batch's PDFs in place (OutputFile::Finish: flushed to disk,
-// renamed, the folder flushed) on a thread of its own, one at a time, while
-// the next record is read, checked and drawn: a busy disk then costs the
-// batch the longer of the two, not their sum. The stop signals are never
-// taken on this thread, so the handler runs where no new file is begun.
-class PdfPutter {
+// Blocks the stop signals on the calling thread, for the life of this
+// object, so that a thread started meanwhile never takes them: the handler
+// then runs where no new file is begun.
+class StopSignalsBlocked {
 public:
-    PdfPutter()
+    StopSignalsBlocked()
     {
         const sigset_t stops = StopSignals();
-        sigset_t previous;
-        pthread_sigmask(SIG_BLOCK, &stops, &previous);
-        thread_ = std::thread([this] { Run(); });
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+    }
+    ~StopSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    StopSignalsBlocked(const StopSignalsBlocked &) = delete;
+    StopSignalsBlocked &operator=(const StopSignalsBlocked &) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// A record of a batch export from the moment it is drawn until it is told.
+struct RecordInHand {
+    CommandLine command;
+    int code = 0;                     // the export's exit code; 0 with a PDF to put in place
+    std::unique_ptr<OutputFile> file; // none where nothing was drawn
+    HeldLines lines;                  // what it said meanwhile
+    int slot = -1;                    // its partial prefix
+    // The putter's, under its lock.
+    bool taken = false;    // a thread puts it in place
+    bool named = false;    // its name is in place, its folder not yet flushed
+    bool flushing = false; // its folder is being flushed
+    bool over = false;     // in place for good, or failed
+    QByteArray folder;
+    Result<> result;
+};
+
+// Puts a batch's PDFs in place behind its drawing. Each PDF is flushed and
+// renamed by a thread of its own, several at once: a journaled file system
+// commits the flushes that wait at the same moment together, so a busy disk
+// costs the batch one wait for many PDFs, not one for each. The folder is
+// then flushed once for all the names put in it meanwhile. The records are
+// told in their order, each as soon as it and those before it are over, by
+// whichever thread finds it so: a record's PDF in place for good is counted
+// at once, also while the next one takes long to draw.
+class PdfPutter {
+public:
+    using Tell = std::function<void(RecordInHand &record)>;
+
+    explicit PdfPutter(Tell tell) : tell_(std::move(tell))
+    {
+        const StopSignalsBlocked blocked;
+        for (std::thread &thread : threads_)
+            thread = std::thread([this] { Run(); });
     }
     ~PdfPutter()
     {
@@ -200,64 +240,130 @@ public:
             quit_ = true;
         }
         changed_.notify_all();
-        thread_.join();
+        for (std::thread &thread : threads_)
+            thread.join();
     }
     PdfPutter(const PdfPutter &) = delete;
     PdfPutter &operator=(const PdfPutter &) = delete;
 
-    // Takes the file once the one before it is collected (Collect).
-    void Put(std::unique_ptr<OutputFile> file)
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            Q_ASSERT(!file_);
-            file_ = std::move(file);
-            done_ = false;
-        }
-        busy_ = true;
-        changed_.notify_all();
-    }
-    bool Busy() const { return busy_; }
-    // Waits for the file put last, and gives it back (to be closed here,
-    // where it was made) with how its putting in place went.
-    Result<> Collect()
+    // A slot of the partial prefixes, free until its record is told.
+    // Waits while kInHand records are in hand.
+    int TakeSlot()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return done_; });
-        file_.reset();
-        busy_ = false;
-        return std::exchange(result_, {});
+        changed_.wait(lock, [this] { return InHand() < kInHand; });
+        const auto free = std::find(slotUsed_.begin(), slotUsed_.end(), false);
+        *free = true;
+        return int(free - slotUsed_.begin());
+    }
+    void Add(std::unique_ptr<RecordInHand> record)
+    {
+        std::unique_lock lock(mutex_);
+        record->over = !record->file;
+        records_.push_back(std::move(record));
+        changed_.notify_all();
+        TellOver(lock);
+    }
+    // Waits until every record is told.
+    void TellAll()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return InHand() == 0; });
     }
 
 private:
+    qsizetype InHand() const { return qsizetype(records_.size()) + (telling_ ? 1 : 0); }
+
     void Run()
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return quit_ || (file_ && !done_); });
-            if (quit_)
+            RecordInHand *record = nullptr;
+            changed_.wait(lock, [&] {
+                for (const auto &inHand : records_)
+                    if (!inHand->taken && !inHand->over) {
+                        record = inHand.get();
+                        return true;
+                    }
+                return quit_;
+            });
+            if (!record)
                 return;
-            OutputFile *const file = file_.get();
+            record->taken = true;
             lock.unlock();
-            Result<> finished = file->Finish();
-            // Done once it is in place for good, and not before.
-            if (finished)
-                ++recordsDone;
+            QByteArray folder;
+            Result<> put = record->file->PutInPlace(folder);
             lock.lock();
-            result_ = std::move(finished);
-            done_ = true;
+            record->result = std::move(put);
+            record->folder = std::move(folder);
+            record->named = record->result && !record->folder.isEmpty();
+            record->over = !record->named;
+            FlushFolders(lock);
+            TellOver(lock);
+        }
+    }
+
+    // One thread at a time flushes the folders of every name put in place
+    // since the last flush began; the names put while it flushes wait for
+    // its next round.
+    void FlushFolders(std::unique_lock<std::mutex> &lock)
+    {
+        while (!flushing_) {
+            std::vector<RecordInHand *> named;
+            std::vector<QByteArray> folders;
+            for (const auto &record : records_)
+                if (record->named && !record->flushing) {
+                    named.push_back(record.get());
+                    record->flushing = true;
+                    if (std::find(folders.begin(), folders.end(), record->folder) == folders.end())
+                        folders.push_back(record->folder);
+                }
+            if (named.empty())
+                return;
+            flushing_ = true;
+            lock.unlock();
+            std::vector<int> errors;
+            for (const QByteArray &folder : folders)
+                errors.push_back(FlushFolder(folder));
+            lock.lock();
+            for (RecordInHand *record : named) {
+                const auto at = std::find(folders.begin(), folders.end(), record->folder) - folders.begin();
+                if (const int why = errors[size_t(at)]; why != 0)
+                    record->result = WriteFailure(record->command.pdfPath, why);
+                record->over = true;
+            }
+            flushing_ = false;
+        }
+    }
+
+    // Tells the first records while they are over, one thread at a time.
+    void TellOver(std::unique_lock<std::mutex> &lock)
+    {
+        while (!telling_ && !records_.empty() && records_.front()->over) {
+            std::unique_ptr<RecordInHand> first = std::move(records_.front());
+            records_.pop_front();
+            telling_ = true;
+            lock.unlock();
+            tell_(*first);
+            const int slot = first->slot;
+            first.reset(); // its file closed before its slot is given again
+            SetPartialPrefix(slot, {});
+            lock.lock();
+            slotUsed_[size_t(slot)] = false;
+            telling_ = false;
             changed_.notify_all();
         }
     }
 
+    const Tell tell_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::unique_ptr<OutputFile> file_;
-    Result<> result_;
-    bool done_ = true;
+    std::deque<std::unique_ptr<RecordInHand>> records_;
+    std::array<bool, kInHand> slotUsed_{};
+    bool flushing_ = false;
+    bool telling_ = false;
     bool quit_ = false;
-    bool busy_ = false; // a file is put and not yet collected (the main thread's own)
-    std::thread thread_;
+    std::array<std::thread, kInHand> threads_;
 };
 
 void CopyInto(const QByteArray &bytes, char *into, size_t capacity, size_t &size)
@@ -527,22 +633,18 @@ int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchChe
     std::optional<BatchConsole> console(std::in_place, total, progress);
     qsizetype done = 0;
     bool lost = false;
+    // A record is told once it and those before it are over: what it said,
+    // then how putting its PDF in place went; counted once in place for good.
     std::optional<PdfPutter> putter;
     if (exporting)
-        putter.emplace();
-    CommandLine putting; // the record whose PDF the putter has
-    // The PDF put last is done once it is in place; what is said about it
-    // comes before anything about the next record.
-    const auto collect = [&] {
-        if (!putter || !putter->Busy())
-            return;
-        const Result<> put = putter->Collect();
-        SetPartialPrefix(kPutInPlace, {});
-        if (put)
-            ++done; // counted for the handler by the putter
-        else
-            ExportFailed(putting, put.Error());
-    };
+        putter.emplace([](RecordInHand &record) {
+            record.lines.Release();
+            // One that failed before its PDF was drawn said so among its lines.
+            if (record.code == 0 && !record.result)
+                ExportFailed(record.command, record.result.Error());
+            else if (record.code == 0)
+                ++recordsDone;
+        });
     for (qsizetype i = 0; i < total; ++i) {
         const QString &path = records[i];
         CommandLine one = command;
@@ -552,39 +654,37 @@ int RunBatch(const CommandLine &command, RecordCommand perRecord, const BatchChe
         one.recordPaths = QStringList{path};
         console->Begin(i + 1, path);
 
-        int code = 0;
-        if (exporting && pdfs[i].isEmpty()) {
-            collect();
-            code = FailCommand(QStringLiteral("из имени %1 не составить имя файла PDF").arg(QuotedPath(path)));
-        } else if (exporting) {
-            one.pdfPath = pdfs[i];
-            const QByteArray prefix = QFile::encodeName(QDir(folder).filePath(QFileInfo(pdfs[i]).fileName()) + u'.');
-            SetPartialPrefix(kDrawn, prefix);
-            // Until the record says something, the PDF before it is still
-            // being put in place.
-            SetBeforeNextLine(collect);
-            code = ExportRecord(one, [&](std::unique_ptr<OutputFile> file) {
-                SetBeforeNextLine({});
-                collect();
-                putting = one;
-                SetPartialPrefix(kPutInPlace, prefix);
-                putter->Put(std::move(file));
-                return 0;
-            });
-            SetBeforeNextLine({});
-            SetPartialPrefix(kDrawn, {});
-            if (code == 0)
-                continue; // counted once in place
-        } else {
-            code = perRecord(one);
+        if (exporting) {
+            auto record = std::make_unique<RecordInHand>();
+            record->slot = putter->TakeSlot();
+            HoldLines();
+            if (pdfs[i].isEmpty()) {
+                record->code
+                    = FailCommand(QStringLiteral("из имени %1 не составить имя файла PDF").arg(QuotedPath(path)));
+            } else {
+                one.pdfPath = pdfs[i];
+                SetPartialPrefix(record->slot,
+                                 QFile::encodeName(QDir(folder).filePath(QFileInfo(pdfs[i]).fileName()) + u'.'));
+                record->code = ExportRecord(one, [&](std::unique_ptr<OutputFile> file) {
+                    record->file = std::move(file);
+                    return 0;
+                });
+            }
+            record->lines = TakeHeldLines();
+            record->command = std::move(one);
+            putter->Add(std::move(record));
+            continue;
         }
+        const int code = perRecord(one);
         if (code == 0 || (command.action == CommandLine::Action::Check && code == kExitWillNotFit)) {
-            ++done;
-            recordsDone = done;
+            recordsDone = ++done;
             lost = lost || code == kExitWillNotFit;
         }
     }
-    collect();
+    if (putter) {
+        putter->TellAll();
+        done = recordsDone;
+    }
     putter.reset();
     console.reset();
     runningTotal = 0;

@@ -13,6 +13,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -32,22 +34,23 @@ struct Batch {
 };
 Batch batch;
 
-void Write(std::FILE *stream, const QString &text)
+void Write(std::FILE *stream, const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toLocal8Bit();
     const bool written = std::fwrite(bytes.constData(), 1, bytes.size(), stream) == size_t(bytes.size());
     if ((!written || std::fflush(stream) != 0) && stream == stdout && stdoutError == 0)
         stdoutError = errno != 0 ? errno : EIO;
 }
 
-std::function<void()> beforeNextLine;
-
-// What must be said first (SetBeforeNextLine), once.
-void SayWhatComesFirst()
+void Write(std::FILE *stream, const QString &text)
 {
-    if (beforeNextLine)
-        std::exchange(beforeNextLine, {})();
+    Write(stream, text.toLocal8Bit());
 }
+
+// Set while a batch record's lines are held (HoldLines): on the thread that
+// draws the records, while another may tell those before them.
+thread_local std::optional<std::vector<HeldLines::Line>> held;
+// One writer at a time, and the progress line's state with it.
+std::mutex writing;
 
 void ClearProgress()
 {
@@ -55,6 +58,18 @@ void ClearProgress()
         return;
     batch.progressShown = false;
     Write(stderr, kClearLine);
+}
+
+// A line for either stream: written, or kept while lines are held.
+void Say(bool toStdout, const QString &text)
+{
+    if (held) {
+        held->push_back({toStdout, text.toLocal8Bit()});
+        return;
+    }
+    const std::lock_guard lock(writing);
+    ClearProgress();
+    Write(toStdout ? stdout : stderr, text);
 }
 
 // A name as a batch's line prefix and progress show it, bare: every control
@@ -110,23 +125,39 @@ QString QuotedPath(const QString &path)
     return u'«' + OneLine(QDir::toNativeSeparators(path)) + u'»';
 }
 
-void SetBeforeNextLine(std::function<void()> before)
+void HeldLines::Release()
 {
-    beforeNextLine = std::move(before);
+    if (lines_.empty())
+        return;
+    const std::lock_guard lock(writing);
+    ClearProgress();
+    for (const Line &line : lines_)
+        Write(line.toStdout ? stdout : stderr, line.bytes);
+    lines_.clear();
+}
+
+void HoldLines()
+{
+    held.emplace();
+}
+
+HeldLines TakeHeldLines()
+{
+    HeldLines lines;
+    if (held)
+        lines.lines_ = std::move(*held);
+    held.reset();
+    return lines;
 }
 
 void WriteStdout(const QString &text)
 {
-    SayWhatComesFirst();
-    ClearProgress();
-    Write(stdout, text);
+    Say(true, text);
 }
 
 void WriteStderr(const QString &text)
 {
-    SayWhatComesFirst();
-    ClearProgress();
-    Write(stderr, text);
+    Say(false, text);
 }
 
 void ReportFailedStdout()
@@ -189,6 +220,7 @@ BatchConsole::BatchConsole(qsizetype total, bool showProgress)
 
 BatchConsole::~BatchConsole()
 {
+    const std::lock_guard lock(writing);
     ClearProgress();
     batch = Batch{};
 }
@@ -201,6 +233,7 @@ void BatchConsole::Begin(qsizetype at, const QString &path)
     // A line wider than the terminal would wrap, and the next one would not replace it.
     if (const int columns = TerminalColumns(); line.size() >= columns)
         line = line.left(columns - 2) + u'…';
+    const std::lock_guard lock(writing);
     Write(stderr, u'\r' + line + QStringLiteral("\033[K"));
     batch.progressShown = true;
 }

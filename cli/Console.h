@@ -2,7 +2,9 @@
 
 #include <QString>
 
-#include <functional>
+#include <QByteArray>
+
+#include <vector>
 
 // Everything the program writes to its two streams, in the terminal's
 // encoding: one-line messages, names quoted and escaped, warnings that name
@@ -39,10 +41,27 @@ void Warn(const QString &recordPath, const QString &warning);
 // record's name.
 void WriteRecordLines(const QString &recordPath, const QString &lines);
 
-// Called once, before the next line on either stream (then forgotten): a
-// batch puts its last PDF in place while the next record is drawn, and what
-// it says about that PDF must come first. Empty: nothing.
-void SetBeforeNextLine(std::function<void()> before);
+// What a record of a batch said while lines were held: a batch puts a
+// record's PDF in place while it draws the records after it, and tells each
+// record only once its PDF is in place, in the records' order.
+class HeldLines {
+public:
+    // Writes them out as they were said, across both streams.
+    void Release();
+
+    struct Line {
+        bool toStdout;
+        QByteArray bytes;
+    };
+
+private:
+    friend HeldLines TakeHeldLines();
+    std::vector<Line> lines_;
+};
+// From now on, what WriteStdout and WriteStderr (and all that use them) are
+// given is kept, not written, until TakeHeldLines.
+void HoldLines();
+HeldLines TakeHeldLines();
 
 // While a batch runs: which record is in hand. On a terminal, standard error
 // shows it («12/200 a.vkt») on one line, rewritten, and cleared before

@@ -33,22 +33,13 @@ private:
 
 namespace {
 
-// A new name is on disk only once its folder is: after a crash the rename
-// could otherwise be undone, bringing back the old file or none at all,
-// although the file was reported written. 0, or the error of the folder's
-// flush; a file system that cannot flush folders (EINVAL) flushes names on
-// its own terms, which is all it offers.
-int SyncFolderOf(const QString &path)
+// The folder that holds the file at `path` once it is in place: that of the
+// file a symbolic link there points to.
+QByteArray FolderOf(const QString &path)
 {
     const QFileInfo info(path);
     const QString target = info.canonicalFilePath();
-    const QByteArray folder = QFile::encodeName(target.isEmpty() ? info.absolutePath() : QFileInfo(target).path());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return 0; // a folder we may write to but not read: nothing more can be done
-    const int synced = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    return synced;
+    return QFile::encodeName(target.isEmpty() ? info.absolutePath() : QFileInfo(target).path());
 }
 
 // QSaveFile copies the old file's mode, not its group; without the group,
@@ -66,6 +57,16 @@ int KeepGroup(int fd, const struct stat &old)
 }
 
 } // namespace
+
+int FlushFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0; // a folder we may write to but not read: nothing more can be done
+    const int synced = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return synced;
+}
 
 int ShareAsItsFolder(int fd, const QString &path)
 {
@@ -256,6 +257,19 @@ QIODevice *OutputFile::Device()
 
 Result<> OutputFile::Finish()
 {
+    QByteArray folder;
+    if (Result<> put = PutInPlace(folder); !put)
+        return put;
+    if (folder.isEmpty())
+        return {};
+    if (const int why = FlushFolder(folder); why != 0)
+        return Fail(why);
+    return {};
+}
+
+Result<> OutputFile::PutInPlace(QByteArray &folderToFlush)
+{
+    folderToFlush.clear();
     if (failed_ || fd_ < 0)
         return Fail(writeErrno_);
     sink_->close();
@@ -270,8 +284,7 @@ Result<> OutputFile::Finish()
             return Fail(why);
         }
         replacement_.reset();
-        if (const int why = SyncFolderOf(path_); why != 0)
-            return Fail(why);
+        folderToFlush = FolderOf(path_);
     } else {
         const int fd = directFd_;
         directFd_ = fd_ = -1;

@@ -2,6 +2,7 @@
 
 #include "record/Failure.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -53,6 +54,12 @@ public:
     // put in place, the folder's new entry made durable too (or the device
     // is closed), and that is checked too.
     Result<> Finish();
+    // Finish() but for the folder's flush, for a writer that puts many files
+    // in place and flushes each folder once for all the names put in it
+    // meanwhile (FlushFolder). Until then a crash may undo the new name.
+    // `folderToFlush` is the folder that holds the file now, or empty where
+    // no name was made (a device, a pipe).
+    Result<> PutInPlace(QByteArray &folderToFlush);
     // Gives up on the file: a replaced file stays as it was and nothing new
     // appears. Returns the first failed write, in the system's words, if one
     // is why the writer stopped.
@@ -77,6 +84,13 @@ private:
     bool failed_ = false;
     std::unique_ptr<Sink> sink_;
 };
+
+// A new name is on disk only once its folder is: after a crash the rename
+// could otherwise be undone, bringing back the old file or none at all,
+// although the file was reported written. 0, or the error of the folder's
+// flush; a file system that cannot flush folders (EINVAL) flushes names on
+// its own terms, which is all it offers.
+int FlushFolder(const QByteArray &folder);
 
 // Writes `bytes` as the whole content of the file at `path`, by the rules of OutputFile.
 Result<> WriteWholeFile(const QString &path, QByteArrayView bytes);

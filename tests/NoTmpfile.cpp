@@ -4,7 +4,9 @@
 // is put in place, and a stopped run can be seen to remove it. With
 // BLANKIR_TEST_FSYNC_FAILS set, flushing a file whose name holds its value
 // fails as a disk that lost the write would (EIO): the last step of writing a
-// file, after every byte was taken.
+// file, after every byte was taken. With BLANKIR_TEST_FSYNC_FAILS_AFTER_MS
+// too, it fails only after that many milliseconds, as a slow disk would, so
+// that the files after it are in place first.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -79,6 +81,8 @@ extern "C" int fsync(int fd)
         if (size > 0) {
             target[size] = '\0';
             if (std::strstr(target, marker)) {
+                if (const char *after = std::getenv("BLANKIR_TEST_FSYNC_FAILS_AFTER_MS"))
+                    ::usleep(static_cast<useconds_t>(std::atoi(after)) * 1000);
                 errno = EIO;
                 return -1;
             }

@@ -1184,9 +1184,10 @@ private Q_SLOTS:
             QVERIFY2(IsWholePdf(dir.filePath(QString::fromLatin1(pdf))), pdf);
     }
 
-    // The batch flushes and puts each PDF in place while it draws the next: a
-    // PDF that fails only there is told before anything about the records
-    // after it, is not counted, and leaves nothing behind.
+    // The batch flushes and puts its PDFs in place, several at once, while it
+    // draws the next: a PDF that fails only there, and later than those after
+    // it are in place, is told before anything about the records after it,
+    // is not counted, and leaves nothing behind.
     void aPdfThatFailsToBePutInPlaceIsToldInTurn()
     {
         QTemporaryDir dir;
@@ -1210,7 +1211,9 @@ private Q_SLOTS:
                                                     QStringLiteral("loses.vkt"), QStringLiteral("d.vkt")},
                                   dir.path(), {},
                                   {QStringLiteral("LD_PRELOAD=") + QStringLiteral(BLANKIR_NO_TMPFILE),
-                                   QStringLiteral("BLANKIR_TEST_FSYNC_FAILS=/bad.pdf.")});
+                                   QStringLiteral("BLANKIR_TEST_FSYNC_FAILS=/bad.pdf."),
+                                   // The PDFs after it are in place before it fails.
+                                   QStringLiteral("BLANKIR_TEST_FSYNC_FAILS_AFTER_MS=1000")});
         QCOMPARE(batch.exitCode, 1);
         QStringList err = Lines(batch.err);
         QVERIFY2(err.size() > 2, qPrintable(batch.err));
