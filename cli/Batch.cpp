@@ -239,7 +239,7 @@ public:
             const std::lock_guard lock(mutex_);
             quit_ = true;
         }
-        changed_.notify_all();
+        work_.notify_all();
         for (std::thread &thread : threads_)
             thread.join();
     }
@@ -260,9 +260,11 @@ public:
     {
         std::unique_lock lock(mutex_);
         record->over = !record->file;
-        records_.push_back(std::move(record));
-        changed_.notify_all();
+        const bool toPut = !records_.emplace_back(std::move(record))->over;
         TellOver(lock);
+        lock.unlock();
+        if (toPut)
+            work_.notify_one();
     }
     // Waits until every record is told.
     void TellAll()
@@ -279,7 +281,7 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             RecordInHand *record = nullptr;
-            changed_.wait(lock, [&] {
+            work_.wait(lock, [&] {
                 for (const auto &inHand : records_)
                     if (!inHand->taken && !inHand->over) {
                         record = inHand.get();
@@ -357,7 +359,8 @@ private:
 
     const Tell tell_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable work_;    // a PDF to put in place, or the end
+    std::condition_variable changed_; // a record told
     std::deque<std::unique_ptr<RecordInHand>> records_;
     std::array<bool, kInHand> slotUsed_{};
     bool flushing_ = false;
