@@ -3,6 +3,7 @@
 """Whole-process figures of the program as a clerk meets it.
 
   bench/startup.py BUILD_DIR [--pairs N] [--skip-window]
+  bench/startup.py BUILD_DIR --against BASE_DIR [--pairs N]
 
 1. The PDF export of a full record against the start and exit of an empty Qt
    program, and against Qt started with "Arial"'s face found as the program
@@ -12,6 +13,12 @@
    peak memory and the size of the PDF, to show how it grows.
 3. The main window under Xvfb: the time until its first window is mapped,
    against a QWidget program that shows one label.
+
+With --against, only the program of BUILD_DIR against that of BASE_DIR (a
+build folder, or any folder with cli/blankir and cli/libblankir-ui.so), in
+alternating pairs: the export, `--print` to the private cupsd when there is
+one, and the window's first map under Xvfb. For a change to how the program
+is linked or loaded.
 """
 import argparse
 import os
@@ -236,13 +243,60 @@ def print_pairs(build, work, count, queue):
     print()
 
 
+def two_builds(base, build, work, count):
+    record = os.path.join(work, "full.vkt")
+    pdf = os.path.join(work, "full.pdf")
+    record_file(record, 3, 3)
+    env = headless_env()
+    blankir = {name: os.path.join(folder, "cli", "blankir") for name, folder in (("base", base), ("new", build))}
+
+    def compare(title, measure):
+        for name in ("base", "new"):
+            measure(name)  # warm the caches
+        times = {"base": [], "new": []}
+        for i in range(count):
+            for name in (("base", "new") if i % 2 == 0 else ("new", "base")):
+                times[name].append(measure(name))
+        b, n = statistics.median(times["base"]), statistics.median(times["new"])
+        print(f"## {title} ({count} pairs)")
+        print(f"base: median {b * 1000:7.1f} ms; new: median {n * 1000:7.1f} ms; new over base {n / b:.3f}")
+        print()
+
+    compare("Export of a full record",
+            lambda name: run([blankir[name], "--export-pdf", pdf, "--date", "2024-03-05", record], env)[0])
+    queue = os.environ.get("BLANKIR_BENCH_QUEUE")
+    if queue:
+        compare(f"--print of a full record to the private cupsd",
+                lambda name: run([blankir[name], "--print", queue, "--date", "2024-03-05", record], env)[0])
+    else:
+        print("(no private cupsd: the --print figures skipped; scripts/bench starts one as root)")
+        print()
+    if not shutil.which("Xvfb"):
+        print("(Xvfb missing: window figures skipped)")
+        return
+    display = ":97"
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for_display(display)
+        xenv = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        compare("First window mapped under Xvfb", lambda name: time_to_map([blankir[name]], display, xenv))
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--pairs", type=int, default=30)
     parser.add_argument("--skip-window", action="store_true")
+    parser.add_argument("--against", metavar="BASE_DIR")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
+        if args.against:
+            two_builds(args.against, args.build, work, args.pairs)
+            return
         pairs(args.build, work, args.pairs)
         pairs(args.build, work, args.pairs, "bench_qt_face", "Qt started with \"Arial\"'s face found", 1.25, 23)
         if os.environ.get("BLANKIR_BENCH_QUEUE"):
