@@ -11,10 +11,11 @@
 // single one (RunExport, RunCheck, RunPrint), with a command of its own; the
 // run only chooses the names, keeps going past a record that fails, and
 // reports how it went. The export's records go through ExportRecord, which
-// RunExport uses too: each PDF is flushed to disk and put in place on a
-// thread of the run's own while the next record is read, checked and drawn,
-// and counts as done only once it is in place; what is said about it comes
-// before anything about the records after it.
+// RunExport uses too: while the next records are read, checked and drawn,
+// up to 15 PDFs before them are flushed to disk and put in place, each on a
+// thread of its own, and their folder flushed once for the names put in it
+// meanwhile. A PDF counts as done only once it is in place for good; what a
+// record says is held until then, so that the lines keep the records' order.
 //
 // A record that cannot be read or written is named on standard error in one
 // line (by the per-record function) and skipped; the others are done; the
@@ -23,9 +24,10 @@
 // text on paper. On a terminal, standard error shows which record is in hand
 // («12/200 a.vkt») on one line, rewritten.
 //
-// SIGINT, SIGTERM and SIGHUP stop the run: a PDF being written is removed
+// SIGINT, SIGTERM and SIGHUP stop the run: the PDFs being written are removed
 // (the PDFs done are complete), the last line says how many were done, and
-// the exit code is 128 plus the signal's number.
+// the exit code is 128 plus the signal's number. A PDF whose name was put in
+// place and whose folder was still being flushed stays, whole, uncounted.
 
 // One record's work, for a command naming one record: its exit code.
 using RecordCommand = int (*)(const CommandLine &command);

@@ -158,12 +158,8 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
         const PartScope table = pen.Part(Part::Table);
         {
             const PartScope header = pen.Part(Part::Row);
-            {
-                const PartScope cell = pen.Part(Part::HeaderCell);
-                pen.Label(140, 812, 16, kNormal, QStringLiteral("Фамилия, имя, отчество"));
-            }
-            const PartScope cell = pen.Part(Part::HeaderCell);
-            pen.Label(540, 812, 16, kNormal, QStringLiteral("Дата и место рождения"));
+            pen.HeadLabel(140, 812, 16, kNormal, QStringLiteral("Фамилия, имя, отчество"));
+            pen.HeadLabel(540, 812, 16, kNormal, QStringLiteral("Дата и место рождения"));
         }
         pen.Draw({40, 810, 360, 40, {.right = 1, .top = 1, .bottom = 1}});
         pen.Draw({400, 810, 360, 40, {.top = 1, .bottom = 1}});
@@ -176,13 +172,9 @@ void DrawApplicationSheet1(DrawDevice &dc, const PageScale &scale, const Applica
         for (size_t i = 0; i < children.size(); ++i) {
             const int y = WrappedLineY(kChildRowTop, lines);
             const PartScope row = pen.Part(Part::Row);
-            {
-                const PartScope cell = pen.Part(Part::Cell);
-                pen.Label(40, y, 16, kNormal, FieldText(children, i, &ChildEntry::fullName));
-            }
-            const PartScope cell = pen.Part(Part::Cell);
+            pen.CellLabel(40, y, 16, kNormal, FieldText(children, i, &ChildEntry::fullName));
             lines += std::max(
-                1, pen.Wrapped(402, y, 356, 16, kNormal, FieldText(children, i, &ChildEntry::birthDateAndPlace)));
+                1, pen.CellWrapped(402, y, 356, 16, kNormal, FieldText(children, i, &ChildEntry::birthDateAndPlace)));
         }
     }
 

@@ -51,26 +51,18 @@ void DrawApplicationSheet2(DrawDevice &dc, const PageScale &scale, const Applica
         const PartScope table = pen.Part(Part::Table);
         {
             const PartScope header = pen.Part(Part::Row);
-            {
-                const PartScope cell = pen.Part(Part::HeaderCell, 2, 1);
-                pen.Label(50, 102, 16, kNormal, QStringLiteral("Месяц и год"));
-            }
+            pen.HeadLabel(50, 102, 16, kNormal, QStringLiteral("Месяц и год"), 2, 1);
             {
                 const PartScope cell = pen.Part(Part::HeaderCell, 1, 2);
                 pen.Label(180, 102, 16, kNormal, QStringLiteral("Должность и место работы с указанием"));
                 pen.Label(180, 122, 16, kNormal, QStringLiteral("Министерства (ведомства) без сокращений"));
             }
-            const PartScope cell = pen.Part(Part::HeaderCell, 1, 2);
-            pen.Label(542, 102, 16, kNormal, QStringLiteral("Место нахождения (адрес)"));
+            pen.HeadLabel(542, 102, 16, kNormal, QStringLiteral("Место нахождения (адрес)"), 1, 2);
         }
         {
             const PartScope header = pen.Part(Part::Row);
-            {
-                const PartScope cell = pen.Part(Part::HeaderCell);
-                pen.Label(40, 142, 16, kNormal, QStringLiteral("поступл."));
-            }
-            const PartScope cell = pen.Part(Part::HeaderCell);
-            pen.Label(107, 142, 16, kNormal, QStringLiteral("ухода."));
+            pen.HeadLabel(40, 142, 16, kNormal, QStringLiteral("поступл."));
+            pen.HeadLabel(107, 142, 16, kNormal, QStringLiteral("ухода."));
         }
         pen.Draw({40, 100, 130, 60, {.right = 1, .top = 1, .bottom = 1}});
         pen.Draw({170, 100, 360, 60, kAllEdges});
@@ -84,22 +76,12 @@ void DrawApplicationSheet2(DrawDevice &dc, const PageScale &scale, const Applica
         for (size_t i = 0; i < places.size(); ++i) {
             const int y = WrappedLineY(kWorkRowTop, lines);
             const PartScope row = pen.Part(Part::Row);
-            {
-                const PartScope cell = pen.Part(Part::Cell);
-                pen.Label(42, y, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::startedOn));
-            }
-            {
-                const PartScope cell = pen.Part(Part::Cell);
-                pen.Label(107, y, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::leftOn));
-            }
-            int position = 0;
-            {
-                const PartScope cell = pen.Part(Part::Cell);
-                position
-                    = pen.Wrapped(172, y, 356, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::positionAndPlace));
-            }
-            const PartScope cell = pen.Part(Part::Cell);
-            const int address = pen.Wrapped(532, y, 226, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::address));
+            pen.CellLabel(42, y, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::startedOn));
+            pen.CellLabel(107, y, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::leftOn));
+            const int position
+                = pen.CellWrapped(172, y, 356, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::positionAndPlace));
+            const int address
+                = pen.CellWrapped(532, y, 226, 13, kNormal, FieldText(places, i, &WorkPlaceEntry::address));
             lines += std::max({1, position, address});
         }
     }

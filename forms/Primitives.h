@@ -92,6 +92,23 @@ public:
         const PartScope heading(dc_, {.kind = TextPart::Kind::Heading});
         DrawLabel(dc_, scale_, x, y, size, weight, text);
     }
+    // A table's cells: a label in a head cell spanning `columns` and `rows`,
+    // a label in a row's cell, and a wrapped text in one (its lines, as Wrapped).
+    void HeadLabel(int x, int y, int size, int weight, const SheetText &text, int columns = 1, int rows = 1) const
+    {
+        const PartScope cell = Part(TextPart::Kind::HeaderCell, columns, rows);
+        DrawLabel(dc_, scale_, x, y, size, weight, text);
+    }
+    void CellLabel(int x, int y, int size, int weight, const SheetText &text) const
+    {
+        const PartScope cell = Part(TextPart::Kind::Cell);
+        DrawLabel(dc_, scale_, x, y, size, weight, text);
+    }
+    int CellWrapped(int x, int y, int width, int size, int weight, const SheetText &text) const
+    {
+        const PartScope cell = Part(TextPart::Kind::Cell);
+        return DrawWrapped(dc_, scale_, x, y, width, size, weight, text);
+    }
     // A part of the sheet around what is drawn while the returned scope
     // lives; `columns` and `rows` are a cell's span.
     [[nodiscard]] PartScope Part(TextPart::Kind kind, int columns = 1, int rows = 1) const
