@@ -21,6 +21,7 @@ one, and the window's first map under Xvfb. For a change to how the program
 is linked or loaded.
 """
 import argparse
+import contextlib
 import os
 import shutil
 import statistics
@@ -188,16 +189,30 @@ def wait_for_display(display):
     sys.exit(f"Xvfb did not start on {display}")
 
 
-def window(build, count):
+@contextlib.contextmanager
+def private_xvfb():
+    """A private Xvfb for the window figures: (display, environment), or None
+    where Xvfb is missing."""
     if not shutil.which("Xvfb"):
         print("(Xvfb missing: window figures skipped)")
+        yield None
         return
     display = ":97"
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wait_for_display(display)
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        yield display, dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+
+
+def window(build, count):
+    with private_xvfb() as x:
+        if x is None:
+            return
+        display, env = x
         program = [os.path.join(build, "cli", "blankir")]
         label = [os.path.join(build, "bench", "bench_label_window")]
         time_to_map(program, display, env)
@@ -211,9 +226,6 @@ def window(build, count):
         print(f"main window:   median {a * 1000:7.1f} ms")
         print(f"one QLabel:    median {b * 1000:7.1f} ms")
         print(f"ratio of medians: {a / b:.2f}   (target at most 1.20: {verdict(a / b <= 1.2)})")
-    finally:
-        xvfb.kill()
-        xvfb.wait()
 
 
 def print_pairs(build, work, count, queue):
@@ -271,19 +283,10 @@ def two_builds(base, build, work, count):
     else:
         print("(no private cupsd: the --print figures skipped; scripts/bench starts one as root)")
         print()
-    if not shutil.which("Xvfb"):
-        print("(Xvfb missing: window figures skipped)")
-        return
-    display = ":97"
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        wait_for_display(display)
-        xenv = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-        compare("First window mapped under Xvfb", lambda name: time_to_map([blankir[name]], display, xenv))
-    finally:
-        xvfb.kill()
-        xvfb.wait()
+    with private_xvfb() as x:
+        if x is not None:
+            display, xenv = x
+            compare("First window mapped under Xvfb", lambda name: time_to_map([blankir[name]], display, xenv))
 
 
 def main():
