@@ -5,6 +5,7 @@
 #include "cli/Console.h"
 #include "draw/SheetFonts.h"
 #include "record/FileProblems.h"
+#include "record/FolderEntries.h"
 #include "record/OutputFile.h"
 #include "record/RecordFile.h"
 
@@ -34,7 +35,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -85,26 +85,15 @@ void RemovePartialOutput(int slot)
     const int fds = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fds < 0)
         return;
-    alignas(8) char entries[4096];
-    for (;;) {
-        const long size = ::syscall(SYS_getdents64, fds, entries, sizeof entries);
-        if (size <= 0)
-            break;
-        for (long at = 0; at < size;) {
-            // struct linux_dirent64: inode, offset, record length, type, name.
-            unsigned short length;
-            std::memcpy(&length, entries + at + 16, sizeof length);
-            const char *name = entries + at + 19;
-            char target[kMaxPath];
-            const ssize_t targetSize = ::readlinkat(fds, name, target, sizeof target - 1);
-            if (targetSize > static_cast<ssize_t>(prefixSize)
-                && std::memcmp(target, partialPrefix[slot], prefixSize) == 0) {
-                target[targetSize] = '\0';
-                ::unlink(target);
-            }
-            at += length;
+    ForEachFolderEntry(fds, [&](const char *name) {
+        char target[kMaxPath];
+        const ssize_t targetSize = ::readlinkat(fds, name, target, sizeof target - 1);
+        if (targetSize > static_cast<ssize_t>(prefixSize)
+            && std::memcmp(target, partialPrefix[slot], prefixSize) == 0) {
+            target[targetSize] = '\0';
+            ::unlink(target);
         }
-    }
+    });
     ::close(fds);
 }
 

@@ -7,6 +7,7 @@
 #include "print/Alarm.h"
 #include "print/Spooler.h"
 #include "record/ApplicantRecord.h"
+#include "record/FolderEntries.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +18,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -51,11 +54,58 @@ Result<std::unique_ptr<QFile>> UnnamedSpoolFile()
     return file;
 }
 
+// The stop signals, as a batch takes them.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// What the stop handler removes, and what each stop signal did before it was
+// put in place (a batch's own handler, or the default), for one folder at a
+// time: plain bytes, since a handler may call only async-signal-safe functions.
+char stopFolder[4096];
+struct sigaction beforeStop[std::size(kStopSignals)];
+bool stopTaken[std::size(kStopSignals)];
+
+void EmptyAndRemove(const char *folder)
+{
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ForEachFolderEntry(fd, [fd](const char *name) {
+            if (::unlinkat(fd, name, 0) != 0)
+                ::unlinkat(fd, name, AT_REMOVEDIR);
+        });
+        ::close(fd);
+    }
+    ::rmdir(folder);
+}
+
+// A stop while printing: the private folder goes, with whatever libcups was
+// fetching into it, then the signal does what it did before.
+void OnStopWhilePrinting(int signalNumber, siginfo_t *info, void *context)
+{
+    const int savedErrno = errno;
+    EmptyAndRemove(stopFolder);
+    errno = savedErrno;
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+        if (kStopSignals[i] != signalNumber)
+            continue;
+        const struct sigaction &before = beforeStop[i];
+        if ((before.sa_flags & SA_SIGINFO) != 0) {
+            before.sa_sigaction(signalNumber, info, context);
+        } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+            before.sa_handler(signalNumber);
+        } else {
+            // The process ends by the signal, as it would have: it is
+            // delivered again once this handler returns.
+            ::signal(signalNumber, SIG_DFL);
+            ::raise(signalNumber);
+        }
+    }
+}
+
 // While it lives, the process's temporary files (TMPDIR) go to a folder of
 // its own inside the usual one. libcups fetches a queue's driver file there
-// for Qt's calls and removes it once read; a print the watch ends in between
-// would leave it behind. The folder goes when this ends, or sooner by
-// RemoveNow() from the watch, files and all.
+// for Qt's calls and removes it once read; a print the watch ends or a stop
+// signal cuts short in between would leave it behind. The folder goes when
+// this ends, or sooner by RemoveNow() from the watch or by a stop signal,
+// files and all.
 class PrivateTemporaryFolder {
 public:
     PrivateTemporaryFolder()
@@ -63,11 +113,34 @@ public:
           hadPrevious_(qEnvironmentVariableIsSet("TMPDIR")),
           folder_(QDir(QDir::tempPath()).filePath(QStringLiteral("blankir-print-XXXXXX")))
     {
-        if (folder_.isValid())
-            qputenv("TMPDIR", QFile::encodeName(folder_.path()));
+        if (!folder_.isValid())
+            return;
+        qputenv("TMPDIR", QFile::encodeName(folder_.path()));
+        const QByteArray path = QFile::encodeName(folder_.path());
+        if (path.size() >= qsizetype(sizeof stopFolder))
+            return;
+        Q_ASSERT(std::none_of(std::begin(stopTaken), std::end(stopTaken), [](bool taken) { return taken; }));
+        std::memcpy(stopFolder, path.constData(), size_t(path.size()) + 1);
+        struct sigaction action = {};
+        action.sa_sigaction = OnStopWhilePrinting;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (const int signalNumber : kStopSignals)
+            sigaddset(&action.sa_mask, signalNumber);
+        // A signal ignored stays ignored (nohup, a shell's background).
+        for (size_t i = 0; i < std::size(kStopSignals); ++i)
+            stopTaken[i] = sigaction(kStopSignals[i], nullptr, &beforeStop[i]) == 0
+                && ((beforeStop[i].sa_flags & SA_SIGINFO) != 0 || beforeStop[i].sa_handler != SIG_IGN)
+                && sigaction(kStopSignals[i], &action, nullptr) == 0;
     }
     ~PrivateTemporaryFolder()
     {
+        // Gone before the signals go back to what they did: a stop in
+        // between finds nothing left to remove.
+        folder_.remove();
+        for (size_t i = 0; i < std::size(kStopSignals); ++i)
+            if (std::exchange(stopTaken[i], false))
+                sigaction(kStopSignals[i], &beforeStop[i], nullptr);
         if (hadPrevious_)
             qputenv("TMPDIR", previous_);
         else

@@ -161,6 +161,42 @@ Get-Job-Attributes 3 0.3
 Send-Document 3 0
 CASES
 
+# A stop signal while the scheduler hangs, once the run's private temporary
+# folder is made: the folder goes with the run, and whatever libcups fetched
+# into it. Alone, the run ends by the signal (SIGTERM: 143); in a batch, with
+# the batch's summary (SIGHUP: 129). SIGINT is not sent: a shell's background
+# job starts with it ignored, and the run leaves it so.
+stop_while_stalled() {
+  local signal=$1 expected=$2
+  shift 2
+  start_proxy Create-Job 1 stall 0
+  mkdir -p "$WORK/tmp" && rm -rf "$WORK/tmp"/*
+  XDG_RUNTIME_DIR="$WORK/xdg" TMPDIR="$WORK/tmp" BLANKIR_CUPS_TIMEOUT=30 "$BLANKIR" --print forms "$@" 2>"$WORK/err" &
+  local pid=$!
+  for _ in $(seq 1 100); do
+    compgen -G "$WORK/tmp/blankir-print-*" >/dev/null && break
+    sleep 0.05
+  done
+  compgen -G "$WORK/tmp/blankir-print-*" >/dev/null || fail "no private temporary folder was made"
+  sleep 0.3
+  kill "-$signal" "$pid"
+  set +e
+  wait "$pid"
+  CODE=$?
+  set -e
+  ERR=$(cat "$WORK/err")
+  echo "$signal while the scheduler hangs ($# records): exit $CODE: $ERR"
+  [ "$CODE" -eq "$expected" ] || fail "$signal while the scheduler hangs: exit $CODE, not $expected: $ERR"
+  left=$(find "$WORK/tmp" -mindepth 1)
+  [ -z "$left" ] || fail "$signal while the scheduler hangs left behind: $left"
+  stop_proxy
+  cancel -a forms 2>/dev/null || true
+}
+stop_while_stalled TERM 143 "$RECORD"
+stop_while_stalled HUP 129 "$WORK/batch/first.vkt" "$WORK/batch/second.vkt"
+[ "$(tail -n1 "$WORK/err")" = "blankir: прервано: напечатано 0 из 2 анкет." ] \
+  || fail "a stopped batch print: last line «$(tail -n1 "$WORK/err")»"
+
 # The scheduler itself stopped a moment into the print, wherever that falls
 # (on a fast machine the last may come after the print).
 export CUPS_SERVER=$SOCKET
