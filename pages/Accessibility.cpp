@@ -283,19 +283,34 @@ QAccessible::UpdateHandler &QtUpdate()
     return handler;
 }
 
+// Whether `widget` is the one with the keyboard focus, or holds it, or is
+// part of it (the line of an editable list).
+bool HasFocus(const QWidget *widget)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus) || focus->isAncestorOf(widget));
+}
+
 // What changes in a control not on the screen (a page being filled before
-// it is shown) is not told: Orca, told of a caret move in the field about to
-// take the focus, takes it as focused already and never says its name.
+// it is shown) is not told, nor what changes in the text of a field without
+// the focus (a record loaded into the page shown): Orca, told of a caret move
+// in the field about to take the focus, takes it as focused already and never
+// says its name. It reads such events slowly, so a field Tab comes to just
+// after a load would meet them still waiting.
 void Update(QAccessibleEvent *event)
 {
+    auto *widget = qobject_cast<QWidget *>(event->object());
     switch (event->type()) {
     case QAccessible::TextCaretMoved:
     case QAccessible::TextSelectionChanged:
     case QAccessible::TextInserted:
     case QAccessible::TextRemoved:
     case QAccessible::TextUpdated:
+        if (widget && (!widget->isVisible() || !HasFocus(widget)))
+            return;
+        break;
     case QAccessible::ValueChanged:
-        if (auto *widget = qobject_cast<QWidget *>(event->object()); widget && !widget->isVisible())
+        if (widget && !widget->isVisible())
             return;
         break;
     default: break;

@@ -193,7 +193,7 @@ try:
     # the file (a child was deleted). The dialog proposes the record loaded
     # at the start, and says so.
     keys("Ctrl+O opens the file dialog on the record", "ctrl+o",
-         expect=(os.path.basename(record), re.compile(r"dialog")))
+         expect=(re.compile(r"dialog"), "Имя файла: text.", os.path.basename(record) + " selected."))
     keys("Enter chooses it", "Return",
          expect=(re.compile(r"Заменить несохранённые данные\?"), "Нет push button."))
     keys("«Нет» keeps the form", "Escape", expect=(re.compile(r"Бланкир dialog|push button"),))
@@ -206,11 +206,14 @@ try:
          expect=(re.compile(r"^Бланкир dialog"), "Фамилия: text."))
     # Another record opened through the file dialog with no question after
     # it: the window is active again, and Tab is heard.
-    keys("Ctrl+O again", "ctrl+o", expect=(os.path.basename(record), re.compile(r"dialog")))
+    keys("Ctrl+O again", "ctrl+o",
+         expect=(re.compile(r"dialog"), "Имя файла: text.", os.path.basename(record) + " selected."))
     keys("Enter opens it", "Return", expect=(re.compile(r"^two-former-surnames\.vkt — Бланкир dialog"), "Фамилия: text."))
-    # Never silent: the field Tab comes to is said (under load the window's
-    # activation may come after the key, and Orca then says the value alone).
-    keys("Tab after the load", "Tab", expect=(re.compile(r"^(Имя: text\.|Анна)"),))
+    # The field Tab comes to is said by its name, also right after the load:
+    # the load's own changes to the fields without the focus are not told,
+    # and Orca, still reading them, took the field for focused already and
+    # said its value alone.
+    keys("Tab after the load", "Tab", expect=("Имя: text.", "Анна selected."))
 finally:
     program.kill()
     program.wait()
