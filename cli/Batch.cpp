@@ -8,6 +8,7 @@
 #include "record/FolderEntries.h"
 #include "record/OutputFile.h"
 #include "record/RecordFile.h"
+#include "record/StopSignals.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,8 +117,6 @@ void OnStop(int signalNumber)
     ::_exit(128 + signalNumber);
 }
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 // The stop signals go to OnStop for as long as the run lasts.
 class StopHandlers {
 public:
@@ -125,37 +124,17 @@ public:
     {
         struct sigaction action = {};
         action.sa_handler = OnStop;
-        sigemptyset(&action.sa_mask);
-        for (const int signalNumber : kStopSignals)
-            sigaddset(&action.sa_mask, signalNumber);
-        // A signal ignored at the start stays ignored: `nohup` ignores SIGHUP
-        // so that the run outlives the terminal, and a run started in the
-        // background by a shell without job control ignores SIGINT.
-        for (size_t i = 0; i < std::size(kStopSignals); ++i)
-            if (sigaction(kStopSignals[i], nullptr, &previous_[i]) == 0
-                && ((previous_[i].sa_flags & SA_SIGINFO) != 0 || previous_[i].sa_handler != SIG_IGN))
-                sigaction(kStopSignals[i], &action, nullptr);
+        action.sa_mask = StopSignals();
+        TakeStopSignals(action, previous_, taken_);
     }
-    ~StopHandlers()
-    {
-        for (size_t i = 0; i < std::size(kStopSignals); ++i)
-            sigaction(kStopSignals[i], &previous_[i], nullptr);
-    }
+    ~StopHandlers() { GiveBackStopSignals(previous_, taken_); }
     StopHandlers(const StopHandlers &) = delete;
     StopHandlers &operator=(const StopHandlers &) = delete;
 
 private:
-    struct sigaction previous_[std::size(kStopSignals)]{};
+    struct sigaction previous_[kStopSignalCount] { };
+    bool taken_[kStopSignalCount]{};
 };
-
-sigset_t StopSignals()
-{
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (const int signalNumber : kStopSignals)
-        sigaddset(&stops, signalNumber);
-    return stops;
-}
 
 // Sets what the handler removes; the stop signals wait meanwhile, so that the
 // handler never sees half a name.

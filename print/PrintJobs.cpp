@@ -8,6 +8,7 @@
 #include "print/Spooler.h"
 #include "record/ApplicantRecord.h"
 #include "record/FolderEntries.h"
+#include "record/StopSignals.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,14 +55,12 @@ Result<std::unique_ptr<QFile>> UnnamedSpoolFile()
     return file;
 }
 
-// The stop signals, as a batch takes them.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // What the stop handler removes, and what each stop signal did before it was
 // put in place (a batch's own handler, or the default), for one folder at a
 // time: plain bytes, since a handler may call only async-signal-safe functions.
 char stopFolder[4096];
-struct sigaction beforeStop[std::size(kStopSignals)];
-bool stopTaken[std::size(kStopSignals)];
+struct sigaction beforeStop[kStopSignalCount];
+bool stopTaken[kStopSignalCount];
 
 void EmptyAndRemove(const char *folder)
 {
@@ -83,7 +82,7 @@ void OnStopWhilePrinting(int signalNumber, siginfo_t *info, void *context)
     const int savedErrno = errno;
     EmptyAndRemove(stopFolder);
     errno = savedErrno;
-    for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+    for (size_t i = 0; i < kStopSignalCount; ++i) {
         if (kStopSignals[i] != signalNumber)
             continue;
         const struct sigaction &before = beforeStop[i];
@@ -124,23 +123,15 @@ public:
         struct sigaction action = {};
         action.sa_sigaction = OnStopWhilePrinting;
         action.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        for (const int signalNumber : kStopSignals)
-            sigaddset(&action.sa_mask, signalNumber);
-        // A signal ignored stays ignored (nohup, a shell's background).
-        for (size_t i = 0; i < std::size(kStopSignals); ++i)
-            stopTaken[i] = sigaction(kStopSignals[i], nullptr, &beforeStop[i]) == 0
-                && ((beforeStop[i].sa_flags & SA_SIGINFO) != 0 || beforeStop[i].sa_handler != SIG_IGN)
-                && sigaction(kStopSignals[i], &action, nullptr) == 0;
+        action.sa_mask = StopSignals();
+        TakeStopSignals(action, beforeStop, stopTaken);
     }
     ~PrivateTemporaryFolder()
     {
         // Gone before the signals go back to what they did: a stop in
         // between finds nothing left to remove.
         folder_.remove();
-        for (size_t i = 0; i < std::size(kStopSignals); ++i)
-            if (std::exchange(stopTaken[i], false))
-                sigaction(kStopSignals[i], &beforeStop[i], nullptr);
+        GiveBackStopSignals(beforeStop, stopTaken);
         if (hadPrevious_)
             qputenv("TMPDIR", previous_);
         else
