@@ -132,7 +132,7 @@ public:
     StopHandlers &operator=(const StopHandlers &) = delete;
 
 private:
-    struct sigaction previous_[kStopSignalCount] { };
+    struct sigaction previous_[kStopSignalCount] = {};
     bool taken_[kStopSignalCount]{};
 };
 
